@@ -1,0 +1,13 @@
+// sorvale-cli: makes item lists from the command line.
+#pragma once
+
+#include <iosfwd>
+
+namespace sorvale {
+
+// Runs the command line `argv` and returns the exit status: 0 on success, 1 when a file
+// cannot be read or written, 2 for a usage error. Lists written to "-" go to `out`;
+// reports, warnings and errors go to `err`.
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+} // namespace sorvale

@@ -1,0 +1,7 @@
+#include "Cli.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    return sorvale::RunCli(argc, argv, std::cout, std::cerr);
+}

@@ -1,0 +1,78 @@
+// Item lists: the grade table and the engine that turns an item data file into the
+// list of the names of every item of one grade (or of several grades in one pass).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvale {
+
+// One grade choice: the caption the user sees (it also names the list file) and the
+// literal searched for in each line of the item data file.
+struct GradeOption {
+    std::string Caption;
+    std::string Key;
+};
+
+// The grades in their fixed order. The first ("No-Grade") is never offered to the user.
+extern const std::array<GradeOption, 6> GradeTable;
+
+// Every failure of a run: the message is what the user reads.
+class ItemListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the engine gets its bytes from. Read fills at most `capacity` bytes and returns
+// how many it gave; 0 means the end of the data. Failures throw ItemListError.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::size_t Read(char* dst, std::size_t capacity) = 0;
+};
+
+inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
+
+struct ScanOptions {
+    // How many bytes are read at a time. Lines longer than this are handled too, with
+    // memory bounded by the block size (plus the names that end up in a list).
+    std::size_t blockSize = kDefaultBlockSize;
+};
+
+// Collects, in one pass over the data, the list of every key: lists[i] belongs to keys[i].
+// A line belongs to a key when it holds the key (an exact byte substring) and a "[";
+// the entry is the text from the line's first "[" up to the next "]" (or to the end of
+// the line when no "]" follows), followed by CR LF. Lists are newest first: the entry of
+// the last matching line of the data comes first.
+std::vector<std::string> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
+                                          const ScanOptions& options = {});
+std::vector<std::string> CollectItemLists(const std::filesystem::path& path,
+                                          std::span<const std::string_view> keys,
+                                          const ScanOptions& options = {});
+
+// "List of items " + caption + ".txt"
+std::string ListFileName(const GradeOption& grade);
+
+// The first `size` bytes of a file (fewer if it is shorter).
+std::string ReadHead(const std::filesystem::path& path, std::size_t size);
+
+// Number of entries in a list made by CollectItemLists.
+std::size_t CountEntries(std::string_view list);
+
+// Writes `data` to `target`, replacing what it held. A regular file (or a new one) is
+// replaced atomically: either the old content stays or the new one is complete. A target
+// that exists and is not a regular file (a device, a FIFO) is written to directly.
+// Symbolic links are followed.
+void WriteListFile(const std::filesystem::path& target, std::string_view data);
+
+// Reads the item data file at `path`, writes the list of `grade` to ListFileName(grade)
+// in the current folder and returns the list written.
+std::string MakeItemList(const std::filesystem::path& path, const GradeOption& grade);
+
+} // namespace sorvale
