@@ -1,0 +1,151 @@
+#include "Cli.h"
+#include "ItemList.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace sorvale {
+namespace {
+
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result RunCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), "sorvale-cli");
+    std::vector<const char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(arg.c_str());
+    std::ostringstream out, err;
+    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+class Cli : public testing::Test {
+protected:
+    ScratchFolder folder;
+    void SetUp() override { fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt"); }
+
+    // The list of table grade `index` as the desktop program would write it.
+    static std::string Expected(std::size_t index) {
+        const std::string_view key = GradeTable[index].Key;
+        return CollectItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).front();
+    }
+};
+
+TEST_F(Cli, DefaultsToDGradeInTheCurrentFolder) {
+    const auto r = RunCommand({"itemdata.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "List of items D-Grade.txt: 8 items\n");
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), Expected(1));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt"}));
+}
+
+TEST_F(Cli, AllWritesTheFiveListsWithTheSameBytesAsOneGradeAtATime) {
+    const auto r = RunCommand({"-g", "all", "itemdata.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (std::size_t i = 1; i < GradeTable.size(); ++i)
+        EXPECT_EQ(ReadFile(ListFileName(GradeTable[i])), Expected(i)) << GradeTable[i].Caption;
+    EXPECT_FALSE(fs::exists("List of items No-Grade.txt"));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 5);
+}
+
+TEST_F(Cli, GradeNamesInAnyCaseAndRepeatsOnce) {
+    const auto r = RunCommand({"-g", "s", "--grade", "S-GRADE", "-g", "none", "-g", "c-grade", "itemdata.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "List of items S-Grade.txt: 5 items\nList of items No-Grade.txt: 3 items\n"
+                     "List of items C-Grade.txt: 7 items\n");
+    EXPECT_EQ(ReadFile("List of items No-Grade.txt"), Expected(0));
+}
+
+TEST_F(Cli, DirectoryAndOutputChooseWhereTheListGoes) {
+    fs::create_directory("lists");
+    auto r = RunCommand({"-q", "-g", "b", "-d", "lists", "itemdata.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile("lists/List of items B-Grade.txt"), Expected(3));
+
+    r = RunCommand({"-g", "a", "-o", "a.txt", "itemdata.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "a.txt: 5 items\n");
+    EXPECT_EQ(ReadFile("a.txt"), Expected(4));
+
+    r = RunCommand({"-q", "-o", "-", "itemdata.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Expected(1));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.txt", "itemdata.txt", "lists"}));
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // part of standard error
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliStatus : public Cli, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliStatus, ExitsWithTheRightStatusAndWritesNothing) {
+    const auto& c = GetParam();
+    const auto r = RunCommand(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"itemdata.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliStatus,
+    testing::Values(
+        UsageCase{"missing_input", {"nothing.txt"}, 1, "sorvale-cli: File not found\n"},
+        UsageCase{"folder_as_input", {"."}, 1, "sorvale-cli: Is a directory\n"},
+        UsageCase{"missing_output_folder", {"-d", "nowhere", "itemdata.txt"}, 1,
+                  "sorvale-cli: Cannot create file \"nowhere/List of items D-Grade.txt\". No such file"},
+        UsageCase{"no_input", {}, 2, "ITEMDATA is required"},
+        UsageCase{"unknown_grade", {"-g", "x", "itemdata.txt"}, 2, "unknown grade \"x\""},
+        UsageCase{"output_with_two_grades", {"-g", "d", "-g", "c", "-o", "x.txt", "itemdata.txt"}, 2,
+                  "--output takes exactly one grade"},
+        UsageCase{"output_with_all", {"-g", "all", "-o", "x.txt", "itemdata.txt"}, 2,
+                  "--output takes exactly one grade"},
+        UsageCase{"directory_and_output", {"-d", ".", "-o", "x.txt", "itemdata.txt"}, 2, "excludes"},
+        UsageCase{"unknown_option", {"--fast", "itemdata.txt"}, 2, "--fast"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, HelpAndVersionSucceed) {
+    auto r = RunCommand({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("-g,--grade"), std::string::npos);
+    r = RunCommand({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sorvale-cli " SORVALE_VERSION "\n");
+}
+
+TEST_F(Cli, WarnsWhenTheInputIsSixteenBitText) {
+    using namespace std::string_literals;
+    const std::string utf16 = "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
+    for (const std::string& data : {utf16, utf16.substr(2)}) {
+        WriteFile("wide.txt", data);
+        const auto r = RunCommand({"wide.txt"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find("warning: wide.txt looks like 16-bit"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "");
+    }
+    // An 8-bit file without matches gets no warning.
+    WriteFile("plain.txt", "[a] crystal_type=c\r\n");
+    EXPECT_EQ(RunCommand({"plain.txt"}).err, "List of items D-Grade.txt: 0 items\n");
+}
+
+} // namespace
+} // namespace sorvale

@@ -1,0 +1,350 @@
+#include "ItemList.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace sorvale {
+namespace {
+
+using namespace std::string_literals;
+using test::ModelList;
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
+
+const GradeOption& DGrade() {
+    return GradeTable[1];
+}
+
+// Feeds a string to the engine in reads no larger than `chunk`, so that short reads are
+// exercised as well as the block size.
+class StringSource : public ByteSource {
+public:
+    explicit StringSource(std::string data, std::size_t chunk = SIZE_MAX)
+        : data_(std::move(data)), chunk_(chunk) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        const std::size_t n = std::min({capacity, chunk_, data_.size() - at_});
+        std::memcpy(dst, data_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string data_;
+    std::size_t chunk_;
+    std::size_t at_ = 0;
+};
+
+std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize) {
+    StringSource source(data);
+    return CollectItemLists(source, std::span(&key, 1), {blockSize}).front();
+}
+
+// Every case is run with block sizes from one byte up, so lines, keys and names that
+// cross block boundaries are covered by the same table.
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 5, 8, 13, 64, 4096, kDefaultBlockSize};
+
+struct ExtractionCase {
+    const char* what;
+    std::string data;
+    std::string list;
+};
+
+void PrintTo(const ExtractionCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Extraction : public testing::TestWithParam<ExtractionCase> {};
+
+TEST_P(Extraction, ListsTheNamesNewestFirst) {
+    const auto& c = GetParam();
+    ASSERT_EQ(ModelList(c.data, "crystal_type=d"), c.list) << "the case itself is wrong";
+    for (const std::size_t block : kBlockSizes)
+        EXPECT_EQ(ListOf(c.data, "crystal_type=d", block), c.list) << "block size " << block;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Extraction,
+    testing::Values(
+        ExtractionCase{"three matches come out last first",
+                       "a\t[first]\tcrystal_type=d\r\nb\t[second]\tcrystal_type=d\r\n"
+                       "c\t[third]\tcrystal_type=d\r\n",
+                       "third\r\nsecond\r\nfirst\r\n"},
+        ExtractionCase{"no match gives an empty list", "x\t[sword]\tcrystal_type=c\r\n", ""},
+        ExtractionCase{"empty file", "", ""},
+        ExtractionCase{"empty brackets give an empty entry",
+                       "[a] crystal_type=d\r\n[] crystal_type=d\r\n[b] crystal_type=d\r\n",
+                       "b\r\n\r\na\r\n"},
+        ExtractionCase{"spaces are kept", "[  long  sword ] crystal_type=d\r\n",
+                       "  long  sword \r\n"},
+        ExtractionCase{"the first bracketed part only", "[one]\t[two]\tcrystal_type=d\r\n",
+                       "one\r\n"},
+        ExtractionCase{"a second [ before the ] stays in the name", "[a[b]c] crystal_type=d\n",
+                       "a[b\r\n"},
+        ExtractionCase{"key after or before the name", "crystal_type=d [after]\n[before] crystal_type=d\n",
+                       "before\r\nafter\r\n"},
+        ExtractionCase{"the key's letter case counts", "[up] CRYSTAL_TYPE=D\n[mixed] Crystal_type=d\n", ""},
+        ExtractionCase{"key without [ or [ without key is skipped",
+                       "crystal_type=d no bracket\r\n[no key] crystal_type=c\r\n", ""},
+        ExtractionCase{"the key is a plain substring", "[x] crystal_type=dragon\r\n", "x\r\n"},
+        ExtractionCase{"duplicates are all listed", "[x] crystal_type=d\n[x] crystal_type=d\n",
+                       "x\r\nx\r\n"},
+        ExtractionCase{"the last line counts without terminator",
+                       "[a] crystal_type=d\r\n[b] crystal_type=d", "b\r\na\r\n"},
+        ExtractionCase{"LF-only lines", "[a] crystal_type=d\n[b] crystal_type=c\n[c] crystal_type=d\n",
+                       "c\r\na\r\n"},
+        ExtractionCase{"key and bracket on different lines do not match",
+                       "crystal_type=d\r\n[name]\r\n", ""},
+        ExtractionCase{"a [ without ] runs to the end of its line, not past it",
+                       "crystal_type=d [open\r\n[next] x\r\n", "open\r\n"},
+        ExtractionCase{"an open name at the end of the data", "crystal_type=d [open", "open\r\n"},
+        ExtractionCase{"an open [ just before CR LF gives an empty name", "crystal_type=d [\r\n",
+                       "\r\n"},
+        ExtractionCase{"a lone CR is an ordinary byte", "[a\rb] crystal_type=d\r\r\n[c\r", "a\rb\r\n"},
+        ExtractionCase{"a CR at the very end is part of the last line", "crystal_type=d [x\r",
+                       "x\r\r\n"},
+        ExtractionCase{"Ctrl-Z is an ordinary byte", "[a\x1a] crystal_type=d\r\n\x1a\r\n[b] crystal_type=d\r\n",
+                       "b\r\na\x1a\r\n"},
+        ExtractionCase{"NUL and 8-bit bytes are kept", "[\xe9p\xe9" "e\0x] crystal_type=d\r\n"s,
+                       "\xe9p\xe9" "e\0x\r\n"s},
+        ExtractionCase{"16-bit text holds no 8-bit key",
+                       "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s, ""},
+        ExtractionCase{"the key twice on a line lists it once",
+                       "[x] crystal_type=d crystal_type=d\r\n", "x\r\n"}),
+    [](const testing::TestParamInfo<ExtractionCase>& info) {
+        std::string name;
+        for (const char c : std::string_view(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(GradeTable, HoldsTheSixGradesInOrder) {
+    const std::pair<const char*, const char*> expected[] = {
+        {"No-Grade", "crystal_type=none"}, {"D-Grade", "crystal_type=d"}, {"C-Grade", "crystal_type=c"},
+        {"B-Grade", "crystal_type=b"},     {"A-Grade", "crystal_type=a"}, {"S-Grade", "crystal_type=s"}};
+    ASSERT_EQ(GradeTable.size(), std::size(expected));
+    for (std::size_t i = 0; i < GradeTable.size(); ++i) {
+        EXPECT_EQ(GradeTable[i].Caption, expected[i].first);
+        EXPECT_EQ(GradeTable[i].Key, expected[i].second);
+    }
+    EXPECT_EQ(ListFileName(GradeTable[5]), "List of items S-Grade.txt");
+}
+
+// Random data from a small alphabet rich in the bytes that matter, against the model.
+// Keys share prefixes so that one pass over several keys is tested too.
+TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeAndKeys) {
+    std::mt19937 random(20261215);
+    const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab \x1a";
+    const std::vector<std::string_view> keys = {"key", "ke", "kee", "y\r", "", "ky\nk", "keykey"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string data(random() % 300, '\0');
+        for (auto& c : data)
+            c = alphabet[random() % alphabet.size()];
+        if (round % 10 == 0)  // now and then a long line
+            data.insert(random() % (data.size() + 1), std::string(random() % 200, 'e') + "[" +
+                                                          std::string(random() % 100, 'y'));
+        const std::size_t block = 1 + random() % 40;
+        StringSource source(data, 1 + random() % 50);
+        const auto lists = CollectItemLists(source, keys, {block});
+        ASSERT_EQ(lists.size(), keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            ASSERT_EQ(lists[k], ModelList(data, keys[k]))
+                << "key \"" << keys[k] << "\", block " << block << ", data \"" << data << "\"";
+    }
+}
+
+TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
+    const std::string data = test::ReadFile(SORVALE_EXAMPLE_ITEMDATA) +
+                             "[both]\tcrystal_type=s\tcrystal_type=c\r\n[none]\tcrystal_type=none\r\n";
+    std::vector<std::string_view> keys;
+    for (const auto& grade : GradeTable)
+        keys.push_back(grade.Key);
+    StringSource source(data);
+    const auto lists = CollectItemLists(source, keys, {64});
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(lists[i], ListOf(data, keys[i], kDefaultBlockSize)) << keys[i];
+        EXPECT_EQ(lists[i], ModelList(data, keys[i])) << keys[i];
+    }
+    EXPECT_TRUE(lists[5].starts_with("both\r\n"));
+    EXPECT_TRUE(lists[2].starts_with("both\r\n"));
+    EXPECT_EQ(lists[0].substr(0, 6), "none\r\n");
+    EXPECT_EQ(CountEntries(lists[1]), 8u);
+}
+
+TEST(LongLines, ALineLongerThanTheBlockIsReadWhole) {
+    const std::string filler(1 << 20, 'x');
+    const std::string data = "[short] crystal_type=d\r\n" + filler + "[" + filler + "]" + filler +
+                             "crystal_type=d\r\n" + "crystal_type=d [" + filler + "\r\n" + filler +
+                             "[no key\r\n[last] crystal_type=d";
+    const std::string expected = "last\r\n" + filler + "\r\n" + filler + "\r\nshort\r\n";
+    ASSERT_TRUE(ModelList(data, "crystal_type=d") == expected) << "the case itself is wrong";
+    const std::string list = ListOf(data, "crystal_type=d", 4096);
+    // Compared whole, reported briefly: the names are megabytes long.
+    EXPECT_TRUE(list == expected) << "got " << list.size() << " bytes, starting "
+                                  << list.substr(0, 40) << "; expected " << expected.size();
+}
+
+class Files : public testing::Test {
+protected:
+    ScratchFolder folder;
+    const std::string listName = "List of items D-Grade.txt";
+    const std::string items = "[a]\tcrystal_type=d\r\n[b]\tcrystal_type=c\r\n[c]\tcrystal_type=d\r\n";
+
+    void SetUp() override { WriteFile("itemdata.txt", items); }
+};
+
+TEST_F(Files, MakeItemListWritesTheListInTheCurrentFolder) {
+    const std::string list = MakeItemList("itemdata.txt", DGrade());
+    EXPECT_EQ(list, "c\r\na\r\n");
+    EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
+}
+
+TEST_F(Files, AnOlderListIsReplacedEvenByAnEmptyOne) {
+    WriteFile(listName, "old list that is longer than the new one\r\n");
+    MakeItemList("itemdata.txt", DGrade());
+    EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
+    WriteFile("itemdata.txt", "nothing here\r\n");
+    MakeItemList("itemdata.txt", DGrade());
+    EXPECT_TRUE(test::fs::exists(listName));
+    EXPECT_EQ(ReadFile(listName), "");
+    MakeItemList("itemdata.txt", GradeTable[3]);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"List of items B-Grade.txt", listName, "itemdata.txt"}));
+}
+
+TEST_F(Files, TheNewListHasTheUsualPermissions) {
+    const mode_t old = ::umask(022);
+    WriteFile(listName, "old");
+    test::fs::permissions(listName, test::fs::perms::owner_read | test::fs::perms::owner_write);
+    MakeItemList("itemdata.txt", DGrade());
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(listName.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Files, ALinkToAListIsFollowedAndStaysALink) {
+    test::fs::create_directory("lists");
+    WriteFile("lists/real.txt", "old");
+    test::fs::create_symlink("lists/real.txt", listName);
+    MakeItemList("itemdata.txt", DGrade());
+    EXPECT_TRUE(test::fs::is_symlink(listName));
+    EXPECT_EQ(ReadFile("lists/real.txt"), "c\r\na\r\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt", "lists"}));
+}
+
+TEST_F(Files, ADeviceIsWrittenToNotReplaced) {
+    test::fs::create_symlink("/dev/null", listName);
+    EXPECT_NO_THROW(MakeItemList("itemdata.txt", DGrade()));
+    EXPECT_TRUE(test::fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(test::fs::is_symlink(listName));
+}
+
+// Each failure: the message the user reads, and that nothing else changed.
+struct FailureCase {
+    const char* what;
+    void (*arrange)();         // run in the scratch folder beside itemdata.txt
+    const char* input;         // the item data path
+    const char* message;       // part of the message
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Failures : public Files, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failures, EndTheRunAndLoseNothing) {
+    const auto& c = GetParam();
+    WriteFile(listName, "old list\r\n");
+    c.arrange();
+    const auto before = folder.Names();
+    try {
+        MakeItemList(c.input, DGrade());
+        FAIL() << "no failure";
+    } catch (const ItemListError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(folder.Names(), before) << "a file was left behind or lost";
+    if (test::fs::is_regular_file(listName)) {
+        EXPECT_EQ(ReadFile(listName), "old list\r\n");
+    }
+    EXPECT_TRUE(test::fs::is_character_file("/dev/full"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Failures,
+    testing::Values(
+        FailureCase{"missing_input", [] {}, "no-such-file.txt", "File not found"},
+        FailureCase{"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "File not found"},
+        FailureCase{"folder_as_input", [] { test::fs::create_directory("data"); }, "data",
+                    "Is a directory"},
+        FailureCase{"list_name_taken_by_a_folder",
+                    [] {
+                        test::fs::remove("List of items D-Grade.txt");
+                        test::fs::create_directory("List of items D-Grade.txt");
+                    },
+                    "itemdata.txt", "Cannot create file \"List of items D-Grade.txt\". Is a directory"},
+        FailureCase{"full_device_through_a_link",
+                    [] {
+                        test::fs::remove("List of items D-Grade.txt");
+                        test::fs::create_symlink("/dev/full", "List of items D-Grade.txt");
+                    },
+                    "itemdata.txt", "\"List of items D-Grade.txt\". No space left on device"},
+        FailureCase{"fifo_as_input", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe",
+                    "Not a regular file"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
+    ScratchFolder folder;
+    try {
+        WriteListFile("missing/List of items D-Grade.txt", "x\r\n");
+        FAIL() << "no failure";
+    } catch (const ItemListError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"missing/List of items D-Grade.txt\". No such file or directory");
+    }
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// A source that fails part-way, as a disk read error would.
+class FailingSource : public ByteSource {
+public:
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        if (calls_++ > 0)
+            throw ItemListError("Input/output error");
+        const std::string_view chunk = "[a] crystal_type=d\r\n";
+        const std::size_t n = std::min(capacity, chunk.size());
+        std::memcpy(dst, chunk.data(), n);
+        return n;
+    }
+
+private:
+    int calls_ = 0;
+};
+
+TEST(ReadErrors, EndTheRunWithTheSystemsReason) {
+    FailingSource source;
+    const std::string_view key = "crystal_type=d";
+    EXPECT_THROW(
+        {
+            try {
+                CollectItemLists(source, std::span(&key, 1));
+            } catch (const ItemListError& e) {
+                EXPECT_STREQ(e.what(), "Input/output error");
+                throw;
+            }
+        },
+        ItemListError);
+}
+
+} // namespace
+} // namespace sorvale

@@ -1,0 +1,93 @@
+// Helpers shared by the tests: a scratch folder that is also the current folder, file
+// reading and writing, and a plain line-by-line model of the list rule to compare with.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvale::test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder that is the current folder for the life of the object.
+class ScratchFolder {
+public:
+    ScratchFolder() : previous_(fs::current_path()) {
+        std::random_device seed;
+        path_ = fs::temp_directory_path() / ("sorvale-test-" + std::to_string(seed()));
+        fs::create_directories(path_);
+        fs::current_path(path_);
+    }
+    ~ScratchFolder() {
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path previous_;
+    fs::path path_;
+};
+
+// The list rule, written the slow and obvious way: split the data into lines (LF or CR LF
+// ends one; the last counts without a terminator), keep lines that hold the key and a
+// "[", take the text after the first "[" up to the next "]" or the end of the line, and
+// put each entry in front of the ones before.
+inline std::string ModelList(std::string_view data, std::string_view key) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        const std::size_t lf = data.find('\n', start);
+        std::size_t end = lf == std::string_view::npos ? data.size() : lf;
+        std::size_t content = end;
+        if (lf != std::string_view::npos && content > start && data[content - 1] == '\r')
+            --content;
+        lines.push_back(data.substr(start, content - start));
+        start = lf == std::string_view::npos ? data.size() : lf + 1;
+    }
+    std::string list;
+    for (const auto line : lines) {
+        if (line.find(key) == std::string_view::npos)
+            continue;
+        const std::size_t open = line.find('[');
+        if (open == std::string_view::npos)
+            continue;
+        std::size_t close = line.find(']', open + 1);
+        if (close == std::string_view::npos)
+            close = line.size();
+        list.insert(0, std::string(line.substr(open + 1, close - open - 1)) + "\r\n");
+    }
+    return list;
+}
+
+} // namespace sorvale::test
