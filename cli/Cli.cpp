@@ -120,7 +120,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             const GradeOption& grade = GradeTable[grades[i]];
             std::string shown;
             if (output == "-") {
-                out.write(lists[i].data(), static_cast<std::streamsize>(lists[i].size()));
+                lists[i].WriteText([&](std::string_view piece) {
+                    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                });
                 out.flush();
                 shown = "standard output";
             } else {
@@ -132,11 +134,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 shown = target.string();
             }
             if (!quiet)
-                err << shown << ": " << CountEntries(lists[i]) << " items\n";
+                err << shown << ": " << lists[i].Count() << " items\n";
         }
 
         const bool nothing = std::all_of(lists.begin(), lists.end(),
-                                         [](const std::string& list) { return list.empty(); });
+                                         [](const ItemList& list) { return list.Empty(); });
         if (nothing && Looks16Bit(ReadHead(fs::path(input), 4096)))
             err << "sorvale-cli: warning: " << input
                 << " looks like 16-bit (Unicode) text, in which no item can be found; "

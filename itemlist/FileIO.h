@@ -1,5 +1,5 @@
 // The one place where the operating system shows through: opening the item data file,
-// reading it, and replacing a list file. Everything else is the same code everywhere.
+// reading it, replacing a list file, and memory for long lists. Everything else is the same code everywhere.
 #pragma once
 
 #include "ItemList.h"
@@ -23,5 +23,11 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Memory for the blocks of a list. Blocks of kLargeBlockSize or more are aligned so that
+// the system may back them with huge pages. Throws std::bad_alloc.
+inline constexpr std::size_t kLargeBlockSize = 2 * 1024 * 1024;
+char* AllocateBlock(std::size_t size);
+void FreeBlockMemory(char* bytes) noexcept;
 
 } // namespace sorvale

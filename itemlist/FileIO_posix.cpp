@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include <cstdlib>
+#include <new>
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +32,7 @@ std::string Reason(int error) {
 }
 
 // Writes all of `data`; returns 0 or the error number.
-int WriteAll(int fd, std::string_view data) {
+int WriteBytes(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
@@ -39,6 +43,16 @@ int WriteAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
+}
+
+// Writes the text of `list`; returns 0 or the error number of the first failure.
+int WriteAll(int fd, const ItemList& list) {
+    int error = 0;
+    list.WriteText([&](std::string_view piece) {
+        if (error == 0)
+            error = WriteBytes(fd, piece);
+    });
+    return error;
 }
 
 // Follows symbolic links to the path that is really written, so that a link to a list
@@ -56,7 +70,7 @@ fs::path ResolveLinks(fs::path path) {
     return path;
 }
 
-void WriteInPlace(const fs::path& shown, const fs::path& real, std::string_view data) {
+void WriteInPlace(const fs::path& shown, const fs::path& real, const ItemList& data) {
     const int fd = ::open(real.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         FailCreate(shown, errno);
@@ -101,7 +115,7 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     }
 }
 
-void WriteListFile(const fs::path& target, std::string_view data) {
+void WriteListFile(const fs::path& target, const ItemList& data) {
     const fs::path real = ResolveLinks(target);
     struct stat st {};
     if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
@@ -113,8 +127,14 @@ void WriteListFile(const fs::path& target, std::string_view data) {
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = folder / ("." + real.filename().string() + "." + std::to_string(::getpid()) + "." +
-                         std::to_string(counter++) + ".tmp");
+        std::string name = ".";
+        name += real.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(counter++);
+        name += ".tmp";
+        temp = folder / name;
         // 0666: the new list gets the permissions of any newly created file.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100))
@@ -132,6 +152,27 @@ void WriteListFile(const fs::path& target, std::string_view data) {
         ::unlink(temp.c_str());
         FailCreate(target, error);
     }
+}
+
+char* AllocateBlock(std::size_t size) {
+    void* bytes = nullptr;
+    if (size >= kLargeBlockSize) {
+        size = (size + kLargeBlockSize - 1) / kLargeBlockSize * kLargeBlockSize;
+        bytes = std::aligned_alloc(kLargeBlockSize, size);
+#ifdef MADV_HUGEPAGE
+        if (bytes != nullptr)
+            ::madvise(bytes, size, MADV_HUGEPAGE); // a hint; nothing is lost if refused
+#endif
+    } else {
+        bytes = std::malloc(size);
+    }
+    if (bytes == nullptr)
+        throw std::bad_alloc();
+    return static_cast<char*>(bytes);
+}
+
+void FreeBlockMemory(char* bytes) noexcept {
+    std::free(bytes);
 }
 
 } // namespace sorvale

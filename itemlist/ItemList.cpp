@@ -1,27 +1,17 @@
 #include "ItemList.h"
 
+#include "Bytes.h"
 #include "FileIO.h"
-#include "LiteralFinder.h"
+#include "Kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace sorvale {
 
 namespace {
-
-const char* FindByte(const char* begin, const char* end, char c) {
-    return static_cast<const char*>(std::memchr(begin, c, static_cast<std::size_t>(end - begin)));
-}
-
-// Start of the line that holds `at`, searching back no further than `floor`.
-const char* LineStart(const char* floor, const char* at) {
-    while (at > floor && at[-1] != '\n')
-        --at;
-    return at;
-}
 
 // The keys and how a line is tested against them. All keys are searched through their
 // longest common prefix, so several grades cost one search of the data.
@@ -40,48 +30,67 @@ public:
                 const auto diff = std::mismatch(prefix.begin(), prefix.end(), key.begin(), key.end());
                 prefix = prefix.substr(0, static_cast<std::size_t>(diff.first - prefix.begin()));
             }
-            prefix_.emplace(prefix);
+            prefix_ = prefix;
+            pair_ = BytePair::For(prefix_);
         }
         longest_ = 0;
         for (const auto& key : keys_)
             longest_ = std::max(longest_, key.size());
         found_.assign(keys_.size(), 0);
+        left_ = live_.size();
     }
 
     bool Empty() const { return live_.empty(); }
     std::size_t Longest() const { return longest_; }
     std::size_t KeyCount() const { return keys_.size(); }
-    const LiteralFinder& Prefix() const { return *prefix_; }
+    std::string_view Prefix() const { return prefix_; }
+    const BytePair& Pair() const { return pair_; }
 
-    // Marks in Found() the keys that the line content [line, end) holds, given that the
-    // first occurrence of the common prefix in it is at `hit`. Returns whether any does.
-    bool MatchLine(const char* line, const char* hit, const char* end) {
-        std::fill(found_.begin(), found_.end(), 0);
-        bool any = false;
-        if (prefix_->size() == 0) {
-            const std::string_view text(line, static_cast<std::size_t>(end - line));
-            for (const std::size_t i : live_) {
-                found_[i] = text.find(keys_[i]) != std::string_view::npos;
-                any = any || found_[i];
-            }
-            return any;
+    // A line is tested by calling BeginLine, then MatchAt for each place in it where the
+    // common prefix may start (until AllFound), then reading Found().
+    void BeginLine() {
+        if (left_ != live_.size()) {
+            std::fill(found_.begin(), found_.end(), 0);
+            left_ = live_.size();
         }
-        std::size_t left = live_.size();
-        const std::size_t plen = prefix_->size();
-        for (const char* at = hit; at != nullptr && left > 0; at = prefix_->Find(at + 1, end)) {
-            for (const std::size_t i : live_) {
-                const auto& key = keys_[i];
-                if (found_[i] || static_cast<std::size_t>(end - at) < key.size())
-                    continue;
-                if (std::memcmp(at + plen, key.data() + plen, key.size() - plen) == 0) {
-                    found_[i] = 1;
-                    any = true;
-                    --left;
-                }
-            }
-        }
-        return any;
     }
+
+    // Tests the keys at `at`, in data that ends at `end`. The data holds whole lines, so a
+    // key's bytes (which hold no LF) are inside the line of `at`; only a CR that ends the
+    // line, just before its LF, is no part of it.
+    void MatchAt(const char* at, const char* end) {
+        const auto room = static_cast<std::size_t>(end - at);
+        if (room < prefix_.size() || std::memcmp(at, prefix_.data(), prefix_.size()) != 0)
+            return;
+        for (const std::size_t i : live_) {
+            const auto& key = keys_[i];
+            if (found_[i] || room < key.size())
+                continue;
+            // The suffixes past the common prefix are short: compare them in place rather
+            // than through a call.
+            std::size_t k = prefix_.size();
+            while (k < key.size() && at[k] == key[k])
+                ++k;
+            if (k < key.size() || (key.back() == '\r' && room > k && at[k] == '\n'))
+                continue;
+            found_[i] = 1;
+            --left_;
+        }
+    }
+
+    // Tests the whole line content [line, end) when there is no common prefix to search for.
+    void MatchWhole(const char* line, const char* end) {
+        const std::string_view text(line, static_cast<std::size_t>(end - line));
+        for (const std::size_t i : live_) {
+            if (!found_[i] && text.find(keys_[i]) != std::string_view::npos) {
+                found_[i] = 1;
+                --left_;
+            }
+        }
+    }
+
+    bool AllFound() const { return left_ == 0; }
+    bool AnyFound() const { return left_ != live_.size(); }
 
     // Marks the keys that occur anywhere in [begin, end); used on pieces of long lines.
     void MatchPiece(const char* begin, const char* end, std::vector<char>& found) const {
@@ -97,28 +106,12 @@ public:
 private:
     std::vector<std::string_view> keys_;
     std::vector<std::size_t> live_;
-    std::optional<LiteralFinder> prefix_;
+    std::string prefix_;
+    BytePair pair_;
     std::size_t longest_ = 0;
     std::vector<char> found_;
+    std::size_t left_ = 0; // live keys not found in the current line
 };
-
-// Turns lists collected in file order into newest-first order, in place: reversing all
-// bytes and then each entry again restores every entry's bytes. Names hold no LF, so
-// after the first reversal each entry starts at an LF.
-void NewestFirst(std::string& list) {
-    std::reverse(list.begin(), list.end());
-    auto entry = list.begin();
-    while (entry != list.end()) {
-        const auto next = std::find(entry + 1, list.end(), '\n');
-        std::reverse(entry, next);
-        entry = next;
-    }
-}
-
-void AddEntry(std::string& list, const char* name, const char* end) {
-    list.append(name, static_cast<std::size_t>(end - name));
-    list.append("\r\n", 2);
-}
 
 // The scan of one source. Complete lines inside the buffer take the fast road: search for
 // the keys first, then find the line around each hit. A line too long for the buffer is
@@ -130,9 +123,16 @@ public:
         carry_ = matcher_.Longest();
         capacity_ = std::max<std::size_t>(options.blockSize, 1) + carry_ + 1;
         buffer_ = std::make_unique<char[]>(capacity_);
+        scanLines_ = &Scan::ScanLinesWith<ScalarKernel>;
+#ifdef SORVALE_X86
+        if (options.kernel == ScanKernel::Fastest && __builtin_cpu_supports("avx2"))
+            scanLines_ = &Scan::ScanLinesAvx2;
+        else if (options.kernel != ScanKernel::Plain)
+            scanLines_ = &Scan::ScanLinesSse2;
+#endif
     }
 
-    std::vector<std::string> Run(ByteSource& source) {
+    std::vector<ItemList> Run(ByteSource& source) {
         std::size_t used = 0;
         for (;;) {
             const std::size_t got = source.Read(buffer_.get() + used, capacity_ - used);
@@ -180,34 +180,88 @@ public:
                 used = KeepLongLine(complete, end);
             }
         }
-        for (auto& list : lists_)
-            NewestFirst(list);
         return std::move(lists_);
     }
 
 private:
     // Whole lines in [begin, end): each ends with an LF, but the last one may end at `end`.
     void ScanLines(const char* begin, const char* end) {
-        const LiteralFinder& prefix = matcher_.Prefix();
+        if (matcher_.Prefix().empty())
+            return ScanEveryLine(begin, end);
+        (this->*scanLines_)(begin, end);
+    }
+
+    // One pass over the data finds, 32 bytes at a time, both the line feeds and the places
+    // where the keys' common prefix may start. Stretches with neither cost a few vector
+    // instructions; a line is only looked at when a key was found in it.
+    template <class Kernel>
+    void ScanLinesWith(const char* begin, const char* end) {
+        const BytePair& pair = matcher_.Pair();
+        const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
+        const char* line = begin;
         const char* p = begin;
-        while (p < end) {
-            const char* hit = prefix.Find(p, end);
-            if (hit == nullptr)
-                return;
-            const char* line = LineStart(p, hit);
-            const char* lf = FindByte(hit, end, '\n');
-            const char* lineEnd = lf != nullptr ? lf : end;
-            // CR LF ends a line; a CR elsewhere is an ordinary byte.
-            if (lf != nullptr && lineEnd > line && lineEnd[-1] == '\r')
-                --lineEnd;
-            if (prefix.size() == 0 || hit + prefix.size() <= lineEnd) {
-                if (matcher_.MatchLine(line, hit, lineEnd))
-                    TakeName(line, lineEnd);
+        matcher_.BeginLine();
+        if (static_cast<std::size_t>(end - begin) >= reach) {
+            for (const char* last = end - reach; p <= last; p += kKernelWidth) {
+                const KernelMasks masks = Kernel::At(p, pair);
+                if (masks.candidates == 0 && !matcher_.AnyFound()) {
+                    if (masks.lineFeeds != 0)
+                        line = p + (31 - std::countl_zero(masks.lineFeeds)) + 1;
+                    continue;
+                }
+                for (std::uint32_t events = masks.candidates | masks.lineFeeds; events != 0;
+                     events &= events - 1) {
+                    const char* at = p + std::countr_zero(events);
+                    if (*at == '\n') {
+                        EndLine(line, at, true);
+                        line = at + 1;
+                    } else if (!matcher_.AllFound()) {
+                        matcher_.MatchAt(at, end);
+                    }
+                }
             }
+        }
+        for (; p < end; ++p) {
+            if (*p == '\n') {
+                EndLine(line, p, true);
+                line = p + 1;
+            } else if (!matcher_.AllFound()) {
+                matcher_.MatchAt(p, end);
+            }
+        }
+        if (line < end)
+            EndLine(line, end, false);
+    }
+
+    void ScanLinesAvx2(const char* begin, const char* end);
+    void ScanLinesSse2(const char* begin, const char* end);
+
+    // The line [line, lineEnd) is over: take its name if a key was found in it.
+    void EndLine(const char* line, const char* lineEnd, bool atLf) {
+        if (!matcher_.AnyFound())
+            return;
+        TakeName(line, ContentEnd(line, lineEnd, atLf));
+        matcher_.BeginLine();
+    }
+
+    void ScanEveryLine(const char* begin, const char* end) {
+        for (const char* line = begin; line < end;) {
+            const char* lf = FindByte(line, end, '\n');
+            const char* lineEnd = lf != nullptr ? lf : end;
+            const char* content = ContentEnd(line, lineEnd, lf != nullptr);
+            matcher_.BeginLine();
+            matcher_.MatchWhole(line, content);
+            if (matcher_.AnyFound())
+                TakeName(line, content);
             if (lf == nullptr)
                 return;
-            p = lf + 1;
+            line = lf + 1;
         }
+    }
+
+    // CR LF ends a line; a CR elsewhere is an ordinary byte.
+    static const char* ContentEnd(const char* line, const char* lineEnd, bool atLf) {
+        return atLf && lineEnd > line && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
     }
 
     void TakeName(const char* line, const char* end) {
@@ -219,7 +273,7 @@ private:
         const auto& found = matcher_.Found();
         for (std::size_t i = 0; i < found.size(); ++i) {
             if (found[i])
-                AddEntry(lists_[i], open + 1, nameEnd);
+                lists_[i].Add({open + 1, static_cast<std::size_t>(nameEnd - open - 1)});
         }
     }
 
@@ -279,7 +333,7 @@ private:
         if (bracket_ != Bracket::Before) {
             for (std::size_t i = 0; i < longFound_.size(); ++i) {
                 if (longFound_[i])
-                    AddEntry(lists_[i], name_.data(), name_.data() + name_.size());
+                    lists_[i].Add(name_);
             }
         }
         long_ = false;
@@ -288,7 +342,8 @@ private:
     }
 
     Matcher matcher_;
-    std::vector<std::string> lists_;
+    void (Scan::*scanLines_)(const char*, const char*);
+    std::vector<ItemList> lists_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t carry_ = 0;
@@ -300,16 +355,88 @@ private:
     std::string name_;
 };
 
+#ifdef SORVALE_X86
+// Compiled for the vector unit each names, with the kernel inlined into the loop.
+__attribute__((target("avx2"), flatten)) void Scan::ScanLinesAvx2(const char* begin,
+                                                                  const char* end) {
+    ScanLinesWith<Avx2Kernel>(begin, end);
+}
+
+__attribute__((flatten)) void Scan::ScanLinesSse2(const char* begin, const char* end) {
+    ScanLinesWith<Sse2Kernel>(begin, end);
+}
+#endif
+
 } // namespace
 
-std::vector<std::string> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
-                                          const ScanOptions& options) {
+void ItemList::Add(std::string_view name) {
+    const std::size_t need = name.size() + 2;
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < need) {
+        // A small first block for short lists, then large ones that the system can back
+        // with huge pages: a long list then costs few page faults.
+        const std::size_t capacity =
+            std::max<std::size_t>(need, blocks_.empty() ? 64 * 1024 : kLargeBlockSize);
+        blocks_.push_back({std::unique_ptr<char[], FreeBlock>(AllocateBlock(capacity)), 0, capacity});
+    }
+    Block& block = blocks_.back();
+    char* at = block.bytes.get() + block.used;
+    std::memcpy(at, name.data(), name.size());
+    at[name.size()] = '\r';
+    at[name.size() + 1] = '\n';
+    block.used += need;
+    size_ += need;
+    ++count_;
+}
+
+void ItemList::FreeBlock::operator()(char* bytes) const noexcept {
+    FreeBlockMemory(bytes);
+}
+
+void ItemList::WriteText(const std::function<void(std::string_view)>& write) const {
+    // Entries are copied newest first into a small buffer that is handed on when full.
+    // Each entry ends with an LF and holds no other, and none spans two blocks.
+    constexpr std::size_t kPiece = 64 * 1024;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+    std::size_t filled = 0;
+    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+        const char* begin = block->bytes.get();
+        const char* end = begin + block->used;
+        while (end > begin) {
+            const char* lf = FindLastByte(begin, end - 1, '\n');
+            const char* entry = lf != nullptr ? lf + 1 : begin;
+            const auto size = static_cast<std::size_t>(end - entry);
+            if (filled + size > kPiece) {
+                write({piece.get(), filled});
+                filled = 0;
+            }
+            if (size > kPiece) {
+                write({entry, size});
+            } else {
+                std::memcpy(piece.get() + filled, entry, size);
+                filled += size;
+            }
+            end = entry;
+        }
+    }
+    if (filled > 0)
+        write({piece.get(), filled});
+}
+
+std::string ItemList::Text() const {
+    std::string text;
+    text.reserve(size_);
+    WriteText([&](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+std::vector<ItemList> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
+                                       const ScanOptions& options) {
     return Scan(keys, options).Run(source);
 }
 
-std::vector<std::string> CollectItemLists(const std::filesystem::path& path,
-                                          std::span<const std::string_view> keys,
-                                          const ScanOptions& options) {
+std::vector<ItemList> CollectItemLists(const std::filesystem::path& path,
+                                       std::span<const std::string_view> keys,
+                                       const ScanOptions& options) {
     InputFile file(path);
     return CollectItemLists(file, keys, options);
 }
@@ -328,11 +455,7 @@ std::string ReadHead(const std::filesystem::path& path, std::size_t size) {
     return head;
 }
 
-std::size_t CountEntries(std::string_view list) {
-    return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n'));
-}
-
-std::string MakeItemList(const std::filesystem::path& path, const GradeOption& grade) {
+ItemList MakeItemList(const std::filesystem::path& path, const GradeOption& grade) {
     const std::string_view key = grade.Key;
     auto lists = CollectItemLists(path, std::span(&key, 1));
     WriteListFile(ListFileName(grade), lists.front());

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -39,22 +41,57 @@ public:
 
 inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 
+// Which inner loop scans the data: the fastest this processor has, or a named one.
+enum class ScanKernel { Fastest, Sse2, Plain };
+
 struct ScanOptions {
     // How many bytes are read at a time. Lines longer than this are handled too, with
     // memory bounded by the block size (plus the names that end up in a list).
     std::size_t blockSize = kDefaultBlockSize;
+    ScanKernel kernel = ScanKernel::Fastest;
+};
+
+// The names of the items of one grade. Entries are kept as they were found, in blocks
+// that are never moved, and given out newest first: the text of a list is each name
+// followed by CR LF, the name found last first.
+class ItemList {
+public:
+    std::size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    // Bytes in the text.
+    std::size_t Size() const { return size_; }
+
+    // Adds the newest entry.
+    void Add(std::string_view name);
+
+    // The text, newest first.
+    std::string Text() const;
+    // Hands the text to `write` in consecutive pieces, without building it whole.
+    void WriteText(const std::function<void(std::string_view)>& write) const;
+
+private:
+    struct FreeBlock {
+        void operator()(char* bytes) const noexcept;
+    };
+    struct Block {
+        std::unique_ptr<char[], FreeBlock> bytes;
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+    };
+    std::vector<Block> blocks_;
+    std::size_t count_ = 0;
+    std::size_t size_ = 0;
 };
 
 // Collects, in one pass over the data, the list of every key: lists[i] belongs to keys[i].
 // A line belongs to a key when it holds the key (an exact byte substring) and a "[";
-// the entry is the text from the line's first "[" up to the next "]" (or to the end of
-// the line when no "]" follows), followed by CR LF. Lists are newest first: the entry of
-// the last matching line of the data comes first.
-std::vector<std::string> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
-                                          const ScanOptions& options = {});
-std::vector<std::string> CollectItemLists(const std::filesystem::path& path,
-                                          std::span<const std::string_view> keys,
-                                          const ScanOptions& options = {});
+// its entry is the text from the line's first "[" up to the next "]", or to the end of
+// the line when no "]" follows.
+std::vector<ItemList> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
+                                       const ScanOptions& options = {});
+std::vector<ItemList> CollectItemLists(const std::filesystem::path& path,
+                                       std::span<const std::string_view> keys,
+                                       const ScanOptions& options = {});
 
 // "List of items " + caption + ".txt"
 std::string ListFileName(const GradeOption& grade);
@@ -62,17 +99,14 @@ std::string ListFileName(const GradeOption& grade);
 // The first `size` bytes of a file (fewer if it is shorter).
 std::string ReadHead(const std::filesystem::path& path, std::size_t size);
 
-// Number of entries in a list made by CollectItemLists.
-std::size_t CountEntries(std::string_view list);
-
-// Writes `data` to `target`, replacing what it held. A regular file (or a new one) is
+// Writes the text of `list` to `target`, replacing what it held. A regular file (or a new one) is
 // replaced atomically: either the old content stays or the new one is complete. A target
 // that exists and is not a regular file (a device, a FIFO) is written to directly.
 // Symbolic links are followed.
-void WriteListFile(const std::filesystem::path& target, std::string_view data);
+void WriteListFile(const std::filesystem::path& target, const ItemList& list);
 
 // Reads the item data file at `path`, writes the list of `grade` to ListFileName(grade)
 // in the current folder and returns the list written.
-std::string MakeItemList(const std::filesystem::path& path, const GradeOption& grade);
+ItemList MakeItemList(const std::filesystem::path& path, const GradeOption& grade);
 
 } // namespace sorvale

@@ -42,10 +42,13 @@ private:
     std::size_t at_ = 0;
 };
 
-std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize) {
+std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize,
+                   ScanKernel kernel = ScanKernel::Fastest) {
     StringSource source(data);
-    return CollectItemLists(source, std::span(&key, 1), {blockSize}).front();
+    return CollectItemLists(source, std::span(&key, 1), {blockSize, kernel}).front().Text();
 }
+
+constexpr ScanKernel kKernels[] = {ScanKernel::Fastest, ScanKernel::Sse2, ScanKernel::Plain};
 
 // Every case is run with block sizes from one byte up, so lines, keys and names that
 // cross block boundaries are covered by the same table.
@@ -66,8 +69,11 @@ class Extraction : public testing::TestWithParam<ExtractionCase> {};
 TEST_P(Extraction, ListsTheNamesNewestFirst) {
     const auto& c = GetParam();
     ASSERT_EQ(ModelList(c.data, "crystal_type=d"), c.list) << "the case itself is wrong";
-    for (const std::size_t block : kBlockSizes)
-        EXPECT_EQ(ListOf(c.data, "crystal_type=d", block), c.list) << "block size " << block;
+    for (const ScanKernel kernel : kKernels) {
+        for (const std::size_t block : kBlockSizes)
+            EXPECT_EQ(ListOf(c.data, "crystal_type=d", block, kernel), c.list)
+                << "block size " << block << ", kernel " << static_cast<int>(kernel);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,26 +143,34 @@ TEST(GradeTable, HoldsTheSixGradesInOrder) {
     EXPECT_EQ(ListFileName(GradeTable[5]), "List of items S-Grade.txt");
 }
 
-// Random data from a small alphabet rich in the bytes that matter, against the model.
-// Keys share prefixes so that one pass over several keys is tested too.
-TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeAndKeys) {
+// Random data from a small alphabet rich in the bytes that matter, against the model, with
+// every inner loop. Keys share prefixes so that one pass over several keys is tested too.
+TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
     std::mt19937 random(20261215);
     const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab \x1a";
-    const std::vector<std::string_view> keys = {"key", "ke", "kee", "y\r", "", "ky\nk", "keykey"};
-    for (int round = 0; round < 2000; ++round) {
+    const std::vector<std::vector<std::string_view>> keySets = {
+        {"key", "ke", "kee", "y\r", "", "ky\nk", "keykey"},
+        {"key", "kee", "keykey"},
+        {"ey"},
+        {"y\r"},
+        {"k"}};
+    for (int round = 0; round < 3000; ++round) {
+        const auto& keys = keySets[round % keySets.size()];
         std::string data(random() % 300, '\0');
         for (auto& c : data)
             c = alphabet[random() % alphabet.size()];
         if (round % 10 == 0)  // now and then a long line
             data.insert(random() % (data.size() + 1), std::string(random() % 200, 'e') + "[" +
                                                           std::string(random() % 100, 'y'));
-        const std::size_t block = 1 + random() % 40;
-        StringSource source(data, 1 + random() % 50);
-        const auto lists = CollectItemLists(source, keys, {block});
+        const std::size_t block = 1 + random() % 200;
+        const ScanKernel kernel = kKernels[round % std::size(kKernels)];
+        StringSource source(data, 1 + random() % 250);
+        const auto lists = CollectItemLists(source, keys, {block, kernel});
         ASSERT_EQ(lists.size(), keys.size());
         for (std::size_t k = 0; k < keys.size(); ++k)
-            ASSERT_EQ(lists[k], ModelList(data, keys[k]))
-                << "key \"" << keys[k] << "\", block " << block << ", data \"" << data << "\"";
+            ASSERT_EQ(lists[k].Text(), ModelList(data, keys[k]))
+                << "key \"" << keys[k] << "\", block " << block << ", kernel "
+                << static_cast<int>(kernel) << ", data \"" << data << "\"";
     }
 }
 
@@ -169,13 +183,13 @@ TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
     StringSource source(data);
     const auto lists = CollectItemLists(source, keys, {64});
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(lists[i], ListOf(data, keys[i], kDefaultBlockSize)) << keys[i];
-        EXPECT_EQ(lists[i], ModelList(data, keys[i])) << keys[i];
+        EXPECT_EQ(lists[i].Text(), ListOf(data, keys[i], kDefaultBlockSize)) << keys[i];
+        EXPECT_EQ(lists[i].Text(), ModelList(data, keys[i])) << keys[i];
     }
-    EXPECT_TRUE(lists[5].starts_with("both\r\n"));
-    EXPECT_TRUE(lists[2].starts_with("both\r\n"));
-    EXPECT_EQ(lists[0].substr(0, 6), "none\r\n");
-    EXPECT_EQ(CountEntries(lists[1]), 8u);
+    EXPECT_TRUE(lists[5].Text().starts_with("both\r\n"));
+    EXPECT_TRUE(lists[2].Text().starts_with("both\r\n"));
+    EXPECT_TRUE(lists[0].Text().starts_with("none\r\n"));
+    EXPECT_EQ(lists[1].Count(), 8u);
 }
 
 TEST(LongLines, ALineLongerThanTheBlockIsReadWhole) {
@@ -191,6 +205,15 @@ TEST(LongLines, ALineLongerThanTheBlockIsReadWhole) {
                                   << list.substr(0, 40) << "; expected " << expected.size();
 }
 
+TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
+    std::string data;
+    for (int i = 0; i < 60000; ++i)
+        data += "[item" + std::to_string(i) + "] crystal_type=d\r\n";
+    const std::string list = ListOf(data, "crystal_type=d", kDefaultBlockSize);
+    EXPECT_TRUE(list == ModelList(data, "crystal_type=d")) << list.size() << " bytes";
+    EXPECT_TRUE(list.starts_with("item59999\r\nitem59998\r\n"));
+}
+
 class Files : public testing::Test {
 protected:
     ScratchFolder folder;
@@ -201,8 +224,9 @@ protected:
 };
 
 TEST_F(Files, MakeItemListWritesTheListInTheCurrentFolder) {
-    const std::string list = MakeItemList("itemdata.txt", DGrade());
-    EXPECT_EQ(list, "c\r\na\r\n");
+    const ItemList list = MakeItemList("itemdata.txt", DGrade());
+    EXPECT_EQ(list.Text(), "c\r\na\r\n");
+    EXPECT_EQ(list.Count(), 2u);
     EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
 }
@@ -306,7 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
     ScratchFolder folder;
     try {
-        WriteListFile("missing/List of items D-Grade.txt", "x\r\n");
+        ItemList list;
+        list.Add("x");
+        WriteListFile("missing/List of items D-Grade.txt", list);
         FAIL() << "no failure";
     } catch (const ItemListError& e) {
         EXPECT_EQ(std::string(e.what()),

@@ -1,0 +1,104 @@
+// The innermost loop's view of the data: 32 bytes at a time, which of them are line feeds
+// and at which of them a literal may start (two of its bytes, at their distance apart,
+// are where they should be). One kernel per instruction set, chosen at run time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SORVALE_X86 1
+#endif
+
+namespace sorvale {
+
+// Two bytes of a literal that the kernels look for: the last one, and the rarest of the
+// others. Item data keys share long prefixes ("crystal_type=") and differ at the end, so
+// the last byte tells them apart where a rare byte of the shared part hits on every line.
+struct BytePair {
+    std::size_t first = 0; // offsets into the literal
+    std::size_t second = 0;
+    char a = 0; // the bytes at those offsets
+    char b = 0;
+
+    static BytePair For(std::string_view literal) {
+        // Rough order of bytes in item data (tab-separated "field=value" text), most
+        // common first; any byte not listed counts as rare.
+        constexpr std::string_view kByFrequency =
+            " \t\r\n=_e0tainorsl1[]dcmpuy2hb3gkfw4v5x6z7q8j9";
+        const auto commonness = [&](char c) {
+            const auto at = kByFrequency.find(c);
+            return at == std::string_view::npos ? 0 : static_cast<int>(kByFrequency.size() - at);
+        };
+        BytePair pair;
+        if (literal.empty())
+            return pair;
+        pair.second = literal.size() - 1;
+        for (std::size_t i = 1; i < pair.second; ++i) {
+            if (commonness(literal[i]) < commonness(literal[pair.first]))
+                pair.first = i;
+        }
+        pair.a = literal[pair.first];
+        pair.b = literal[pair.second];
+        return pair;
+    }
+};
+
+inline constexpr std::size_t kKernelWidth = 32;
+
+struct KernelMasks {
+    std::uint32_t lineFeeds;
+    std::uint32_t candidates;
+};
+
+// Plain C++: the reference, and the kernel where no vector unit is known.
+struct ScalarKernel {
+    static KernelMasks At(const char* p, const BytePair& pair) {
+        KernelMasks masks{0, 0};
+        for (std::size_t i = 0; i < kKernelWidth; ++i) {
+            masks.lineFeeds |= static_cast<std::uint32_t>(p[i] == '\n') << i;
+            masks.candidates |= static_cast<std::uint32_t>(p[i + pair.first] == pair.a &&
+                                                           p[i + pair.second] == pair.b)
+                                << i;
+        }
+        return masks;
+    }
+};
+
+#ifdef SORVALE_X86
+struct Sse2Kernel {
+    __attribute__((target("sse2"))) static KernelMasks At(const char* p, const BytePair& pair) {
+        KernelMasks masks{0, 0};
+        for (int half = 0; half < 2; ++half) {
+            const char* q = p + 16 * half;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.first));
+            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.second));
+            const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+            const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(atA, _mm_set1_epi8(pair.a)),
+                                                     _mm_cmpeq_epi8(atB, _mm_set1_epi8(pair.b)));
+            masks.lineFeeds |= static_cast<std::uint32_t>(_mm_movemask_epi8(feeds)) << (16 * half);
+            masks.candidates |= static_cast<std::uint32_t>(_mm_movemask_epi8(candidates))
+                                << (16 * half);
+        }
+        return masks;
+    }
+};
+
+struct Avx2Kernel {
+    __attribute__((target("avx2"))) static KernelMasks At(const char* p, const BytePair& pair) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.first));
+        const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.second));
+        const __m256i feeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+        const __m256i candidates = _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.a)),
+                                                    _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.b)));
+        return {static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds)),
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates))};
+    }
+};
+#endif
+
+} // namespace sorvale
