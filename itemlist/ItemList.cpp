@@ -455,11 +455,10 @@ std::string ReadHead(const std::filesystem::path& path, std::size_t size) {
     return head;
 }
 
-ItemList MakeItemList(const std::filesystem::path& path, const GradeOption& grade) {
+void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, ItemList& buffer) {
     const std::string_view key = grade.Key;
-    auto lists = CollectItemLists(path, std::span(&key, 1));
-    WriteListFile(ListFileName(grade), lists.front());
-    return std::move(lists.front());
+    buffer = std::move(CollectItemLists(path, std::span(&key, 1)).front());
+    WriteListFile(ListFileName(grade), buffer);
 }
 
 } // namespace sorvale

@@ -105,8 +105,10 @@ std::string ReadHead(const std::filesystem::path& path, std::size_t size);
 // Symbolic links are followed.
 void WriteListFile(const std::filesystem::path& target, const ItemList& list);
 
-// Reads the item data file at `path`, writes the list of `grade` to ListFileName(grade)
-// in the current folder and returns the list written.
-ItemList MakeItemList(const std::filesystem::path& path, const GradeOption& grade);
+// Reads the item data file at `path`, puts the list of `grade` into `buffer` and writes
+// it to ListFileName(grade) in the current folder. When the input cannot be read, `buffer`
+// and the list file stay as they were; when the list file cannot be written, `buffer`
+// holds the new list all the same.
+void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, ItemList& buffer);
 
 } // namespace sorvale

@@ -217,6 +217,7 @@ TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
 class Files : public testing::Test {
 protected:
     ScratchFolder folder;
+    ItemList buffer;
     const std::string listName = "List of items D-Grade.txt";
     const std::string items = "[a]\tcrystal_type=d\r\n[b]\tcrystal_type=c\r\n[c]\tcrystal_type=d\r\n";
 
@@ -224,7 +225,8 @@ protected:
 };
 
 TEST_F(Files, MakeItemListWritesTheListInTheCurrentFolder) {
-    const ItemList list = MakeItemList("itemdata.txt", DGrade());
+    ItemList list;
+    MakeItemList("itemdata.txt", DGrade(), list);
     EXPECT_EQ(list.Text(), "c\r\na\r\n");
     EXPECT_EQ(list.Count(), 2u);
     EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
@@ -233,13 +235,13 @@ TEST_F(Files, MakeItemListWritesTheListInTheCurrentFolder) {
 
 TEST_F(Files, AnOlderListIsReplacedEvenByAnEmptyOne) {
     WriteFile(listName, "old list that is longer than the new one\r\n");
-    MakeItemList("itemdata.txt", DGrade());
+    MakeItemList("itemdata.txt", DGrade(), buffer);
     EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
     WriteFile("itemdata.txt", "nothing here\r\n");
-    MakeItemList("itemdata.txt", DGrade());
+    MakeItemList("itemdata.txt", DGrade(), buffer);
     EXPECT_TRUE(test::fs::exists(listName));
     EXPECT_EQ(ReadFile(listName), "");
-    MakeItemList("itemdata.txt", GradeTable[3]);
+    MakeItemList("itemdata.txt", GradeTable[3], buffer);
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"List of items B-Grade.txt", listName, "itemdata.txt"}));
 }
@@ -248,7 +250,7 @@ TEST_F(Files, TheNewListHasTheUsualPermissions) {
     const mode_t old = ::umask(022);
     WriteFile(listName, "old");
     test::fs::permissions(listName, test::fs::perms::owner_read | test::fs::perms::owner_write);
-    MakeItemList("itemdata.txt", DGrade());
+    MakeItemList("itemdata.txt", DGrade(), buffer);
     ::umask(old);
     struct stat st {};
     ASSERT_EQ(::stat(listName.c_str(), &st), 0);
@@ -259,7 +261,7 @@ TEST_F(Files, ALinkToAListIsFollowedAndStaysALink) {
     test::fs::create_directory("lists");
     WriteFile("lists/real.txt", "old");
     test::fs::create_symlink("lists/real.txt", listName);
-    MakeItemList("itemdata.txt", DGrade());
+    MakeItemList("itemdata.txt", DGrade(), buffer);
     EXPECT_TRUE(test::fs::is_symlink(listName));
     EXPECT_EQ(ReadFile("lists/real.txt"), "c\r\na\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt", "lists"}));
@@ -267,7 +269,7 @@ TEST_F(Files, ALinkToAListIsFollowedAndStaysALink) {
 
 TEST_F(Files, ADeviceIsWrittenToNotReplaced) {
     test::fs::create_symlink("/dev/null", listName);
-    EXPECT_NO_THROW(MakeItemList("itemdata.txt", DGrade()));
+    EXPECT_NO_THROW(MakeItemList("itemdata.txt", DGrade(), buffer));
     EXPECT_TRUE(test::fs::is_character_file("/dev/null"));
     EXPECT_TRUE(test::fs::is_symlink(listName));
 }
@@ -291,12 +293,17 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
     WriteFile(listName, "old list\r\n");
     c.arrange();
     const auto before = folder.Names();
+    buffer.Add("previous");
     try {
-        MakeItemList(c.input, DGrade());
+        MakeItemList(c.input, DGrade(), buffer);
         FAIL() << "no failure";
     } catch (const ItemListError& e) {
         EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+    // The list buffer keeps the old list when the input fails, and has the new one when
+    // only the writing failed.
+    const bool writing = std::string_view(c.message).find("List of items") != std::string_view::npos;
+    EXPECT_EQ(buffer.Text(), writing ? "c\r\na\r\n" : "previous\r\n");
     EXPECT_EQ(folder.Names(), before) << "a file was left behind or lost";
     if (test::fs::is_regular_file(listName)) {
         EXPECT_EQ(ReadFile(listName), "old list\r\n");
