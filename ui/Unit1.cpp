@@ -1,0 +1,148 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+
+#include <exception>
+
+namespace {
+
+// Names of files on this system are bytes; Qt names them in Unicode.
+std::filesystem::path ToPath(const QString& name) {
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+// Restores the cursor however the command ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void PrepareForm(QWidget* form) {
+    QFont font = QFontDatabase::hasFamily("MS Sans Serif")
+                     ? QFont("MS Sans Serif")
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    form->setFont(font);
+    const auto fit = [](QWidget* widget) {
+        const int need = widget->sizeHint().width();
+        if (need > widget->width())
+            widget->resize(need, widget->height());
+    };
+    for (QLabel* label : form->findChildren<QLabel*>())
+        fit(label);
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        fit(button);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName("Sorvale");
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowException(tr("An unknown error occurred."));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+}
+
+TOpenDialog::TOpenDialog(QWidget* parent) : dialog_(new QFileDialog(parent)) {
+    // Any name may be confirmed, even one of a file that does not exist.
+    dialog_->setFileMode(QFileDialog::AnyFile);
+    dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+bool TOpenDialog::Execute() {
+    if (!FileName.isEmpty())
+        dialog_->selectFile(FileName);
+    if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty())
+        return false;
+    FileName = QFileInfo(dialog_->selectedFiles().constFirst()).absoluteFilePath();
+    return true;
+}
+
+TForm1::TForm1(TForm2* about, QWidget* parent)
+    : QWidget(parent), OpenDialog1(this), about_(about) {
+    ui.setupUi(this);
+    PrepareForm(this);
+    connect(ui.SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(ui.BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(ui.BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+}
+
+void TForm1::SpeedButton1Click() {
+    if (OpenDialog1.Execute())
+        ui.Edit1->setText(OpenDialog1.FileName);
+}
+
+void TForm1::BitBtn1Click() {
+    // The first checked grade in the table's order; its caption as the user sees it.
+    QRadioButton* const buttons[] = {ui.RadioButton1, ui.RadioButton2, ui.RadioButton3,
+                                     ui.RadioButton4, ui.RadioButton5, ui.RadioButton6};
+    sorvale::GradeOption grade;
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        if (buttons[i]->isChecked()) {
+            grade = {QFile::encodeName(buttons[i]->text()).toStdString(), sorvale::GradeTable[i].Key};
+            break;
+        }
+    }
+    if (grade.Key.empty())
+        return;
+    // The file confirmed in the dialog, not whatever the path box holds.
+    if (OpenDialog1.FileName.isEmpty()) {
+        QMessageBox::information(this, windowTitle(), tr("Select the file"));
+        return;
+    }
+    const WaitCursor wait;
+    sorvale::MakeItemList(ToPath(OpenDialog1.FileName), grade, ListBuffer);
+}
+
+void TForm1::BitBtn2Click() {
+    about_->exec();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+// A file dropped on the window counts as confirmed in the dialog.
+void TForm1::dropEvent(QDropEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    OpenDialog1.FileName = QFileInfo(urls.first().toLocalFile()).absoluteFilePath();
+    ui.Edit1->setText(OpenDialog1.FileName);
+    event->acceptProposedAction();
+}
+
+int RunSorvale(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TForm2 form2;
+    TForm1 form1(&form2);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        form1.move(screen->availableGeometry().center() - form1.rect().center());
+    form1.show();
+    return app.exec();
+}

@@ -1,0 +1,74 @@
+// The main window, the open-file dialog it keeps, and the program's start-up.
+#pragma once
+
+#include "ItemList.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QWidget>
+
+class TForm2;
+
+// The application object: where an exception that escapes an event handler ends up. It
+// is shown in an error box and the program goes on.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows `message` in the application's error box.
+    static void ShowException(const QString& message);
+};
+
+// The open-file dialog: a Qt file dialog that the main window keeps for its whole life,
+// and the file name the user last confirmed in it.
+class TOpenDialog {
+public:
+    explicit TOpenDialog(QWidget* parent);
+
+    // Shows the dialog, opened on the last confirmed file. Returns whether the user
+    // confirmed a file; FileName is then that file.
+    bool Execute();
+
+    QString FileName;
+    QFileDialog* dialog() const { return dialog_; }
+
+private:
+    QPointer<QFileDialog> dialog_;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(TForm2* about, QWidget* parent = nullptr);
+
+    Ui::TForm1 ui;
+    TOpenDialog OpenDialog1;
+    // The last list made, kept until the next one.
+    sorvale::ItemList ListBuffer;
+
+public slots:
+    void SpeedButton1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TForm2* about_;
+};
+
+// Gives a form its font: "MS Sans Serif" 8 pt where it is installed, else the system's
+// sans-serif at 8 pt. A label or button whose text would be clipped in that font is
+// widened just enough, keeping its place.
+void PrepareForm(QWidget* form);
+
+// Start-up: the application, the main window, the hidden About window, the event loop.
+int RunSorvale(int argc, char** argv);
