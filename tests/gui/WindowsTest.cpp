@@ -1,0 +1,377 @@
+// Drives the real windows with QTest. Modal dialogs are answered by a timer that waits for
+// the dialog to open, looks at it and closes it, so no test ever blocks on one.
+#include "ItemList.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using sorvale::test::ReadFile;
+using sorvale::test::ScratchFolder;
+using sorvale::test::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Calls `answer` with the next modal window once it is open. Returns a flag that tells
+// whether that happened.
+std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget*)> answer) {
+    auto answered = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, answered, clock] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            *answered = true;
+            answer(modal);
+        } else if (clock->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+    return answered;
+}
+
+// Answers the open-file dialog with `name`, or cancels it when `name` is empty.
+std::shared_ptr<bool> AnswerFileDialog(const QString& name) {
+    return AnswerNextModal([name](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY2(dialog != nullptr, "the modal window is not a file dialog");
+        if (name.isEmpty()) {
+            dialog->reject();
+        } else {
+            // As a user does: type the name, press Open.
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(edit != nullptr);
+            edit->setText(QFileInfo(name).absoluteFilePath());
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+}
+
+struct Box {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Reads the next message box and presses its OK.
+std::shared_ptr<bool> AnswerMessageBox(Box& seen) {
+    return AnswerNextModal([&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(box != nullptr, "the modal window is not a message box");
+        seen = {box->text(), box->icon(), box->standardButtons()};
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+QString Absolute(const QString& name) {
+    return QFileInfo(name).absoluteFilePath();
+}
+
+std::string ListOf(const char* path, std::size_t grade) {
+    const std::string_view key = sorvale::GradeTable[grade].Key;
+    return sorvale::CollectItemLists(fs::path(path), std::span(&key, 1)).front().Text();
+}
+
+} // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm1> form1;
+
+    void ChooseFile(const QString& name) {
+        const auto answered = AnswerFileDialog(name);
+        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QVERIFY(*answered);
+    }
+
+    void ExpectSelectTheFile() {
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("Select the file"));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<ScratchFolder>();
+        fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
+        WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
+        form2 = std::make_unique<TForm2>();
+        form1 = std::make_unique<TForm1>(form2.get());
+        form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1.get()));
+    }
+
+    void cleanup() {
+        form1.reset();
+        form2.reset();
+        folder.reset();
+    }
+
+    void choosingAFileAndMakingTheListWritesIt() {
+        ChooseFile("itemdata.txt");
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("itemdata.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), ListOf("itemdata.txt", 1));
+        QCOMPARE(QString::fromStdString(form1->ListBuffer.Text()),
+                 QString::fromStdString(ListOf("itemdata.txt", 1)));
+    }
+
+    void makeListBeforeAnyFileSaysSelectTheFile() {
+        ExpectSelectTheFile();
+        QCOMPARE(folder->Names(), (std::vector<std::string>{"itemdata.txt", "other.txt"}));
+    }
+
+    void aTypedPathIsIgnored() {
+        QTest::keyClicks(form1->ui.Edit1, Absolute("itemdata.txt"));
+        ExpectSelectTheFile();
+        QVERIFY(!fs::exists("List of items D-Grade.txt"));
+
+        ChooseFile("other.txt");
+        form1->ui.Edit1->setText(Absolute("itemdata.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
+    }
+
+    void cancellingKeepsTheEarlierChoice() {
+        ChooseFile("other.txt");
+        ChooseFile(QString());
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("other.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
+    }
+
+    void theDialogOpensOnTheLastConfirmedFile() {
+        ChooseFile("other.txt");
+        QString opened;
+        const auto answered = AnswerNextModal([&opened](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            opened = dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(opened, Absolute("other.txt"));
+    }
+
+    void theCheckedGradeAndItsCaptionNameTheList_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("grade");
+        QTest::newRow("S-Grade") << 6 << QString() << "List of items S-Grade.txt" << 5;
+        QTest::newRow("C-Grade") << 3 << QString() << "List of items C-Grade.txt" << 2;
+        QTest::newRow("renamed caption") << 4 << "Blue" << "List of items Blue.txt" << 3;
+    }
+
+    void theCheckedGradeAndItsCaptionNameTheList() {
+        QFETCH(int, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, file);
+        QFETCH(int, grade);
+        auto* radio = form1->findChild<QRadioButton*>(QString("RadioButton%1").arg(button));
+        QVERIFY(radio != nullptr);
+        if (!caption.isEmpty())
+            radio->setText(caption);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, radio->height() / 2));
+        QVERIFY(radio->isChecked());
+        ChooseFile("itemdata.txt");
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile(file.toStdString()), ListOf("itemdata.txt", static_cast<std::size_t>(grade)));
+    }
+
+    void noGradeCannotBeChosen() {
+        QVERIFY(!form1->ui.RadioButton1->isEnabled());
+        QTest::mouseClick(form1->ui.RadioButton1, Qt::LeftButton, {}, QPoint(5, 8));
+        QVERIFY(!form1->ui.RadioButton1->isChecked());
+        QVERIFY(form1->ui.RadioButton2->isChecked());
+    }
+
+    void aMissingFileShowsTheErrorBoxAndTheWindowGoesOn() {
+        ChooseFile("missing.txt");  // the dialog does not check that the file exists
+        WriteFile("List of items D-Grade.txt", "old list\r\n");
+        Box seen;
+        auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("File not found"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("old list\r\n"));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // The next command works as usual.
+        ChooseFile("itemdata.txt");
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), ListOf("itemdata.txt", 1));
+    }
+
+    void aListThatCannotBeWrittenNamesItsFile() {
+        fs::create_directory("List of items D-Grade.txt");
+        ChooseFile("itemdata.txt");
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QVERIFY2(seen.text.startsWith("Cannot create file \"List of items D-Grade.txt\"."),
+                 qPrintable(seen.text));
+        QVERIFY(fs::is_directory("List of items D-Grade.txt"));
+    }
+
+    void theAboutWindowShowsTheNotesAndCloses() {
+        const QStringList lines = {"Usage:",
+                                   "-Save your itemdata.txt in ANSI",
+                                   "-Select your itemdata",
+                                   "-Select the Grade",
+                                   "-Press \"Generate List\"",
+                                   "Ready!! a txt file will be saved on ",
+                                   "the same folder where you've placed the app.",
+                                   "",
+                                   "Program maded by Tarvel",
+                                   "Drevane Team",
+                                   "",
+                                   "For Spam and more: info@example.org"};
+        for (const bool byButton : {true, false}) {
+            QWidget* seen = nullptr;
+            const auto answered = AnswerNextModal([&](QWidget* modal) {
+                seen = modal;
+                auto* memo = modal->findChild<QPlainTextEdit*>("Memo1");
+                QVERIFY(memo != nullptr);
+                QVERIFY(memo->isReadOnly());
+                QCOMPARE(memo->toPlainText().split('\n'), lines);
+                // Typing changes nothing.
+                memo->setFocus();
+                QTest::keyClicks(memo, "typed");
+                QCOMPARE(memo->toPlainText().split('\n'), lines);
+                if (byButton)
+                    QTest::mouseClick(modal->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+                else
+                    modal->close();
+            });
+            QTest::mouseClick(form1->ui.BitBtn2, Qt::LeftButton);
+            QVERIFY(*answered);
+            QCOMPARE(seen, static_cast<QWidget*>(form2.get()));
+            QVERIFY(!form2->isVisible());
+            QVERIFY(form1->isVisible());
+        }
+    }
+
+    void aDroppedFileCountsAsChosen() {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Absolute("other.txt"))});
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form1.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form1.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("other.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
+    }
+
+    // Names, kinds, texts, places and sizes of the components, and the order Tab visits them.
+    void theFormsMatchTheirDefinitions() {
+        struct Row {
+            QWidget* form;
+            const char* name;
+            const char* kind;
+            QRect place;
+            const char* text;
+        };
+        const Row rows[] = {
+            {form1.get(), "Label1", "QLabel", {8, 8, 41, 13}, "Itemdata"},
+            {form1.get(), "Edit1", "QLineEdit", {8, 24, 121, 21}, ""},
+            {form1.get(), "SpeedButton1", "QToolButton", {136, 24, 23, 22}, "..."},
+            {form1.get(), "BitBtn1", "QPushButton", {128, 64, 81, 25}, "Make List"},
+            {form1.get(), "BitBtn2", "QPushButton", {128, 96, 81, 25}, "About"},
+            {form1.get(), "GroupBox1", "QGroupBox", {8, 56, 105, 129}, "Select the Grade"},
+            {form1.get(), "RadioButton1", "QRadioButton", {12, 19, 80, 17}, "No-Grade"},
+            {form1.get(), "RadioButton2", "QRadioButton", {12, 34, 80, 17}, "D-Grade"},
+            {form1.get(), "RadioButton3", "QRadioButton", {12, 52, 80, 17}, "C-Grade"},
+            {form1.get(), "RadioButton4", "QRadioButton", {12, 70, 80, 17}, "B-Grade"},
+            {form1.get(), "RadioButton5", "QRadioButton", {12, 86, 80, 17}, "A-Grade"},
+            {form1.get(), "RadioButton6", "QRadioButton", {12, 103, 80, 17}, "S-Grade"},
+            {form2.get(), "Memo1", "QPlainTextEdit", {0, 0, 233, 169}, nullptr},
+            {form2.get(), "BitBtn1", "QPushButton", {79, 184, 75, 25}, "&Close"},
+        };
+        for (const Row& row : rows) {
+            QWidget* widget = row.form->findChild<QWidget*>(row.name);
+            QVERIFY2(widget != nullptr, row.name);
+            QCOMPARE(widget->metaObject()->className(), row.kind);
+            QCOMPARE(widget->pos(), row.place.topLeft());
+            QCOMPARE(widget->height(), row.place.height());
+            // Wider only where the text would be clipped otherwise.
+            QCOMPARE(widget->width(), std::max(row.place.width(), qobject_cast<QLabel*>(widget) ||
+                                                                          qobject_cast<QAbstractButton*>(widget)
+                                                                      ? widget->sizeHint().width()
+                                                                      : 0));
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            else if (auto* box = qobject_cast<QGroupBox*>(widget))
+                text = box->title();
+            else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                text = edit->text();
+            if (row.text != nullptr)
+                QCOMPARE(text, QString(row.text));
+        }
+        QCOMPARE(form1->objectName(), QString("Form1"));
+        QCOMPARE(form1->windowTitle(), QString("Sorvale"));
+        QCOMPARE(form1->size(), QSize(216, 193));
+        QCOMPARE(form2->objectName(), QString("Form2"));
+        QCOMPARE(form2->windowTitle(), QString("About"));
+        QCOMPARE(form2->size(), QSize(233, 226));
+        QCOMPARE(form2->minimumSize(), form2->maximumSize());
+        QCOMPARE(form1->ui.SpeedButton1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(form1->ui.RadioButton2->isChecked());
+        QVERIFY(!form2->isVisible());
+
+        const QStringList expected = {"Edit1",        "BitBtn1",      "BitBtn2",      "RadioButton1",
+                                      "RadioButton6", "RadioButton5", "RadioButton4", "RadioButton3",
+                                      "RadioButton2"};
+        QStringList chain;
+        QWidget* at = form1->ui.Edit1;
+        for (int i = 0; i < 40 && chain.size() < expected.size(); ++i, at = at->nextInFocusChain()) {
+            if (at->focusPolicy() & Qt::TabFocus && expected.contains(at->objectName()) &&
+                !chain.contains(at->objectName()))
+                chain << at->objectName();
+        }
+        QCOMPARE(chain, expected);
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    WindowsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowsTest.moc"
