@@ -4,13 +4,15 @@
 
 #include "ItemList.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 namespace sorvale {
 
 // An item data file opened for reading. Only regular files are accepted: a folder, a
-// device or a FIFO is refused at once, without blocking.
+// device or a FIFO is refused at once, without blocking. A file that ends before the size
+// it had when opened (it was cut short while being read) is a failure.
 class InputFile final : public ByteSource {
 public:
     explicit InputFile(const std::filesystem::path& path);
@@ -22,6 +24,8 @@ public:
 
 private:
     int fd_ = -1;
+    std::uint64_t expected_ = 0; // size when opened
+    std::uint64_t got_ = 0;
 };
 
 // Memory for the blocks of a list. Blocks of kLargeBlockSize or more are aligned so that

@@ -99,6 +99,7 @@ InputFile::InputFile(const fs::path& path) {
             throw ItemListError(Reason(error));
         throw ItemListError(S_ISDIR(st.st_mode) ? Reason(EISDIR) : "Not a regular file");
     }
+    expected_ = static_cast<std::uint64_t>(st.st_size);
 }
 
 InputFile::~InputFile() {
@@ -108,8 +109,16 @@ InputFile::~InputFile() {
 std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     for (;;) {
         const ssize_t n = ::read(fd_, dst, capacity);
-        if (n >= 0)
+        if (n > 0) {
+            got_ += static_cast<std::uint64_t>(n);
             return static_cast<std::size_t>(n);
+        }
+        // An end before the size the file had when opened: it was cut short meanwhile, and
+        // a list made from part of it would be wrong.
+        if (n == 0 && got_ < expected_)
+            throw ItemListError("The file was changed while it was read");
+        if (n == 0)
+            return 0;
         if (errno != EINTR)
             throw ItemListError(Reason(errno));
     }

@@ -455,10 +455,15 @@ std::string ReadHead(const std::filesystem::path& path, std::size_t size) {
     return head;
 }
 
-void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, ItemList& buffer) {
+void MakeItemList(ByteSource& source, const GradeOption& grade, ItemList& buffer) {
     const std::string_view key = grade.Key;
-    buffer = std::move(CollectItemLists(path, std::span(&key, 1)).front());
+    buffer = std::move(CollectItemLists(source, std::span(&key, 1)).front());
     WriteListFile(ListFileName(grade), buffer);
+}
+
+void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, ItemList& buffer) {
+    InputFile file(path);
+    MakeItemList(file, grade, buffer);
 }
 
 } // namespace sorvale

@@ -110,5 +110,7 @@ void WriteListFile(const std::filesystem::path& target, const ItemList& list);
 // and the list file stay as they were; when the list file cannot be written, `buffer`
 // holds the new list all the same.
 void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, ItemList& buffer);
+// The same with the item data read from `source`.
+void MakeItemList(ByteSource& source, const GradeOption& grade, ItemList& buffer);
 
 } // namespace sorvale

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+
 using sorvale::test::ReadFile;
 using sorvale::test::ScratchFolder;
 using sorvale::test::WriteFile;
@@ -241,6 +242,40 @@ private slots:
         QVERIFY2(seen.text.startsWith("Cannot create file \"List of items D-Grade.txt\"."),
                  qPrintable(seen.text));
         QVERIFY(fs::is_directory("List of items D-Grade.txt"));
+    }
+
+    void anEndlessInputIsRefusedAtOnce() {
+        ChooseFile("/dev/zero");
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("Not a regular file"));
+        QCOMPARE(folder->Names(), (std::vector<std::string>{"itemdata.txt", "other.txt"}));
+    }
+
+    // Clicks queued faster than they are handled: each makes its own list, from the data
+    // as it was when its turn came.
+    void quickRepeatedClicksMakeOneListEach() {
+        ChooseFile("itemdata.txt");
+        constexpr int kClicks = 25;
+        int right = 0;
+        for (int i = 1; i <= kClicks; ++i) {
+            std::string data;
+            for (int k = 0; k < i; ++k)
+                data += "[click" + std::to_string(i) + "]\tcrystal_type=d\r\n";
+            QMetaObject::invokeMethod(form1.get(), [data] { WriteFile("itemdata.txt", data); },
+                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form1.get(), [this] { QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton); },
+                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(form1.get(), [data, &right] {
+                right += ReadFile("List of items D-Grade.txt") == sorvale::test::ModelList(data, "crystal_type=d");
+            }, Qt::QueuedConnection);
+        }
+        QTRY_COMPARE(right, kClicks);
+        QCOMPARE(folder->Names(),
+                 (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt", "other.txt"}));
     }
 
     void theAboutWindowShowsTheNotesAndCloses() {

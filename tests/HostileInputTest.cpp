@@ -1,0 +1,203 @@
+// Inputs that try to hang, exhaust or corrupt a run: each gets a clear error, and nothing
+// that was there before is lost.
+#include "Cli.h"
+#include "FileIO.h"
+#include "ItemList.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace sorvale {
+namespace {
+
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+const GradeOption& DGrade() {
+    return GradeTable[1];
+}
+
+// Inputs that never end or are no file: refused at once, by the engine and by the CLI.
+struct RefusedCase {
+    const char* name;
+    const char* path;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Refused : public testing::TestWithParam<RefusedCase> {
+protected:
+    ScratchFolder folder;
+    void SetUp() override {
+        ASSERT_EQ(::mkfifo("fifo", 0600), 0);  // nobody ever writes to it
+        fs::create_directory("folder");
+        WriteFile("List of items D-Grade.txt", "old list\r\n");
+    }
+};
+
+TEST_P(Refused, InTheEngineAndTheCli) {
+    const auto& c = GetParam();
+    ItemList buffer;
+    try {
+        MakeItemList(c.path, DGrade(), buffer);
+        FAIL() << "no failure";
+    } catch (const ItemListError& e) {
+        EXPECT_STREQ(e.what(), c.message);
+    }
+
+    const char* argv[] = {"sorvale-cli", c.path};
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli(2, argv, out, err), 1);
+    EXPECT_EQ(err.str(), std::string("sorvale-cli: ") + c.message + "\n");
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refused,
+                         testing::Values(RefusedCase{"endless_device", "/dev/zero", "Not a regular file"},
+                                         RefusedCase{"fifo_nobody_writes", "fifo", "Not a regular file"},
+                                         RefusedCase{"folder", "folder", "Is a directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Wraps the real input file and does something to it after the first read.
+class Meddler : public ByteSource {
+public:
+    Meddler(const char* path, std::function<void()> act) : file_(path), act_(std::move(act)) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        const std::size_t n = file_.Read(dst, std::min<std::size_t>(capacity, 4096));
+        if (act_) {
+            act_();
+            act_ = nullptr;
+        }
+        return n;
+    }
+
+private:
+    InputFile file_;
+    std::function<void()> act_;
+};
+
+class WhileReading : public testing::Test {
+protected:
+    ScratchFolder folder;
+    std::string items;
+    void SetUp() override {
+        for (int i = 0; i < 20000; ++i)
+            items += "[item" + std::to_string(i) + "]\tcrystal_type=d\r\n";
+        WriteFile("itemdata.txt", items);
+        WriteFile("List of items D-Grade.txt", "old list\r\n");
+    }
+    void ExpectOldListKept() {
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
+        EXPECT_EQ(folder.Names().size(), fs::exists("itemdata.txt") ? 2u : 1u) << "a temporary file stayed";
+    }
+};
+
+TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
+    Meddler source("itemdata.txt", [] { fs::resize_file("itemdata.txt", 10000); });
+    ItemList buffer;
+    try {
+        MakeItemList(source, DGrade(), buffer);
+        FAIL() << "no failure";
+    } catch (const ItemListError& e) {
+        EXPECT_STREQ(e.what(), "The file was changed while it was read");
+    }
+    ExpectOldListKept();
+}
+
+TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
+    Meddler source("itemdata.txt", [] { fs::remove("itemdata.txt"); });
+    ItemList buffer;
+    MakeItemList(source, DGrade(), buffer);
+    EXPECT_EQ(buffer.Count(), 20000u);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
+}
+
+TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
+    class Failing : public ByteSource {
+    public:
+        std::size_t Read(char* dst, std::size_t capacity) override {
+            if (calls_++ == 3)
+                throw ItemListError("Input/output error");
+            const std::string_view chunk = "[a]\tcrystal_type=d\r\n";
+            const std::size_t n = std::min(capacity, chunk.size());
+            std::memcpy(dst, chunk.data(), n);
+            return n;
+        }
+
+    private:
+        int calls_ = 0;
+    } source;
+    ItemList buffer;
+    try {
+        MakeItemList(source, DGrade(), buffer);
+        FAIL() << "no failure";
+    } catch (const ItemListError& e) {
+        EXPECT_STREQ(e.what(), "Input/output error");
+    }
+    ExpectOldListKept();
+}
+
+// Gives `size` bytes of `fill`, without holding them.
+class Endless : public ByteSource {
+public:
+    Endless(std::uint64_t size, char fill) : left_(size), fill_(fill) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left_));
+        std::memset(dst, fill_, n);
+        left_ -= n;
+        return n;
+    }
+
+private:
+    std::uint64_t left_;
+    char fill_;
+};
+
+long PeakKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
+    // Measured in a child process, whose peak starts at what it has when forked.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = PeakKiB();
+        Endless source(std::uint64_t{1} << 30, 'x');
+        const std::string_view keys[] = {"crystal_type=d", "crystal_type=s"};
+        const auto lists = CollectItemLists(source, keys);
+        const long grown = PeakKiB() - before + (lists[0].Empty() && lists[1].Empty() ? 0 : 1 << 30);
+        [[maybe_unused]] auto written = ::write(pipe[1], &grown, sizeof grown);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    long grown = -1;
+    ASSERT_EQ(::read(pipe[0], &grown, sizeof grown), static_cast<ssize_t>(sizeof grown));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_GE(grown, 0);
+    EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
+}
+
+} // namespace
+} // namespace sorvale
