@@ -54,12 +54,20 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException();
+    }
+    return false;
+}
+
+void TApplication::HandleException() noexcept {
+    try {
+        throw;
     } catch (const std::exception& e) {
         ShowException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         ShowException(tr("An unknown error occurred."));
     }
-    return false;
 }
 
 void TApplication::ShowException(const QString& message) {
@@ -85,9 +93,9 @@ TForm1::TForm1(TForm2* about, QWidget* parent)
     : QWidget(parent), OpenDialog1(this), about_(about) {
     ui.setupUi(this);
     PrepareForm(this);
-    connect(ui.SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(ui.BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(ui.BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    ConnectCommand(ui.SpeedButton1, this, [this] { SpeedButton1Click(); });
+    ConnectCommand(ui.BitBtn1, this, [this] { BitBtn1Click(); });
+    ConnectCommand(ui.BitBtn2, this, [this] { BitBtn2Click(); });
 }
 
 void TForm1::SpeedButton1Click() {

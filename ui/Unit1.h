@@ -4,6 +4,7 @@
 #include "ItemList.h"
 #include "ui_Unit1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
@@ -11,7 +12,7 @@
 
 class TForm2;
 
-// The application object: where an exception that escapes an event handler ends up. It
+// The application object: where a failure of a command or an event handler ends up. It
 // is shown in an error box and the program goes on.
 class TApplication : public QApplication {
     Q_OBJECT
@@ -20,9 +21,26 @@ public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Shows the exception being handled in the application's error box. Call it from a
+    // catch block.
+    static void HandleException() noexcept;
     // Shows `message` in the application's error box.
     static void ShowException(const QString& message);
 };
+
+// Makes a button's click run `command`. Whatever the command throws goes to the
+// application's error box right here: Qt is built without exceptions, so one must not
+// unwind through its signal and event code.
+template <class Command>
+void ConnectCommand(QAbstractButton* button, QObject* context, Command command) {
+    QObject::connect(button, &QAbstractButton::clicked, context, [command] {
+        try {
+            command();
+        } catch (...) {
+            TApplication::HandleException();
+        }
+    });
+}
 
 // The open-file dialog: a Qt file dialog that the main window keeps for its whole life,
 // and the file name the user last confirmed in it.

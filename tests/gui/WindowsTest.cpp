@@ -278,6 +278,24 @@ private slots:
                  (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt", "other.txt"}));
     }
 
+    // The last line of defence: an exception thrown by any event handler.
+    void anExceptionFromAnEventHandlerShowsTheErrorBox() {
+        struct Throwing : QObject {
+            bool event(QEvent* event) override {
+                if (event->type() == QEvent::User)
+                    throw std::runtime_error("Thrown by a handler");
+                return QObject::event(event);
+            }
+        } receiver;
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QEvent event(QEvent::User);
+        QApplication::sendEvent(&receiver, &event);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("Thrown by a handler"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+    }
+
     void theAboutWindowShowsTheNotesAndCloses() {
         const QStringList lines = {"Usage:",
                                    "-Save your itemdata.txt in ANSI",

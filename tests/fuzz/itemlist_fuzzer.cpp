@@ -1,0 +1,72 @@
+// Differential fuzzing of the engine: random bytes and grade choices go through the real
+// scan, with small blocks and every inner loop, and each list must equal the one the
+// plain line-by-line model makes. Any difference aborts.
+//
+// Input: byte 0 picks the block size, byte 1 the inner loop and keys, the rest is the data.
+#include "ItemList.h"
+#include "TestSupport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BytesSource : public sorvale::ByteSource {
+public:
+    BytesSource(std::string_view data, std::size_t chunk) : data_(data), chunk_(chunk) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        const std::size_t n = std::min({capacity, chunk_, data_.size()});
+        std::memcpy(dst, data_.data(), n);
+        data_.remove_prefix(n);
+        return n;
+    }
+
+private:
+    std::string_view data_;
+    std::size_t chunk_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (size < 2)
+        return 0;
+    const std::size_t block = 1 + bytes[0] % 97;
+    const std::uint8_t choice = bytes[1];
+    const std::string_view data(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+
+    constexpr sorvale::ScanKernel kernels[] = {sorvale::ScanKernel::Fastest, sorvale::ScanKernel::Sse2,
+                                               sorvale::ScanKernel::Plain};
+    const sorvale::ScanKernel kernel = kernels[choice % 3];
+
+    // Either a set of grades from the table, or short keys cut from the data itself.
+    std::vector<std::string> keys;
+    if (choice & 0x80) {
+        for (std::size_t i = 0; i < 3 && i * 4 < data.size(); ++i)
+            keys.emplace_back(data.substr(i * 4, 1 + (choice >> (2 * i)) % 4));
+    } else {
+        for (std::size_t i = 0; i < sorvale::GradeTable.size(); ++i) {
+            if ((choice >> 2) & (1u << (i % 5)) || i == 1)
+                keys.push_back(sorvale::GradeTable[i].Key);
+        }
+    }
+    std::vector<std::string_view> views(keys.begin(), keys.end());
+
+    BytesSource source(data, 1 + (bytes[0] >> 4) * 7);
+    const auto lists = sorvale::CollectItemLists(source, views, {block, kernel});
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string expected = sorvale::test::ModelList(data, keys[i]);
+        const std::string got = lists[i].Text();
+        if (got != expected || lists[i].Count() != static_cast<std::size_t>(std::count(
+                                                       expected.begin(), expected.end(), '\n'))) {
+            std::fprintf(stderr, "list of key %zu differs: block %zu, kernel %d\n", i, block,
+                         static_cast<int>(kernel));
+            std::abort();
+        }
+    }
+    return 0;
+}
