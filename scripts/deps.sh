@@ -3,7 +3,8 @@
 # Usage: scripts/deps.sh [extra-package...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libcli11-dev "$@")
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libcli11-dev
+          desktop-file-utils appstream man-db dpkg-dev file "$@")
 
 missing=()
 for p in "${packages[@]}"; do

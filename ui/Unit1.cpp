@@ -49,6 +49,9 @@ void PrepareForm(QWidget* form) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Sorvale");
+    setApplicationVersion(SORVALE_VERSION);
+    setDesktopFileName("org.example.Sorvale");
+    setWindowIcon(QIcon(":/org.example.Sorvale.png"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,0 +1,50 @@
+# Installs the build into a scratch DESTDIR and checks the installed tree.
+file(REMOVE_RECURSE "${DESTDIR}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DESTDIR}
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+set(root "${DESTDIR}${PREFIX}")
+set(id org.example.Sorvale)
+foreach(file
+        bin/sorvale
+        bin/sorvale-cli
+        share/applications/${id}.desktop
+        share/metainfo/${id}.metainfo.xml
+        share/icons/hicolor/scalable/apps/${id}.svg
+        share/icons/hicolor/256x256/apps/${id}.png
+        share/man/man1/sorvale-cli.1)
+    if(NOT EXISTS "${root}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+execute_process(COMMAND desktop-file-validate "${root}/share/applications/${id}.desktop"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: ${status} ${out}")
+endif()
+file(STRINGS "${root}/share/applications/${id}.desktop" exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=sorvale")
+    message(FATAL_ERROR "the desktop entry runs '${exec}'")
+endif()
+
+execute_process(COMMAND appstreamcli validate --no-net "${root}/share/metainfo/${id}.metainfo.xml"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${status} ${out}")
+endif()
+
+execute_process(COMMAND "${root}/bin/sorvale-cli" --version OUTPUT_VARIABLE out RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "sorvale-cli ${VERSION}\n")
+    message(FATAL_ERROR "installed sorvale-cli --version: ${status} '${out}'")
+endif()
+
+execute_process(COMMAND man --warnings -E UTF-8 -l "${root}/share/man/man1/sorvale-cli.1"
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE warnings)
+if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man page: ${status} ${warnings}")
+endif()
