@@ -1,11 +1,9 @@
+// The file operations of FileIO.h on POSIX systems.
 #include "FileIO.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <string>
-
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <fcntl.h>
@@ -17,98 +15,38 @@ namespace sorvale {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Reason(int error) {
+std::string SystemReason(int error) {
     return std::strerror(error);
 }
 
-[[noreturn]] void FailCreate(const fs::path& target, int error) {
-    throw ItemListError("Cannot create file \"" + target.string() + "\". " + Reason(error));
+std::string DisplayName(const fs::path& path) {
+    return path.native();
 }
-
-[[noreturn]] void FailWrite(const fs::path& target, int error) {
-    throw ItemListError("Cannot write file \"" + target.string() + "\". " + Reason(error));
-}
-
-// Writes all of `data`; returns 0 or the error number.
-int WriteBytes(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-// Writes the text of `list`; returns 0 or the error number of the first failure.
-int WriteAll(int fd, const ItemList& list) {
-    int error = 0;
-    list.WriteText([&](std::string_view piece) {
-        if (error == 0)
-            error = WriteBytes(fd, piece);
-    });
-    return error;
-}
-
-// Follows symbolic links to the path that is really written, so that a link to a list
-// keeps pointing at the new list.
-fs::path ResolveLinks(fs::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec)))
-            return path;
-        const fs::path to = fs::read_symlink(path, ec);
-        if (ec)
-            return path;
-        path = to.is_absolute() ? to : path.parent_path() / to;
-    }
-    return path;
-}
-
-void WriteInPlace(const fs::path& shown, const fs::path& real, const ItemList& data) {
-    const int fd = ::open(real.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        FailCreate(shown, errno);
-    // Opened without waiting for a reader; from here on writes may wait as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const int error = WriteAll(fd, data);
-    ::close(fd);
-    if (error != 0)
-        FailWrite(shown, error);
-}
-
-} // namespace
 
 InputFile::InputFile(const fs::path& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer before we can refuse it.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
-        const int error = errno;
-        throw ItemListError(error == ENOENT ? "File not found" : Reason(error));
-    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw ItemListError(errno == ENOENT ? "File not found" : SystemReason(errno));
     struct stat st {};
-    const int error = ::fstat(fd_, &st) != 0 ? errno : 0;
+    const int error = ::fstat(fd, &st) != 0 ? errno : 0;
     if (error != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
+        ::close(fd);
         if (error != 0)
-            throw ItemListError(Reason(error));
-        throw ItemListError(S_ISDIR(st.st_mode) ? Reason(EISDIR) : "Not a regular file");
+            throw ItemListError(SystemReason(error));
+        throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
     }
+    handle_ = fd;
     expected_ = static_cast<std::uint64_t>(st.st_size);
 }
 
 InputFile::~InputFile() {
-    ::close(fd_);
+    ::close(static_cast<int>(handle_));
 }
 
 std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     for (;;) {
-        const ssize_t n = ::read(fd_, dst, capacity);
+        const ssize_t n = ::read(static_cast<int>(handle_), dst, capacity);
         if (n > 0) {
             got_ += static_cast<std::uint64_t>(n);
             return static_cast<std::size_t>(n);
@@ -120,47 +58,73 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
         if (n == 0)
             return 0;
         if (errno != EINTR)
-            throw ItemListError(Reason(errno));
+            throw ItemListError(SystemReason(errno));
     }
 }
 
-void WriteListFile(const fs::path& target, const ItemList& data) {
-    const fs::path real = ResolveLinks(target);
-    struct stat st {};
-    if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return WriteInPlace(target, real, data);
+OutputFile::~OutputFile() {
+    Close();
+}
 
-    // Write a new file beside the old one, then rename it over the old one.
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = real.parent_path().empty() ? fs::path(".") : real.parent_path();
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        std::string name = ".";
-        name += real.filename().string();
-        name += '.';
-        name += std::to_string(::getpid());
-        name += '.';
-        name += std::to_string(counter++);
-        name += ".tmp";
-        temp = folder / name;
-        // 0666: the new list gets the permissions of any newly created file.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 100))
-            FailCreate(target, errno);
+int OutputFile::CreateNew(const fs::path& path) {
+    // 0666 less the umask: the permissions of any newly created file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    handle_ = fd;
+    return 0;
+}
+
+int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
+    opened = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return 0;
+    // Without waiting for a reader of a FIFO; from then on writes may wait as usual.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle_ = fd;
+    opened = true;
+    return 0;
+}
+
+int OutputFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    int error = WriteAll(fd, data);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        FailWrite(target, error);
-    }
-    if (::rename(temp.c_str(), real.c_str()) != 0) {
-        error = errno;
-        ::unlink(temp.c_str());
-        FailCreate(target, error);
-    }
+    return 0;
+}
+
+int OutputFile::Close() {
+    if (handle_ < 0)
+        return 0;
+    const int result = ::close(static_cast<int>(handle_));
+    handle_ = -1;
+    return result == 0 ? 0 : errno;
+}
+
+bool NameTaken(int error) {
+    return error == EEXIST;
+}
+
+int ReplaceFile(const fs::path& from, const fs::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void RemoveFile(const fs::path& path) noexcept {
+    ::unlink(path.c_str());
+}
+
+unsigned long ProcessId() {
+    return static_cast<unsigned long>(::getpid());
 }
 
 char* AllocateBlock(std::size_t size) {

@@ -93,6 +93,9 @@ std::vector<ItemList> CollectItemLists(const std::filesystem::path& path,
                                        std::span<const std::string_view> keys,
                                        const ScanOptions& options = {});
 
+// A path as 8-bit text for messages: its bytes where names are bytes, UTF-8 on Windows.
+std::string DisplayName(const std::filesystem::path& path);
+
 // "List of items " + caption + ".txt"
 std::string ListFileName(const GradeOption& grade);
 
