@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs every test:
 #   1. the debug build's tests (engine, CLI, hostile inputs, the windows without a display);
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the fuzzer: its kept inputs as a test, then FUZZ_SECONDS (default 60) of fuzzing.
+#   3. the fuzzer: its kept inputs as a test, then FUZZ_SECONDS (default 60) of fuzzing;
+#   4. when mingw-w64 and Wine are installed (.ci/run installs them): the engine and CLI
+#      cross-built for Windows, their tests run under Wine.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,22 +12,44 @@ cd "$(dirname "$0")"
 scripts/deps.sh clang libclang-rt-14-dev
 export QT_QPA_PLATFORM=offscreen
 
+passed=0
+failed=0
 step() { printf '\n== %s\n' "$*"; }
+# Runs ctest with a preset and adds its counts to the totals.
+run_ctest() {
+    local log
+    log="$(mktemp)"
+    set +e
+    ctest --preset "$1" | tee "$log"
+    local status=${PIPESTATUS[0]}
+    set -e
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+    rm -f "$log"
+    if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed=$((failed + BASH_REMATCH[1]))
+        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+    fi
+    if [ "$status" -ne 0 ]; then
+        echo "test.sh: $passed passed, $((failed > 0 ? failed : 1)) failed"
+        exit "$status"
+    fi
+}
 
 step "Debug build and tests"
 cmake --preset debug >/dev/null
 cmake --build --preset debug
-ctest --preset debug
+run_ctest debug
 
 step "Sanitizer build and tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-ctest --preset asan
+run_ctest asan
 
 step "Fuzzer: kept inputs, then ${FUZZ_SECONDS:-60} s of fuzzing"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-ctest --preset fuzz
+run_ctest fuzz
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 build/fuzz/tests/fuzz/itemlist_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 \
@@ -34,5 +58,19 @@ build/fuzz/tests/fuzz/itemlist_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -pri
 if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
     echo "The fuzzer found a failing input; keep it in tests/fuzz/regressions:" >&2
     ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null >&2
+    echo "test.sh: $passed passed, 1 failed"
     exit 1
 fi
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ] &&
+    [ -f /usr/src/googletest/CMakeLists.txt ]; then
+    step "Windows build, tests under Wine"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows
+    run_ctest windows
+else
+    step "Windows build skipped: install g++-mingw-w64-x86-64, wine64 and googletest to run it"
+fi
+
+echo
+echo "test.sh: $passed passed, $failed failed"

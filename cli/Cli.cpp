@@ -40,6 +40,15 @@ std::vector<std::size_t> GradesNamed(const std::string& value) {
     return {};
 }
 
+// A path named on the command line: bytes as they are, or UTF-8 on Windows (see main).
+fs::path ArgPath(const std::string& arg) {
+#ifdef _WIN32
+    return fs::path(std::u8string(arg.begin(), arg.end()));
+#else
+    return fs::path(arg);
+#endif
+}
+
 // Whether text starting with `head` looks like 16-bit text: a UTF-16 byte-order mark, or
 // NUL in every other byte.
 bool Looks16Bit(std::string_view head) {
@@ -114,7 +123,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         std::vector<std::string_view> keys;
         for (const auto index : grades)
             keys.push_back(GradeTable[index].Key);
-        const auto lists = CollectItemLists(fs::path(input), keys);
+        const auto lists = CollectItemLists(ArgPath(input), keys);
 
         for (std::size_t i = 0; i < grades.size(); ++i) {
             const GradeOption& grade = GradeTable[grades[i]];
@@ -126,12 +135,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 out.flush();
                 shown = "standard output";
             } else {
-                const fs::path target = !output.empty() ? fs::path(output)
+                const fs::path target = !output.empty() ? ArgPath(output)
                                         : directory.empty()
-                                            ? fs::path(ListFileName(grade))
-                                            : fs::path(directory) / ListFileName(grade);
+                                            ? ArgPath(ListFileName(grade))
+                                            : ArgPath(directory) / ArgPath(ListFileName(grade));
                 WriteListFile(target, lists[i]);
-                shown = target.string();
+                shown = DisplayName(target);
             }
             if (!quiet)
                 err << shown << ": " << lists[i].Count() << " items\n";
@@ -139,7 +148,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
         const bool nothing = std::all_of(lists.begin(), lists.end(),
                                          [](const ItemList& list) { return list.Empty(); });
-        if (nothing && Looks16Bit(ReadHead(fs::path(input), 4096)))
+        if (nothing && Looks16Bit(ReadHead(ArgPath(input), 4096)))
             err << "sorvale-cli: warning: " << input
                 << " looks like 16-bit (Unicode) text, in which no item can be found; "
                    "save it as 8-bit (ANSI) text\n";

@@ -2,6 +2,38 @@
 
 #include <iostream>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <vector>
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+// Windows hands programs their arguments in the ANSI code page, which cannot hold every
+// file name: take the wide ones and pass them on as UTF-8. Lists go to standard output as
+// bytes, without CR LF translation.
+int main() {
+    int argc = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+        args.push_back(std::move(arg));
+    }
+    ::LocalFree(wide);
+    std::vector<const char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(arg.c_str());
+    _setmode(_fileno(stdout), _O_BINARY);
+    return sorvale::RunCli(argc, argv.data(), std::cout, std::cerr);
+}
+#else
 int main(int argc, char** argv) {
     return sorvale::RunCli(argc, argv, std::cout, std::cerr);
 }
+#endif

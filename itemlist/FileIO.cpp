@@ -71,7 +71,11 @@ void WriteListFile(const fs::path& target, const ItemList& list) {
     for (int attempt = 0;; ++attempt) {
         fs::path name = ".";
         name += real.filename().native();
-        name += "." + std::to_string(ProcessId()) + "." + std::to_string(counter++) + ".tmp";
+        name += ".";
+        name += std::to_string(ProcessId());
+        name += ".";
+        name += std::to_string(counter++);
+        name += ".tmp";
         temp = folder / name;
         const int error = file.CreateNew(temp);
         if (error == 0)
@@ -86,7 +90,7 @@ void WriteListFile(const fs::path& target, const ItemList& list) {
         RemoveFile(temp);
         FailWrite(target, error);
     }
-    if (const int replaced = ReplaceFile(temp, real); replaced != 0) {
+    if (const int replaced = RenameOver(temp, real); replaced != 0) {
         RemoveFile(temp);
         FailCreate(target, replaced);
     }

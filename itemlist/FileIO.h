@@ -56,7 +56,7 @@ private:
 
 bool NameTaken(int error);
 // Renames `from` over `to`, replacing it in one step.
-int ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 void RemoveFile(const std::filesystem::path& path) noexcept;
 unsigned long ProcessId();
 

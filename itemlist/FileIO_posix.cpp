@@ -115,7 +115,7 @@ bool NameTaken(int error) {
     return error == EEXIST;
 }
 
-int ReplaceFile(const fs::path& from, const fs::path& to) {
+int RenameOver(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 

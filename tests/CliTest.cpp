@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "FileIO.h"
 #include "ItemList.h"
 #include "TestSupport.h"
 
@@ -89,7 +90,7 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> args;
     int status;
-    const char* err;  // part of standard error
+    std::string err;  // part of standard error
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"missing_input", {"nothing.txt"}, 1, "sorvale-cli: File not found\n"},
         UsageCase{"folder_as_input", {"."}, 1, "sorvale-cli: Is a directory\n"},
         UsageCase{"missing_output_folder", {"-d", "nowhere", "itemdata.txt"}, 1,
-                  "sorvale-cli: Cannot create file \"nowhere/List of items D-Grade.txt\". No such file"},
+                  "sorvale-cli: Cannot create file \"" + DisplayName(fs::path("nowhere") / "List of items D-Grade.txt") +
+                      "\". " + SystemReason(test::kNoSuchFolder)},
         UsageCase{"no_input", {}, 2, "ITEMDATA is required"},
         UsageCase{"unknown_grade", {"-g", "x", "itemdata.txt"}, 2, "unknown grade \"x\""},
         UsageCase{"output_with_two_grades", {"-g", "d", "-g", "c", "-o", "x.txt", "itemdata.txt"}, 2,
@@ -131,6 +133,25 @@ TEST_F(Cli, HelpAndVersionSucceed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "sorvale-cli " SORVALE_VERSION "\n");
 }
+
+#ifdef _WIN32
+// Arguments reach RunCli as UTF-8 (main converts Windows' wide ones).
+TEST_F(Cli, NamesInAnyScriptWork) {
+    fs::create_directory(fs::path(u8"Списки"));
+    fs::copy_file("itemdata.txt", fs::path(u8"Списки") / u8"предметы.txt");
+    const auto r = RunCommand({"-g", "s", "-d", reinterpret_cast<const char*>(u8"Списки"),
+                               reinterpret_cast<const char*>(u8"Списки/предметы.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(fs::path(u8"Списки") / "List of items S-Grade.txt"), Expected(5));
+    EXPECT_NE(r.err.find(reinterpret_cast<const char*>(u8"Списки")), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, NulAsOutput) {
+    const auto r = RunCommand({"-q", "-o", "NUL", "itemdata.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"itemdata.txt"});
+}
+#endif
 
 TEST_F(Cli, WarnsWhenTheInputIsSixteenBitText) {
     using namespace std::string_literals;

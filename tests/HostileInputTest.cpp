@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <sstream>
@@ -42,7 +44,11 @@ class Refused : public testing::TestWithParam<RefusedCase> {
 protected:
     ScratchFolder folder;
     void SetUp() override {
+#ifndef _WIN32
         ASSERT_EQ(::mkfifo("fifo", 0600), 0);  // nobody ever writes to it
+#else
+        WriteFile("fifo", "");  // no FIFOs there; keeps the folder's listing alike
+#endif
         fs::create_directory("folder");
         WriteFile("List of items D-Grade.txt", "old list\r\n");
     }
@@ -66,10 +72,17 @@ TEST_P(Refused, InTheEngineAndTheCli) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refused,
-                         testing::Values(RefusedCase{"endless_device", "/dev/zero", "Not a regular file"},
-                                         RefusedCase{"fifo_nobody_writes", "fifo", "Not a regular file"},
-                                         RefusedCase{"folder", "folder", "Is a directory"}),
+const RefusedCase kRefused[] = {
+#ifndef _WIN32
+    {"endless_device", "/dev/zero", "Not a regular file"},
+    {"fifo_nobody_writes", "fifo", "Not a regular file"},
+#else
+    {"device", "NUL", "Not a regular file"},
+#endif
+    {"folder", "folder", "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refused, testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Wraps the real input file and does something to it after the first read.
@@ -167,6 +180,7 @@ private:
     char fill_;
 };
 
+#ifndef _WIN32
 long PeakKiB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -198,6 +212,8 @@ TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
     EXPECT_GE(grown, 0);
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
 }
+
+#endif
 
 } // namespace
 } // namespace sorvale

@@ -1,10 +1,13 @@
+#include "FileIO.h"
 #include "ItemList.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -246,6 +249,7 @@ TEST_F(Files, AnOlderListIsReplacedEvenByAnEmptyOne) {
               (std::vector<std::string>{"List of items B-Grade.txt", listName, "itemdata.txt"}));
 }
 
+#ifndef _WIN32
 TEST_F(Files, TheNewListHasTheUsualPermissions) {
     const mode_t old = ::umask(022);
     WriteFile(listName, "old");
@@ -274,12 +278,49 @@ TEST_F(Files, ADeviceIsWrittenToNotReplaced) {
     EXPECT_TRUE(test::fs::is_symlink(listName));
 }
 
+#else
+TEST_F(Files, AReadOnlyListIsNotReplacedAndTheMessageSaysWhy) {
+    WriteFile(listName, "old list\r\n");
+    test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::remove);
+    try {
+        MakeItemList("itemdata.txt", DGrade(), buffer);
+        FAIL() << "no failure";
+    } catch (const ItemListError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + listName + "\". " + SystemReason(test::kAccessDenied));
+    }
+    EXPECT_EQ(ReadFile(listName), "old list\r\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
+    test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::add);
+}
+
+TEST_F(Files, NulIsWrittenToNotReplaced) {
+    ItemList list;
+    list.Add("x");
+    EXPECT_NO_THROW(WriteListFile("NUL", list));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"itemdata.txt"});
+}
+
+TEST_F(Files, NamesInAnyScriptWork) {
+    const test::fs::path place = test::fs::path(u8"Списки ÄÖÜ") / u8"предметы €.txt";
+    test::fs::create_directory(place.parent_path());
+    WriteFile(place, items);
+    test::fs::current_path(place.parent_path());
+    MakeItemList(place.filename(), DGrade(), buffer);
+    EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
+    ItemList list;
+    list.Add(reinterpret_cast<const char*>(u8"名前"));
+    WriteListFile(test::fs::path(u8"Ünïcödé.txt"), list);
+    EXPECT_EQ(ReadFile(test::fs::path(u8"Ünïcödé.txt")), "\xe5\x90\x8d\xe5\x89\x8d\r\n");
+}
+#endif
+
 // Each failure: the message the user reads, and that nothing else changed.
 struct FailureCase {
     const char* what;
     void (*arrange)();         // run in the scratch folder beside itemdata.txt
     const char* input;         // the item data path
-    const char* message;       // part of the message
+    std::string message;       // part of the message
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -302,37 +343,44 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
     }
     // The list buffer keeps the old list when the input fails, and has the new one when
     // only the writing failed.
-    const bool writing = std::string_view(c.message).find("List of items") != std::string_view::npos;
+    const bool writing = c.message.find("List of items") != std::string::npos;
     EXPECT_EQ(buffer.Text(), writing ? "c\r\na\r\n" : "previous\r\n");
     EXPECT_EQ(folder.Names(), before) << "a file was left behind or lost";
     if (test::fs::is_regular_file(listName)) {
         EXPECT_EQ(ReadFile(listName), "old list\r\n");
     }
+#ifndef _WIN32
     EXPECT_TRUE(test::fs::is_character_file("/dev/full"));
+#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Failures,
-    testing::Values(
-        FailureCase{"missing_input", [] {}, "no-such-file.txt", "File not found"},
-        FailureCase{"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "File not found"},
-        FailureCase{"folder_as_input", [] { test::fs::create_directory("data"); }, "data",
+const FailureCase kFailures[] = {
+    {"missing_input", [] {}, "no-such-file.txt", "File not found"},
+        {"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "File not found"},
+        {"folder_as_input", [] { test::fs::create_directory("data"); }, "data",
                     "Is a directory"},
-        FailureCase{"list_name_taken_by_a_folder",
+        {"list_name_taken_by_a_folder",
                     [] {
                         test::fs::remove("List of items D-Grade.txt");
                         test::fs::create_directory("List of items D-Grade.txt");
                     },
-                    "itemdata.txt", "Cannot create file \"List of items D-Grade.txt\". Is a directory"},
-        FailureCase{"full_device_through_a_link",
+                    "itemdata.txt",
+                    "Cannot create file \"List of items D-Grade.txt\". " + SystemReason(test::kNameIsAFolder)}
+#ifndef _WIN32
+        ,
+        {"full_device_through_a_link",
                     [] {
                         test::fs::remove("List of items D-Grade.txt");
                         test::fs::create_symlink("/dev/full", "List of items D-Grade.txt");
                     },
                     "itemdata.txt", "\"List of items D-Grade.txt\". No space left on device"},
-        FailureCase{"fifo_as_input", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe",
-                    "Not a regular file"}),
-    [](const auto& info) { return std::string(info.param.what); });
+        {"fifo_as_input", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe",
+                    "Not a regular file"}
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Failures, testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
     ScratchFolder folder;
@@ -342,8 +390,8 @@ TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
         WriteListFile("missing/List of items D-Grade.txt", list);
         FAIL() << "no failure";
     } catch (const ItemListError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"missing/List of items D-Grade.txt\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"missing/List of items D-Grade.txt\". " +
+                                             SystemReason(test::kNoSuchFolder));
     }
     EXPECT_TRUE(folder.Names().empty());
 }

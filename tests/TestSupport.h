@@ -16,6 +16,16 @@ namespace sorvale::test {
 
 namespace fs = std::filesystem;
 
+// The system's error numbers for failures the tests cause, as SystemReason words them.
+#ifdef _WIN32
+inline constexpr int kNoSuchFolder = 3;     // ERROR_PATH_NOT_FOUND
+inline constexpr int kNameIsAFolder = 5;    // ERROR_ACCESS_DENIED
+inline constexpr int kAccessDenied = 5;
+#else
+inline constexpr int kNoSuchFolder = 2;     // ENOENT
+inline constexpr int kNameIsAFolder = 21;   // EISDIR
+#endif
+
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,0 +1,173 @@
+// The file operations of FileIO.h on Windows. Paths are wide, so any name works; messages
+// are UTF-8.
+#include "FileIO.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace sorvale {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+constexpr std::intptr_t kNoHandle = -1; // INVALID_HANDLE_VALUE
+
+std::string Utf8(const wchar_t* text, int length) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+} // namespace
+
+std::string SystemReason(int error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? Utf8(text, static_cast<int>(length)) : "Error " + std::to_string(error);
+    ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+std::string DisplayName(const fs::path& path) {
+    return Utf8(path.c_str(), static_cast<int>(path.native().size()));
+}
+
+InputFile::InputFile(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw ItemListError(std::strerror(EISDIR));
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        throw ItemListError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                                ? "File not found"
+                                : SystemReason(static_cast<int>(error)));
+    }
+    LARGE_INTEGER size{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
+        ::CloseHandle(file);
+        throw ItemListError("Not a regular file");
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    expected_ = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+InputFile::~InputFile() {
+    ::CloseHandle(AsHandle(handle_));
+}
+
+std::size_t InputFile::Read(char* dst, std::size_t capacity) {
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+    if (!::ReadFile(AsHandle(handle_), dst, want, &got, nullptr))
+        throw ItemListError(SystemReason(static_cast<int>(::GetLastError())));
+    got_ += got;
+    // An end before the size the file had when opened: it was cut short meanwhile.
+    if (got == 0 && got_ < expected_)
+        throw ItemListError("The file was changed while it was read");
+    return got;
+}
+
+OutputFile::~OutputFile() {
+    Close();
+}
+
+int OutputFile::CreateNew(const fs::path& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return static_cast<int>(::GetLastError());
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return 0;
+}
+
+int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
+    opened = false;
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0; // not there, a folder, or read-only: the replace will say what is wrong
+    if (::GetFileType(file) == FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        return 0;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    opened = true;
+    return 0;
+}
+
+int OutputFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD wrote = 0;
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!::WriteFile(AsHandle(handle_), bytes.data(), want, &wrote, nullptr))
+            return static_cast<int>(::GetLastError());
+        bytes.remove_prefix(wrote);
+    }
+    return 0;
+}
+
+int OutputFile::Close() {
+    if (handle_ == kNoHandle)
+        return 0;
+    const BOOL closed = ::CloseHandle(AsHandle(handle_));
+    handle_ = kNoHandle;
+    return closed ? 0 : static_cast<int>(::GetLastError());
+}
+
+bool NameTaken(int error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+int RenameOver(const fs::path& from, const fs::path& to) {
+    // Windows refuses to replace a read-only file; say so the same way everywhere (not
+    // every implementation of the call checks it).
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return ERROR_ACCESS_DENIED;
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? 0
+               : static_cast<int>(::GetLastError());
+}
+
+void RemoveFile(const fs::path& path) noexcept {
+    ::DeleteFileW(path.c_str());
+}
+
+unsigned long ProcessId() {
+    return ::GetCurrentProcessId();
+}
+
+char* AllocateBlock(std::size_t size) {
+    void* bytes = std::malloc(size);
+    if (bytes == nullptr)
+        throw std::bad_alloc();
+    return static_cast<char*>(bytes);
+}
+
+void FreeBlockMemory(char* bytes) noexcept {
+    std::free(bytes);
+}
+
+} // namespace sorvale
