@@ -43,7 +43,8 @@ void Run(benchmark::State& state, std::vector<std::string_view> keys) {
     const std::string& data = Data();
     for (auto _ : state) {
         MemorySource source(data);
-        auto lists = sorvale::CollectItemLists(source, keys, {static_cast<std::size_t>(state.range(0))});
+        auto lists =
+            sorvale::CollectItemLists(source, keys, {static_cast<std::size_t>(state.range(0))});
         benchmark::DoNotOptimize(lists);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -54,11 +55,13 @@ void OneGrade(benchmark::State& state) {
 }
 
 void FiveGrades(benchmark::State& state) {
-    Run(state, {"crystal_type=d", "crystal_type=c", "crystal_type=b", "crystal_type=a", "crystal_type=s"});
+    Run(state,
+        {"crystal_type=d", "crystal_type=c", "crystal_type=b", "crystal_type=a", "crystal_type=s"});
 }
 
 } // namespace
 
-BENCHMARK(OneGrade)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneGrade)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(FiveGrades)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

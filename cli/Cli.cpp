@@ -86,7 +86,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     auto* dirOption = app.add_option("-d,--directory", directory,
                                      "Folder the list files go to (default: the current one)")
                           ->type_name("DIR");
-    app.add_option("-o,--output", output, "With one grade: write the list to FILE (- for standard output)")
+    app.add_option("-o,--output", output,
+                   "With one grade: write the list to FILE (- for standard output)")
         ->type_name("FILE")
         ->excludes(dirOption);
     app.add_flag("-q,--quiet", quiet, "Do not report how many items each list has");

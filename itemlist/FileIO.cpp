@@ -10,11 +10,13 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void FailCreate(const fs::path& target, int error) {
-    throw ItemListError("Cannot create file \"" + DisplayName(target) + "\". " + SystemReason(error));
+    throw ItemListError("Cannot create file \"" + DisplayName(target) + "\". " +
+                        SystemReason(error));
 }
 
 [[noreturn]] void FailWrite(const fs::path& target, int error) {
-    throw ItemListError("Cannot write file \"" + DisplayName(target) + "\". " + SystemReason(error));
+    throw ItemListError("Cannot write file \"" + DisplayName(target) + "\". " +
+                        SystemReason(error));
 }
 
 // Writes the text of `list`; returns 0 or the error of the first failure.

@@ -27,7 +27,8 @@ public:
             std::string_view prefix = keys_[live_[0]];
             for (const std::size_t i : live_) {
                 const auto& key = keys_[i];
-                const auto diff = std::mismatch(prefix.begin(), prefix.end(), key.begin(), key.end());
+                const auto diff =
+                    std::mismatch(prefix.begin(), prefix.end(), key.begin(), key.end());
                 prefix = prefix.substr(0, static_cast<std::size_t>(diff.first - prefix.begin()));
             }
             prefix_ = prefix;
@@ -194,8 +195,7 @@ private:
     // One pass over the data finds, 32 bytes at a time, both the line feeds and the places
     // where the keys' common prefix may start. Stretches with neither cost a few vector
     // instructions; a line is only looked at when a key was found in it.
-    template <class Kernel>
-    void ScanLinesWith(const char* begin, const char* end) {
+    template <class Kernel> void ScanLinesWith(const char* begin, const char* end) {
         const BytePair& pair = matcher_.Pair();
         const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
         const char* line = begin;
@@ -376,7 +376,8 @@ void ItemList::Add(std::string_view name) {
         // with huge pages: a long list then costs few page faults.
         const std::size_t capacity =
             std::max<std::size_t>(need, blocks_.empty() ? 64 * 1024 : kLargeBlockSize);
-        blocks_.push_back({std::unique_ptr<char[], FreeBlock>(AllocateBlock(capacity)), 0, capacity});
+        blocks_.push_back(
+            {std::unique_ptr<char[], FreeBlock>(AllocateBlock(capacity)), 0, capacity});
     }
     Block& block = blocks_.back();
     char* at = block.bytes.get() + block.used;

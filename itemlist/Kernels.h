@@ -26,8 +26,7 @@ struct BytePair {
     static BytePair For(std::string_view literal) {
         // Rough order of bytes in item data (tab-separated "field=value" text), most
         // common first; any byte not listed counts as rare.
-        constexpr std::string_view kByFrequency =
-            " \t\r\n=_e0tainorsl1[]dcmpuy2hb3gkfw4v5x6z7q8j9";
+        constexpr std::string_view kByFrequency = " \t\r\n=_e0tainorsl1[]dcmpuy2hb3gkfw4v5x6z7q8j9";
         const auto commonness = [&](char c) {
             const auto at = kByFrequency.find(c);
             return at == std::string_view::npos ? 0 : static_cast<int>(kByFrequency.size() - at);
@@ -93,8 +92,9 @@ struct Avx2Kernel {
         const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.first));
         const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.second));
         const __m256i feeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
-        const __m256i candidates = _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.a)),
-                                                    _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.b)));
+        const __m256i candidates =
+            _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.a)),
+                             _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.b)));
         return {static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds)),
                 static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates))};
     }

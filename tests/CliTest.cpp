@@ -48,7 +48,8 @@ TEST_F(Cli, DefaultsToDGradeInTheCurrentFolder) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "List of items D-Grade.txt: 8 items\n");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), Expected(1));
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt"}));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt"}));
 }
 
 TEST_F(Cli, AllWritesTheFiveListsWithTheSameBytesAsOneGradeAtATime) {
@@ -61,7 +62,8 @@ TEST_F(Cli, AllWritesTheFiveListsWithTheSameBytesAsOneGradeAtATime) {
 }
 
 TEST_F(Cli, GradeNamesInAnyCaseAndRepeatsOnce) {
-    const auto r = RunCommand({"-g", "s", "--grade", "S-GRADE", "-g", "none", "-g", "c-grade", "itemdata.txt"});
+    const auto r = RunCommand(
+        {"-g", "s", "--grade", "S-GRADE", "-g", "none", "-g", "c-grade", "itemdata.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "List of items S-Grade.txt: 5 items\nList of items No-Grade.txt: 3 items\n"
                      "List of items C-Grade.txt: 7 items\n");
@@ -90,7 +92,7 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> args;
     int status;
-    std::string err;  // part of standard error
+    std::string err; // part of standard error
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -112,16 +114,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{"missing_input", {"nothing.txt"}, 1, "sorvale-cli: File not found\n"},
         UsageCase{"folder_as_input", {"."}, 1, "sorvale-cli: Is a directory\n"},
-        UsageCase{"missing_output_folder", {"-d", "nowhere", "itemdata.txt"}, 1,
-                  "sorvale-cli: Cannot create file \"" + DisplayName(fs::path("nowhere") / "List of items D-Grade.txt") +
-                      "\". " + SystemReason(test::kNoSuchFolder)},
+        UsageCase{"missing_output_folder",
+                  {"-d", "nowhere", "itemdata.txt"},
+                  1,
+                  "sorvale-cli: Cannot create file \"" +
+                      DisplayName(fs::path("nowhere") / "List of items D-Grade.txt") + "\". " +
+                      SystemReason(test::kNoSuchFolder)},
         UsageCase{"no_input", {}, 2, "ITEMDATA is required"},
         UsageCase{"unknown_grade", {"-g", "x", "itemdata.txt"}, 2, "unknown grade \"x\""},
-        UsageCase{"output_with_two_grades", {"-g", "d", "-g", "c", "-o", "x.txt", "itemdata.txt"}, 2,
+        UsageCase{"output_with_two_grades",
+                  {"-g", "d", "-g", "c", "-o", "x.txt", "itemdata.txt"},
+                  2,
                   "--output takes exactly one grade"},
-        UsageCase{"output_with_all", {"-g", "all", "-o", "x.txt", "itemdata.txt"}, 2,
+        UsageCase{"output_with_all",
+                  {"-g", "all", "-o", "x.txt", "itemdata.txt"},
+                  2,
                   "--output takes exactly one grade"},
-        UsageCase{"directory_and_output", {"-d", ".", "-o", "x.txt", "itemdata.txt"}, 2, "excludes"},
+        UsageCase{
+            "directory_and_output", {"-d", ".", "-o", "x.txt", "itemdata.txt"}, 2, "excludes"},
         UsageCase{"unknown_option", {"--fast", "itemdata.txt"}, 2, "--fast"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -155,7 +165,8 @@ TEST_F(Cli, NulAsOutput) {
 
 TEST_F(Cli, WarnsWhenTheInputIsSixteenBitText) {
     using namespace std::string_literals;
-    const std::string utf16 = "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
+    const std::string utf16 =
+        "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
     for (const std::string& data : {utf16, utf16.substr(2)}) {
         WriteFile("wide.txt", data);
         const auto r = RunCommand({"wide.txt"});

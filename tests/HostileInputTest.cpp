@@ -45,9 +45,9 @@ protected:
     ScratchFolder folder;
     void SetUp() override {
 #ifndef _WIN32
-        ASSERT_EQ(::mkfifo("fifo", 0600), 0);  // nobody ever writes to it
+        ASSERT_EQ(::mkfifo("fifo", 0600), 0); // nobody ever writes to it
 #else
-        WriteFile("fifo", "");  // no FIFOs there; keeps the folder's listing alike
+        WriteFile("fifo", ""); // no FIFOs there; keeps the folder's listing alike
 #endif
         fs::create_directory("folder");
         WriteFile("List of items D-Grade.txt", "old list\r\n");
@@ -69,7 +69,8 @@ TEST_P(Refused, InTheEngineAndTheCli) {
     EXPECT_EQ(RunCli(2, argv, out, err), 1);
     EXPECT_EQ(err.str(), std::string("sorvale-cli: ") + c.message + "\n");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder"}));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder"}));
 }
 
 const RefusedCase kRefused[] = {
@@ -115,7 +116,8 @@ protected:
     }
     void ExpectOldListKept() {
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
-        EXPECT_EQ(folder.Names().size(), fs::exists("itemdata.txt") ? 2u : 1u) << "a temporary file stayed";
+        EXPECT_EQ(folder.Names().size(), fs::exists("itemdata.txt") ? 2u : 1u)
+            << "a temporary file stayed";
     }
 };
 
@@ -140,20 +142,7 @@ TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
 }
 
 TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
-    class Failing : public ByteSource {
-    public:
-        std::size_t Read(char* dst, std::size_t capacity) override {
-            if (calls_++ == 3)
-                throw ItemListError("Input/output error");
-            const std::string_view chunk = "[a]\tcrystal_type=d\r\n";
-            const std::size_t n = std::min(capacity, chunk.size());
-            std::memcpy(dst, chunk.data(), n);
-            return n;
-        }
-
-    private:
-        int calls_ = 0;
-    } source;
+    test::FailingSource source(3);
     ItemList buffer;
     try {
         MakeItemList(source, DGrade(), buffer);
@@ -198,7 +187,8 @@ TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
         Endless source(std::uint64_t{1} << 30, 'x');
         const std::string_view keys[] = {"crystal_type=d", "crystal_type=s"};
         const auto lists = CollectItemLists(source, keys);
-        const long grown = PeakKiB() - before + (lists[0].Empty() && lists[1].Empty() ? 0 : 1 << 30);
+        const long grown =
+            PeakKiB() - before + (lists[0].Empty() && lists[1].Empty() ? 0 : 1 << 30);
         [[maybe_unused]] auto written = ::write(pipe[1], &grown, sizeof grown);
         ::_exit(0);
     }

@@ -1,5 +1,5 @@
-#include "FileIO.h"
 #include "ItemList.h"
+#include "FileIO.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "one\r\n"},
         ExtractionCase{"a second [ before the ] stays in the name", "[a[b]c] crystal_type=d\n",
                        "a[b\r\n"},
-        ExtractionCase{"key after or before the name", "crystal_type=d [after]\n[before] crystal_type=d\n",
-                       "before\r\nafter\r\n"},
-        ExtractionCase{"the key's letter case counts", "[up] CRYSTAL_TYPE=D\n[mixed] Crystal_type=d\n", ""},
+        ExtractionCase{"key after or before the name",
+                       "crystal_type=d [after]\n[before] crystal_type=d\n", "before\r\nafter\r\n"},
+        ExtractionCase{"the key's letter case counts",
+                       "[up] CRYSTAL_TYPE=D\n[mixed] Crystal_type=d\n", ""},
         ExtractionCase{"key without [ or [ without key is skipped",
                        "crystal_type=d no bracket\r\n[no key] crystal_type=c\r\n", ""},
         ExtractionCase{"the key is a plain substring", "[x] crystal_type=dragon\r\n", "x\r\n"},
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "x\r\nx\r\n"},
         ExtractionCase{"the last line counts without terminator",
                        "[a] crystal_type=d\r\n[b] crystal_type=d", "b\r\na\r\n"},
-        ExtractionCase{"LF-only lines", "[a] crystal_type=d\n[b] crystal_type=c\n[c] crystal_type=d\n",
+        ExtractionCase{"LF-only lines",
+                       "[a] crystal_type=d\n[b] crystal_type=c\n[c] crystal_type=d\n",
                        "c\r\na\r\n"},
         ExtractionCase{"key and bracket on different lines do not match",
                        "crystal_type=d\r\n[name]\r\n", ""},
@@ -116,15 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractionCase{"an open name at the end of the data", "crystal_type=d [open", "open\r\n"},
         ExtractionCase{"an open [ just before CR LF gives an empty name", "crystal_type=d [\r\n",
                        "\r\n"},
-        ExtractionCase{"a lone CR is an ordinary byte", "[a\rb] crystal_type=d\r\r\n[c\r", "a\rb\r\n"},
+        ExtractionCase{"a lone CR is an ordinary byte", "[a\rb] crystal_type=d\r\r\n[c\r",
+                       "a\rb\r\n"},
         ExtractionCase{"a CR at the very end is part of the last line", "crystal_type=d [x\r",
                        "x\r\r\n"},
-        ExtractionCase{"Ctrl-Z is an ordinary byte", "[a\x1a] crystal_type=d\r\n\x1a\r\n[b] crystal_type=d\r\n",
+        ExtractionCase{"Ctrl-Z is an ordinary byte",
+                       "[a\x1a] crystal_type=d\r\n\x1a\r\n[b] crystal_type=d\r\n",
                        "b\r\na\x1a\r\n"},
-        ExtractionCase{"NUL and 8-bit bytes are kept", "[\xe9p\xe9" "e\0x] crystal_type=d\r\n"s,
-                       "\xe9p\xe9" "e\0x\r\n"s},
+        ExtractionCase{"NUL and 8-bit bytes are kept",
+                       "[\xe9p\xe9"
+                       "e\0x] crystal_type=d\r\n"s,
+                       "\xe9p\xe9"
+                       "e\0x\r\n"s},
         ExtractionCase{"16-bit text holds no 8-bit key",
-                       "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s, ""},
+                       "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s,
+                       ""},
         ExtractionCase{"the key twice on a line lists it once",
                        "[x] crystal_type=d crystal_type=d\r\n", "x\r\n"}),
     [](const testing::TestParamInfo<ExtractionCase>& info) {
@@ -136,8 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GradeTable, HoldsTheSixGradesInOrder) {
     const std::pair<const char*, const char*> expected[] = {
-        {"No-Grade", "crystal_type=none"}, {"D-Grade", "crystal_type=d"}, {"C-Grade", "crystal_type=c"},
-        {"B-Grade", "crystal_type=b"},     {"A-Grade", "crystal_type=a"}, {"S-Grade", "crystal_type=s"}};
+        {"No-Grade", "crystal_type=none"}, {"D-Grade", "crystal_type=d"},
+        {"C-Grade", "crystal_type=c"},     {"B-Grade", "crystal_type=b"},
+        {"A-Grade", "crystal_type=a"},     {"S-Grade", "crystal_type=s"}};
     ASSERT_EQ(GradeTable.size(), std::size(expected));
     for (std::size_t i = 0; i < GradeTable.size(); ++i) {
         EXPECT_EQ(GradeTable[i].Caption, expected[i].first);
@@ -162,9 +171,9 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
         std::string data(random() % 300, '\0');
         for (auto& c : data)
             c = alphabet[random() % alphabet.size()];
-        if (round % 10 == 0)  // now and then a long line
-            data.insert(random() % (data.size() + 1), std::string(random() % 200, 'e') + "[" +
-                                                          std::string(random() % 100, 'y'));
+        if (round % 10 == 0) // now and then a long line
+            data.insert(random() % (data.size() + 1),
+                        std::string(random() % 200, 'e') + "[" + std::string(random() % 100, 'y'));
         const std::size_t block = 1 + random() % 200;
         const ScanKernel kernel = kKernels[round % std::size(kKernels)];
         StringSource source(data, 1 + random() % 250);
@@ -178,8 +187,9 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
 }
 
 TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
-    const std::string data = test::ReadFile(SORVALE_EXAMPLE_ITEMDATA) +
-                             "[both]\tcrystal_type=s\tcrystal_type=c\r\n[none]\tcrystal_type=none\r\n";
+    const std::string data =
+        test::ReadFile(SORVALE_EXAMPLE_ITEMDATA) +
+        "[both]\tcrystal_type=s\tcrystal_type=c\r\n[none]\tcrystal_type=none\r\n";
     std::vector<std::string_view> keys;
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
@@ -222,7 +232,8 @@ protected:
     ScratchFolder folder;
     ItemList buffer;
     const std::string listName = "List of items D-Grade.txt";
-    const std::string items = "[a]\tcrystal_type=d\r\n[b]\tcrystal_type=c\r\n[c]\tcrystal_type=d\r\n";
+    const std::string items =
+        "[a]\tcrystal_type=d\r\n[b]\tcrystal_type=c\r\n[c]\tcrystal_type=d\r\n";
 
     void SetUp() override { WriteFile("itemdata.txt", items); }
 };
@@ -318,9 +329,9 @@ TEST_F(Files, NamesInAnyScriptWork) {
 // Each failure: the message the user reads, and that nothing else changed.
 struct FailureCase {
     const char* what;
-    void (*arrange)();         // run in the scratch folder beside itemdata.txt
-    const char* input;         // the item data path
-    std::string message;       // part of the message
+    void (*arrange)();   // run in the scratch folder beside itemdata.txt
+    const char* input;   // the item data path
+    std::string message; // part of the message
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -356,26 +367,24 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
 
 const FailureCase kFailures[] = {
     {"missing_input", [] {}, "no-such-file.txt", "File not found"},
-        {"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "File not found"},
-        {"folder_as_input", [] { test::fs::create_directory("data"); }, "data",
-                    "Is a directory"},
-        {"list_name_taken_by_a_folder",
-                    [] {
-                        test::fs::remove("List of items D-Grade.txt");
-                        test::fs::create_directory("List of items D-Grade.txt");
-                    },
-                    "itemdata.txt",
-                    "Cannot create file \"List of items D-Grade.txt\". " + SystemReason(test::kNameIsAFolder)}
+    {"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "File not found"},
+    {"folder_as_input", [] { test::fs::create_directory("data"); }, "data", "Is a directory"},
+    {"list_name_taken_by_a_folder",
+     [] {
+         test::fs::remove("List of items D-Grade.txt");
+         test::fs::create_directory("List of items D-Grade.txt");
+     },
+     "itemdata.txt",
+     "Cannot create file \"List of items D-Grade.txt\". " + SystemReason(test::kNameIsAFolder)}
 #ifndef _WIN32
-        ,
-        {"full_device_through_a_link",
-                    [] {
-                        test::fs::remove("List of items D-Grade.txt");
-                        test::fs::create_symlink("/dev/full", "List of items D-Grade.txt");
-                    },
-                    "itemdata.txt", "\"List of items D-Grade.txt\". No space left on device"},
-        {"fifo_as_input", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe",
-                    "Not a regular file"}
+    ,
+    {"full_device_through_a_link",
+     [] {
+         test::fs::remove("List of items D-Grade.txt");
+         test::fs::create_symlink("/dev/full", "List of items D-Grade.txt");
+     },
+     "itemdata.txt", "\"List of items D-Grade.txt\". No space left on device"},
+    {"fifo_as_input", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe", "Not a regular file"}
 #endif
 };
 
@@ -390,30 +399,15 @@ TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
         WriteListFile("missing/List of items D-Grade.txt", list);
         FAIL() << "no failure";
     } catch (const ItemListError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"missing/List of items D-Grade.txt\". " +
-                                             SystemReason(test::kNoSuchFolder));
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"missing/List of items D-Grade.txt\". " +
+                      SystemReason(test::kNoSuchFolder));
     }
     EXPECT_TRUE(folder.Names().empty());
 }
 
-// A source that fails part-way, as a disk read error would.
-class FailingSource : public ByteSource {
-public:
-    std::size_t Read(char* dst, std::size_t capacity) override {
-        if (calls_++ > 0)
-            throw ItemListError("Input/output error");
-        const std::string_view chunk = "[a] crystal_type=d\r\n";
-        const std::size_t n = std::min(capacity, chunk.size());
-        std::memcpy(dst, chunk.data(), n);
-        return n;
-    }
-
-private:
-    int calls_ = 0;
-};
-
 TEST(ReadErrors, EndTheRunWithTheSystemsReason) {
-    FailingSource source;
+    test::FailingSource source;
     const std::string_view key = "crystal_type=d";
     EXPECT_THROW(
         {

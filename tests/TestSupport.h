@@ -2,8 +2,11 @@
 // reading and writing, and a plain line-by-line model of the list rule to compare with.
 #pragma once
 
+#include "ItemList.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,12 +21,12 @@ namespace fs = std::filesystem;
 
 // The system's error numbers for failures the tests cause, as SystemReason words them.
 #ifdef _WIN32
-inline constexpr int kNoSuchFolder = 3;     // ERROR_PATH_NOT_FOUND
-inline constexpr int kNameIsAFolder = 5;    // ERROR_ACCESS_DENIED
+inline constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+inline constexpr int kNameIsAFolder = 5; // ERROR_ACCESS_DENIED
 inline constexpr int kAccessDenied = 5;
 #else
-inline constexpr int kNoSuchFolder = 2;     // ENOENT
-inline constexpr int kNameIsAFolder = 21;   // EISDIR
+inline constexpr int kNoSuchFolder = 2;   // ENOENT
+inline constexpr int kNameIsAFolder = 21; // EISDIR
 #endif
 
 inline std::string ReadFile(const fs::path& path) {
@@ -99,5 +102,22 @@ inline std::string ModelList(std::string_view data, std::string_view key) {
     }
     return list;
 }
+
+// Gives a few item lines, then fails as a disk read error would.
+class FailingSource : public ByteSource {
+public:
+    explicit FailingSource(int goodReads = 1) : goodReads_(goodReads) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        if (goodReads_-- <= 0)
+            throw ItemListError("Input/output error");
+        const std::string_view chunk = "[a]\tcrystal_type=d\r\n";
+        const std::size_t n = std::min(capacity, chunk.size());
+        std::memcpy(dst, chunk.data(), n);
+        return n;
+    }
+
+private:
+    int goodReads_;
+};
 
 } // namespace sorvale::test

@@ -92,8 +92,7 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-TForm1::TForm1(TForm2* about, QWidget* parent)
-    : QWidget(parent), OpenDialog1(this), about_(about) {
+TForm1::TForm1(TForm2* about, QWidget* parent) : QWidget(parent), OpenDialog1(this), about_(about) {
     ui.setupUi(this);
     PrepareForm(this);
     ConnectCommand(ui.SpeedButton1, this, [this] { SpeedButton1Click(); });
@@ -113,7 +112,8 @@ void TForm1::BitBtn1Click() {
     sorvale::GradeOption grade;
     for (std::size_t i = 0; i < std::size(buttons); ++i) {
         if (buttons[i]->isChecked()) {
-            grade = {QFile::encodeName(buttons[i]->text()).toStdString(), sorvale::GradeTable[i].Key};
+            grade = {QFile::encodeName(buttons[i]->text()).toStdString(),
+                     sorvale::GradeTable[i].Key};
             break;
         }
     }

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::uint8_t choice = bytes[1];
     const std::string_view data(reinterpret_cast<const char*>(bytes) + 2, size - 2);
 
-    constexpr sorvale::ScanKernel kernels[] = {sorvale::ScanKernel::Fastest, sorvale::ScanKernel::Sse2,
-                                               sorvale::ScanKernel::Plain};
+    constexpr sorvale::ScanKernel kernels[] = {
+        sorvale::ScanKernel::Fastest, sorvale::ScanKernel::Sse2, sorvale::ScanKernel::Plain};
     const sorvale::ScanKernel kernel = kernels[choice % 3];
 
     // Either a set of grades from the table, or short keys cut from the data itself.

@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 
-
 using sorvale::test::ReadFile;
 using sorvale::test::ScratchFolder;
 using sorvale::test::WriteFile;
@@ -188,7 +187,8 @@ private slots:
         QTest::addColumn<int>("grade");
         QTest::newRow("S-Grade") << 6 << QString() << "List of items S-Grade.txt" << 5;
         QTest::newRow("C-Grade") << 3 << QString() << "List of items C-Grade.txt" << 2;
-        QTest::newRow("renamed caption") << 4 << "Blue" << "List of items Blue.txt" << 3;
+        QTest::newRow("renamed caption") << 4 << "Blue"
+                                         << "List of items Blue.txt" << 3;
     }
 
     void theCheckedGradeAndItsCaptionNameTheList() {
@@ -204,7 +204,8 @@ private slots:
         QVERIFY(radio->isChecked());
         ChooseFile("itemdata.txt");
         QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
-        QCOMPARE(ReadFile(file.toStdString()), ListOf("itemdata.txt", static_cast<std::size_t>(grade)));
+        QCOMPARE(ReadFile(file.toStdString()),
+                 ListOf("itemdata.txt", static_cast<std::size_t>(grade)));
     }
 
     void noGradeCannotBeChosen() {
@@ -215,7 +216,7 @@ private slots:
     }
 
     void aMissingFileShowsTheErrorBoxAndTheWindowGoesOn() {
-        ChooseFile("missing.txt");  // the dialog does not check that the file exists
+        ChooseFile("missing.txt"); // the dialog does not check that the file exists
         WriteFile("List of items D-Grade.txt", "old list\r\n");
         Box seen;
         auto answered = AnswerMessageBox(seen);
@@ -264,18 +265,22 @@ private slots:
             std::string data;
             for (int k = 0; k < i; ++k)
                 data += "[click" + std::to_string(i) + "]\tcrystal_type=d\r\n";
-            QMetaObject::invokeMethod(form1.get(), [data] { WriteFile("itemdata.txt", data); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form1.get(), [data] { WriteFile("itemdata.txt", data); }, Qt::QueuedConnection);
             QMetaObject::invokeMethod(
                 form1.get(), [this] { QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton); },
                 Qt::QueuedConnection);
-            QMetaObject::invokeMethod(form1.get(), [data, &right] {
-                right += ReadFile("List of items D-Grade.txt") == sorvale::test::ModelList(data, "crystal_type=d");
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form1.get(),
+                [data, &right] {
+                    right += ReadFile("List of items D-Grade.txt") ==
+                             sorvale::test::ModelList(data, "crystal_type=d");
+                },
+                Qt::QueuedConnection);
         }
         QTRY_COMPARE(right, kClicks);
-        QCOMPARE(folder->Names(),
-                 (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt", "other.txt"}));
+        QCOMPARE(folder->Names(), (std::vector<std::string>{"List of items D-Grade.txt",
+                                                            "itemdata.txt", "other.txt"}));
     }
 
     // The last line of defence: an exception thrown by any event handler.
@@ -380,10 +385,11 @@ private slots:
             QCOMPARE(widget->pos(), row.place.topLeft());
             QCOMPARE(widget->height(), row.place.height());
             // Wider only where the text would be clipped otherwise.
-            QCOMPARE(widget->width(), std::max(row.place.width(), qobject_cast<QLabel*>(widget) ||
-                                                                          qobject_cast<QAbstractButton*>(widget)
-                                                                      ? widget->sizeHint().width()
-                                                                      : 0));
+            QCOMPARE(widget->width(),
+                     std::max(row.place.width(), qobject_cast<QLabel*>(widget) ||
+                                                         qobject_cast<QAbstractButton*>(widget)
+                                                     ? widget->sizeHint().width()
+                                                     : 0));
             QString text;
             if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
@@ -407,12 +413,13 @@ private slots:
         QVERIFY(form1->ui.RadioButton2->isChecked());
         QVERIFY(!form2->isVisible());
 
-        const QStringList expected = {"Edit1",        "BitBtn1",      "BitBtn2",      "RadioButton1",
-                                      "RadioButton6", "RadioButton5", "RadioButton4", "RadioButton3",
-                                      "RadioButton2"};
+        const QStringList expected = {"Edit1",        "BitBtn1",      "BitBtn2",
+                                      "RadioButton1", "RadioButton6", "RadioButton5",
+                                      "RadioButton4", "RadioButton3", "RadioButton2"};
         QStringList chain;
         QWidget* at = form1->ui.Edit1;
-        for (int i = 0; i < 40 && chain.size() < expected.size(); ++i, at = at->nextInFocusChain()) {
+        for (int i = 0; i < 40 && chain.size() < expected.size();
+             ++i, at = at->nextInFocusChain()) {
             if (at->focusPolicy() & Qt::TabFocus && expected.contains(at->objectName()) &&
                 !chain.contains(at->objectName()))
                 chain << at->objectName();
