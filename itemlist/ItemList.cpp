@@ -114,15 +114,16 @@ private:
     std::size_t left_ = 0; // live keys not found in the current line
 };
 
-// The scan of one source. Complete lines inside the buffer take the fast road: search for
-// the keys first, then find the line around each hit. A line too long for the buffer is
-// taken piece by piece (LongLine) so that memory stays bounded.
+// The scan of one source. Whole lines inside the buffer take the fast road (ScanLines:
+// one vector pass finds line ends and key candidates together). A line too long for the
+// buffer is taken piece by piece (the LongLine part) so that memory stays bounded.
 class Scan {
 public:
     Scan(std::span<const std::string_view> keys, const ScanOptions& options)
         : matcher_(keys), lists_(keys.size()) {
         carry_ = matcher_.Longest();
-        capacity_ = std::max<std::size_t>(options.blockSize, 1) + carry_ + 1;
+        capacity_ =
+            std::clamp<std::size_t>(options.blockSize, 1, std::size_t{1} << 30) + carry_ + 1;
         buffer_ = std::make_unique<char[]>(capacity_);
         scanLines_ = &Scan::ScanLinesWith<ScalarKernel>;
 #ifdef SORVALE_X86
