@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -33,12 +34,21 @@ public:
             }
             prefix_ = prefix;
             pair_ = BytePair::For(prefix_);
+            // The prefix and a mask of its bytes as two 8-byte words, for a compare
+            // without a call when the prefix is short.
+            char bytes[16] = {}, mask[16] = {};
+            const std::size_t n = std::min<std::size_t>(prefix_.size(), 16);
+            std::memcpy(bytes, prefix_.data(), n);
+            std::memset(mask, 0xFF, n);
+            std::memcpy(prefixWords_, bytes, 16);
+            std::memcpy(prefixMask_, mask, 16);
         }
         longest_ = 0;
         for (const auto& key : keys_)
             longest_ = std::max(longest_, key.size());
         found_.assign(keys_.size(), 0);
-        left_ = live_.size();
+        liveCount_ = live_.size();
+        left_ = liveCount_;
     }
 
     bool Empty() const { return live_.empty(); }
@@ -50,9 +60,9 @@ public:
     // A line is tested by calling BeginLine, then MatchAt for each place in it where the
     // common prefix may start (until AllFound), then reading Found().
     void BeginLine() {
-        if (left_ != live_.size()) {
+        if (left_ != liveCount_) {
             std::fill(found_.begin(), found_.end(), 0);
-            left_ = live_.size();
+            left_ = liveCount_;
         }
     }
 
@@ -61,8 +71,15 @@ public:
     // line, just before its LF, is no part of it.
     void MatchAt(const char* at, const char* end) {
         const auto room = static_cast<std::size_t>(end - at);
-        if (room < prefix_.size() || std::memcmp(at, prefix_.data(), prefix_.size()) != 0)
+        if (prefix_.size() <= 16 && room >= 16) {
+            std::uint64_t word[2];
+            std::memcpy(word, at, 16);
+            if (((word[0] ^ prefixWords_[0]) & prefixMask_[0]) |
+                ((word[1] ^ prefixWords_[1]) & prefixMask_[1]))
+                return;
+        } else if (room < prefix_.size() || std::memcmp(at, prefix_.data(), prefix_.size()) != 0) {
             return;
+        }
         for (const std::size_t i : live_) {
             const auto& key = keys_[i];
             if (found_[i] || room < key.size())
@@ -91,7 +108,7 @@ public:
     }
 
     bool AllFound() const { return left_ == 0; }
-    bool AnyFound() const { return left_ != live_.size(); }
+    bool AnyFound() const { return left_ != liveCount_; }
 
     // Marks the keys that occur anywhere in [begin, end); used on pieces of long lines.
     void MatchPiece(const char* begin, const char* end, std::vector<char>& found) const {
@@ -108,9 +125,12 @@ private:
     std::vector<std::string_view> keys_;
     std::vector<std::size_t> live_;
     std::string prefix_;
+    std::uint64_t prefixWords_[2] = {};
+    std::uint64_t prefixMask_[2] = {};
     BytePair pair_;
     std::size_t longest_ = 0;
     std::vector<char> found_;
+    std::size_t liveCount_ = 0;
     std::size_t left_ = 0; // live keys not found in the current line
 };
 
@@ -162,13 +182,8 @@ public:
             // counts without a terminator.
             const char* complete = end;
             if (!eof) {
-                complete = from;
-                for (const char* p = end; p > from; --p) {
-                    if (p[-1] == '\n') {
-                        complete = p;
-                        break;
-                    }
-                }
+                const char* lastLf = FindLastByte(from, end, '\n');
+                complete = lastLf != nullptr ? lastLf + 1 : from;
             }
             ScanLines(from, complete);
             if (eof)
