@@ -1,8 +1,10 @@
-# Runs the built sorvale-cli as a script would and checks its status and output files.
+# Runs the built sorvale-cli as a script would and checks its status and output.
+# RUN, when set, is the command that runs it ("|"-separated), e.g. Wine.
+string(REPLACE "|" ";" run "${RUN}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-execute_process(COMMAND "${CLI}" -g all "${ITEMDATA}" WORKING_DIRECTORY "${WORK}"
+execute_process(COMMAND ${run} "${CLI}" -g all "${ITEMDATA}" WORKING_DIRECTORY "${WORK}"
                 RESULT_VARIABLE status ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "-g all exited ${status}: ${err}")
@@ -19,11 +21,20 @@ if(NOT head STREQUAL "617263616e615f6d6163650d0a")
     message(FATAL_ERROR "S-Grade list starts with ${head}")
 endif()
 
-execute_process(COMMAND "${CLI}" "${WORK}/missing.txt" RESULT_VARIABLE status ERROR_VARIABLE err)
-if(NOT status EQUAL 1 OR NOT err STREQUAL "sorvale-cli: File not found\n")
+# Standard output carries the same bytes (no CR LF translation anywhere).
+execute_process(COMMAND ${run} "${CLI}" -q -g s -o - "${ITEMDATA}" WORKING_DIRECTORY "${WORK}"
+                RESULT_VARIABLE status OUTPUT_FILE "${WORK}/stdout.txt")
+file(READ "${WORK}/stdout.txt" out HEX)
+if(NOT status EQUAL 0 OR NOT out STREQUAL s)
+    message(FATAL_ERROR "-o - exited ${status} and wrote ${out}")
+endif()
+
+execute_process(COMMAND ${run} "${CLI}" missing.txt WORKING_DIRECTORY "${WORK}"
+                RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 1 OR NOT err MATCHES "^sorvale-cli: File not found\r?\n$")
     message(FATAL_ERROR "missing input: status ${status}, '${err}'")
 endif()
-execute_process(COMMAND "${CLI}" -g q "${ITEMDATA}" RESULT_VARIABLE status ERROR_QUIET)
+execute_process(COMMAND ${run} "${CLI}" -g q "${ITEMDATA}" RESULT_VARIABLE status ERROR_QUIET)
 if(NOT status EQUAL 2)
     message(FATAL_ERROR "usage error: status ${status}")
 endif()
