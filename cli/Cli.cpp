@@ -134,6 +134,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
                 });
                 out.flush();
+                if (!out)
+                    throw ItemListError("Cannot write to standard output");
                 shown = "standard output";
             } else {
                 const fs::path target = !output.empty() ? ArgPath(output)

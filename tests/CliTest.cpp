@@ -135,6 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"unknown_option", {"--fast", "itemdata.txt"}, 2, "--fast"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
+    struct Full : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    const char* argv[] = {"sorvale-cli", "-o", "-", "itemdata.txt"};
+    EXPECT_EQ(RunCli(4, argv, out, err), 1);
+    EXPECT_EQ(err.str(), "sorvale-cli: Cannot write to standard output\n");
+}
+
 TEST_F(Cli, HelpAndVersionSucceed) {
     auto r = RunCommand({"--help"});
     EXPECT_EQ(r.status, 0);
