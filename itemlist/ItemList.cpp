@@ -47,6 +47,7 @@ public:
         for (const auto& key : keys_)
             longest_ = std::max(longest_, key.size());
         found_.assign(keys_.size(), 0);
+        foundList_.reserve(keys_.size());
         liveCount_ = live_.size();
         left_ = liveCount_;
     }
@@ -60,10 +61,10 @@ public:
     // A line is tested by calling BeginLine, then MatchAt for each place in it where the
     // common prefix may start (until AllFound), then reading Found().
     void BeginLine() {
-        if (left_ != liveCount_) {
-            std::fill(found_.begin(), found_.end(), 0);
-            left_ = liveCount_;
-        }
+        for (const std::size_t i : foundList_)
+            found_[i] = 0;
+        foundList_.clear();
+        left_ = liveCount_;
     }
 
     // Tests the keys at `at`, in data that ends at `end`. The data holds whole lines, so a
@@ -91,8 +92,7 @@ public:
                 ++k;
             if (k < key.size() || (key.back() == '\r' && room > k && at[k] == '\n'))
                 continue;
-            found_[i] = 1;
-            --left_;
+            Mark(i);
         }
     }
 
@@ -100,10 +100,8 @@ public:
     void MatchWhole(const char* line, const char* end) {
         const std::string_view text(line, static_cast<std::size_t>(end - line));
         for (const std::size_t i : live_) {
-            if (!found_[i] && text.find(keys_[i]) != std::string_view::npos) {
-                found_[i] = 1;
-                --left_;
-            }
+            if (!found_[i] && text.find(keys_[i]) != std::string_view::npos)
+                Mark(i);
         }
     }
 
@@ -119,7 +117,8 @@ public:
         }
     }
 
-    const std::vector<char>& Found() const { return found_; }
+    // The keys found in the current line, in the order they were found.
+    const std::vector<std::size_t>& Found() const { return foundList_; }
 
 private:
     std::vector<std::string_view> keys_;
@@ -129,7 +128,14 @@ private:
     std::uint64_t prefixMask_[2] = {};
     BytePair pair_;
     std::size_t longest_ = 0;
+    void Mark(std::size_t key) {
+        found_[key] = 1;
+        foundList_.push_back(key);
+        --left_;
+    }
+
     std::vector<char> found_;
+    std::vector<std::size_t> foundList_;
     std::size_t liveCount_ = 0;
     std::size_t left_ = 0; // live keys not found in the current line
 };
@@ -286,11 +292,9 @@ private:
             return;
         const char* close = FindByte(open + 1, end, ']');
         const char* nameEnd = close != nullptr ? close : end;
-        const auto& found = matcher_.Found();
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            if (found[i])
-                lists_[i].Add({open + 1, static_cast<std::size_t>(nameEnd - open - 1)});
-        }
+        const std::string_view name(open + 1, static_cast<std::size_t>(nameEnd - open - 1));
+        for (const std::size_t key : matcher_.Found())
+            lists_[key].Add(name);
     }
 
     // A line that did not fit: what is known of it so far.
