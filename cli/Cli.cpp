@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <new>
 #include <cctype>
 #include <optional>
 #include <ostream>
@@ -157,6 +158,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "save it as 8-bit (ANSI) text\n";
     } catch (const ItemListError& e) {
         err << "sorvale-cli: " << e.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // A name that is too long to hold, say in a line of gigabytes after a "[".
+        err << "sorvale-cli: Not enough memory\n";
         return 1;
     }
     return 0;

@@ -15,6 +15,7 @@
 #endif
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace sorvale {
@@ -203,6 +204,47 @@ TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 
+#endif
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A name too long for the memory there is ends with a message, not a crash. (Not under
+// AddressSanitizer, which needs more address space than the limit leaves.)
+TEST(HugeLines, ANameTooLongForMemoryEndsWithAMessage) {
+    ScratchFolder folder;
+    {
+        std::ofstream out("itemdata.txt", std::ios::binary);
+        out << "crystal_type=d [";
+        const std::string chunk(1 << 20, 'n');
+        for (int i = 0; i < 512; ++i)
+            out << chunk;
+        out << "]\r\n";
+    }
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{256 << 20, 256 << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const char* argv[] = {"sorvale-cli", "itemdata.txt"};
+        std::ostringstream out, err;
+        const int status = RunCli(2, argv, out, err);
+        const std::string text = err.str();
+        [[maybe_unused]] auto written = ::write(pipe[1], text.data(), text.size());
+        ::_exit(status);
+    }
+    ::close(pipe[1]);
+    std::string err(256, '\0');
+    const ssize_t got = ::read(pipe[0], err.data(), err.size());
+    err.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err, "sorvale-cli: Not enough memory\n");
+    EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
+}
 #endif
 
 } // namespace

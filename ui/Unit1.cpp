@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -66,6 +67,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void TApplication::HandleException() noexcept {
     try {
         throw;
+    } catch (const std::bad_alloc&) {
+        ShowException(tr("Not enough memory"));
     } catch (const std::exception& e) {
         ShowException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
