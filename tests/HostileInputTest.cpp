@@ -58,12 +58,7 @@ protected:
 TEST_P(Refused, InTheEngineAndTheCli) {
     const auto& c = GetParam();
     ItemList buffer;
-    try {
-        MakeItemList(c.path, DGrade(), buffer);
-        FAIL() << "no failure";
-    } catch (const ItemListError& e) {
-        EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.path, DGrade(), buffer); }), c.message);
 
     const char* argv[] = {"sorvale-cli", c.path};
     std::ostringstream out, err;
@@ -125,12 +120,8 @@ protected:
 TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
     Meddler source("itemdata.txt", [] { fs::resize_file("itemdata.txt", 10000); });
     ItemList buffer;
-    try {
-        MakeItemList(source, DGrade(), buffer);
-        FAIL() << "no failure";
-    } catch (const ItemListError& e) {
-        EXPECT_STREQ(e.what(), "The file was changed while it was read");
-    }
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), buffer); }),
+              "The file was changed while it was read");
     ExpectOldListKept();
 }
 
@@ -145,12 +136,8 @@ TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
 TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
     test::FailingSource source(3);
     ItemList buffer;
-    try {
-        MakeItemList(source, DGrade(), buffer);
-        FAIL() << "no failure";
-    } catch (const ItemListError& e) {
-        EXPECT_STREQ(e.what(), "Input/output error");
-    }
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), buffer); }),
+              "Input/output error");
     ExpectOldListKept();
 }
 

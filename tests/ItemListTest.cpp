@@ -293,13 +293,8 @@ TEST_F(Files, ADeviceIsWrittenToNotReplaced) {
 TEST_F(Files, AReadOnlyListIsNotReplacedAndTheMessageSaysWhy) {
     WriteFile(listName, "old list\r\n");
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::remove);
-    try {
-        MakeItemList("itemdata.txt", DGrade(), buffer);
-        FAIL() << "no failure";
-    } catch (const ItemListError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + listName + "\". " + SystemReason(test::kAccessDenied));
-    }
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), buffer); }),
+              "Cannot create file \"" + listName + "\". " + SystemReason(test::kAccessDenied));
     EXPECT_EQ(ReadFile(listName), "old list\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::add);
@@ -346,12 +341,8 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
     c.arrange();
     const auto before = folder.Names();
     buffer.Add("previous");
-    try {
-        MakeItemList(c.input, DGrade(), buffer);
-        FAIL() << "no failure";
-    } catch (const ItemListError& e) {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const std::string failure = test::FailureOf([&] { MakeItemList(c.input, DGrade(), buffer); });
+    EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
     // The list buffer keeps the old list when the input fails, and has the new one when
     // only the writing failed.
     const bool writing = c.message.find("List of items") != std::string::npos;
@@ -393,32 +384,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Failures, testing::ValuesIn(kFailures),
 
 TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
     ScratchFolder folder;
-    try {
-        ItemList list;
-        list.Add("x");
-        WriteListFile("missing/List of items D-Grade.txt", list);
-        FAIL() << "no failure";
-    } catch (const ItemListError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"missing/List of items D-Grade.txt\". " +
-                      SystemReason(test::kNoSuchFolder));
-    }
+    ItemList list;
+    list.Add("x");
+    EXPECT_EQ(test::FailureOf([&] { WriteListFile("missing/List of items D-Grade.txt", list); }),
+              "Cannot create file \"missing/List of items D-Grade.txt\". " +
+                  SystemReason(test::kNoSuchFolder));
     EXPECT_TRUE(folder.Names().empty());
 }
 
 TEST(ReadErrors, EndTheRunWithTheSystemsReason) {
     test::FailingSource source;
     const std::string_view key = "crystal_type=d";
-    EXPECT_THROW(
-        {
-            try {
-                CollectItemLists(source, std::span(&key, 1));
-            } catch (const ItemListError& e) {
-                EXPECT_STREQ(e.what(), "Input/output error");
-                throw;
-            }
-        },
-        ItemListError);
+    EXPECT_EQ(test::FailureOf([&] { CollectItemLists(source, std::span(&key, 1)); }),
+              "Input/output error");
 }
 
 } // namespace

@@ -103,6 +103,16 @@ inline std::string ModelList(std::string_view data, std::string_view key) {
     return list;
 }
 
+// The message of the ItemListError that `run` throws, or "no failure".
+template <class Run> std::string FailureOf(Run&& run) {
+    try {
+        run();
+    } catch (const ItemListError& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
 // Gives a few item lines, then fails as a disk read error would.
 class FailingSource : public ByteSource {
 public:
