@@ -399,8 +399,9 @@ void ItemList::Add(std::string_view name) {
         blocks_.push_back(
             {std::unique_ptr<char[], FreeBlock>(AllocateBlock(capacity)), 0, capacity});
     }
+    // Blocks fill from their end, so each holds its entries newest first already.
     Block& block = blocks_.back();
-    char* at = block.bytes.get() + block.used;
+    char* at = block.bytes.get() + block.capacity - block.used - need;
     std::memcpy(at, name.data(), name.size());
     at[name.size()] = '\r';
     at[name.size() + 1] = '\n';
@@ -414,33 +415,8 @@ void ItemList::FreeBlock::operator()(char* bytes) const noexcept {
 }
 
 void ItemList::WriteText(const std::function<void(std::string_view)>& write) const {
-    // Entries are copied newest first into a small buffer that is handed on when full.
-    // Each entry ends with an LF and holds no other, and none spans two blocks.
-    constexpr std::size_t kPiece = 64 * 1024;
-    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
-    std::size_t filled = 0;
-    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
-        const char* begin = block->bytes.get();
-        const char* end = begin + block->used;
-        while (end > begin) {
-            const char* lf = FindLastByte(begin, end - 1, '\n');
-            const char* entry = lf != nullptr ? lf + 1 : begin;
-            const auto size = static_cast<std::size_t>(end - entry);
-            if (filled + size > kPiece) {
-                write({piece.get(), filled});
-                filled = 0;
-            }
-            if (size > kPiece) {
-                write({entry, size});
-            } else {
-                std::memcpy(piece.get() + filled, entry, size);
-                filled += size;
-            }
-            end = entry;
-        }
-    }
-    if (filled > 0)
-        write({piece.get(), filled});
+    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
+        write({block->bytes.get() + block->capacity - block->used, block->used});
 }
 
 std::string ItemList::Text() const {

@@ -51,9 +51,9 @@ struct ScanOptions {
     ScanKernel kernel = ScanKernel::Fastest;
 };
 
-// The names of the items of one grade. Entries are kept as they were found, in blocks
-// that are never moved, and given out newest first: the text of a list is each name
-// followed by CR LF, the name found last first.
+// The names of the items of one grade. The text of a list is each name followed by CR LF,
+// the name found last first. It is kept that way as it grows, in blocks that are never
+// moved: each block fills from its end, and the newest block comes first.
 class ItemList {
 public:
     std::size_t Count() const { return count_; }
@@ -66,7 +66,8 @@ public:
 
     // The text, newest first.
     std::string Text() const;
-    // Hands the text to `write` in consecutive pieces, without building it whole.
+    // Hands the text to `write` in consecutive pieces (a block each), without building it
+    // whole.
     void WriteText(const std::function<void(std::string_view)>& write) const;
 
 private:
