@@ -5,6 +5,7 @@
 #include "Kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,12 @@ public:
             }
             prefix_ = prefix;
             pair_ = BytePair::For(prefix_);
+            for (const std::size_t i : live_) {
+                if (keys_[i].size() == prefix_.size())
+                    exact_.push_back(i);
+                else
+                    byNextByte_[static_cast<unsigned char>(keys_[i][prefix_.size()])].push_back(i);
+            }
             // The prefix and a mask of its bytes as two 8-byte words, for a compare
             // without a call when the prefix is short.
             char bytes[16] = {}, mask[16] = {};
@@ -81,19 +88,29 @@ public:
         } else if (room < prefix_.size() || std::memcmp(at, prefix_.data(), prefix_.size()) != 0) {
             return;
         }
-        for (const std::size_t i : live_) {
-            const auto& key = keys_[i];
-            if (found_[i] || room < key.size())
-                continue;
-            // The suffixes past the common prefix are short: compare them in place rather
-            // than through a call.
-            std::size_t k = prefix_.size();
-            while (k < key.size() && at[k] == key[k])
-                ++k;
-            if (k < key.size() || (key.back() == '\r' && room > k && at[k] == '\n'))
-                continue;
-            Mark(i);
+        // Only the keys whose next byte is the one here can match.
+        const std::size_t plen = prefix_.size();
+        for (const std::size_t i : exact_)
+            Try(i, at, room);
+        if (room > plen) {
+            for (const std::size_t i : byNextByte_[static_cast<unsigned char>(at[plen])])
+                Try(i, at, room);
         }
+    }
+
+    // Tests key `i` at `at`, whose first bytes are known to match.
+    void Try(std::size_t i, const char* at, std::size_t room) {
+        const auto& key = keys_[i];
+        if (found_[i] || room < key.size())
+            return;
+        // The suffixes past the common prefix are short: compare them in place rather
+        // than through a call.
+        std::size_t k = prefix_.size();
+        while (k < key.size() && at[k] == key[k])
+            ++k;
+        if (k < key.size() || (key.back() == '\r' && room > k && at[k] == '\n'))
+            return;
+        Mark(i);
     }
 
     // Tests the whole line content [line, end) when there is no common prefix to search for.
@@ -123,6 +140,8 @@ public:
 private:
     std::vector<std::string_view> keys_;
     std::vector<std::size_t> live_;
+    std::vector<std::size_t> exact_;                       // live keys equal to the prefix
+    std::array<std::vector<std::size_t>, 256> byNextByte_; // the others, by their next byte
     std::string prefix_;
     std::uint64_t prefixWords_[2] = {};
     std::uint64_t prefixMask_[2] = {};
