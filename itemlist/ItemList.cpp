@@ -306,10 +306,10 @@ private:
     }
 
     void TakeName(const char* line, const char* end) {
-        const char* open = FindByte(line, end, '[');
+        const char* open = FindByteNear(line, end, '[');
         if (open == nullptr)
             return;
-        const char* close = FindByte(open + 1, end, ']');
+        const char* close = FindByteNear(open + 1, end, ']');
         const char* nameEnd = close != nullptr ? close : end;
         const std::string_view name(open + 1, static_cast<std::size_t>(nameEnd - open - 1));
         for (const std::size_t key : matcher_.Found())
