@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Measures sorvale-cli against its peers on a large generated item data file held in the
 # page cache, and prints the figures side by side.
-#   bench/compare.sh [SIZE] [RUNS]     SIZE as for make_itemdata (default 1G), RUNS default 5
+#   bench/compare.sh [SIZE] [RUNS]     SIZE as for make_itemdata (default 1G), RUNS default 7
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 size="${1:-1G}"
-runs="${2:-5}"
+runs="${2:-7}"
 
 "$root/scripts/deps.sh" ripgrep time
 (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
@@ -21,36 +21,39 @@ fi
 cat "$data" >/dev/null   # into the page cache
 bytes=$(stat -c %s "$data")
 
-# measure NAME COMMAND: runs the command $runs times; prints the median wall time and the
-# largest peak RSS; leaves the median in $median (seconds).
-measure() {
-    local name="$1" cmd="$2" times=() rss=0
-    for _ in $(seq "$runs"); do
-        local start end r
-        start=$(date +%s%N)
-        /usr/bin/time -f %M -o "$work/rss" bash -c "$cmd" >/dev/null
-        end=$(date +%s%N)
-        times+=($(( (end - start) / 1000 )))
-        r=$(tail -n 1 "$work/rss")
-        (( r > rss )) && rss=$r
-    done
-    median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-    median=$(awk -v us="$median" 'BEGIN { printf "%.3f", us / 1e6 }')
-    printf '%-34s %9s s %9.0f MiB/s %8.1f MiB peak\n' "$name" "$median" \
-        "$(awk -v b="$bytes" -v s="$median" 'BEGIN { print b / 1048576 / s }')" \
-        "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
-}
-
 q() { printf '%q' "$1"; }
-echo "File: $data ($(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1048576 }') MiB), median of $runs runs"
-measure "sorvale-cli -g d" "$(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")"
-one=$median
-measure "sorvale-cli -g all (5 grades)" "$(q "$bin/cli/sorvale-cli") -q -g all -d $(q "$work/out") $(q "$data")"
-all=$median
-measure "rg --no-mmap -c -F crystal_type=d" "rg --no-mmap -c -F crystal_type=d $(q "$data")"
-rg=$median
-measure "grep | grep | sed | tac" "grep -F crystal_type=d $(q "$data") | grep -F '[' | sed -e 's/^[^[]*\\[//' -e 's/\\].*//' | tac >$(q "$work/out/pipeline.txt")"
-pipe=$median
+names=("sorvale-cli -g d" "sorvale-cli -g all (5 grades)" "rg --no-mmap -c -F crystal_type=d"
+       "grep | grep | sed | tac")
+cmds=("$(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")"
+      "$(q "$bin/cli/sorvale-cli") -q -g all -d $(q "$work/out") $(q "$data")"
+      "rg --no-mmap -c -F crystal_type=d $(q "$data")"
+      "grep -F crystal_type=d $(q "$data") | grep -F '[' | sed -e 's/^[^[]*\\[//' -e 's/\\].*//' | tac >$(q "$work/out/pipeline.txt")")
+
+# The commands take turns, round after round, so that a change in the machine's load
+# falls on all of them alike. Per command: wall times (microseconds) and the largest peak
+# RSS (KiB).
+declare -a times rss
+for _ in $(seq "$runs"); do
+    for i in "${!cmds[@]}"; do
+        start=$(date +%s%N)
+        /usr/bin/time -f %M -o "$work/rss" bash -c "${cmds[$i]}" >/dev/null
+        end=$(date +%s%N)
+        times[$i]+="$(( (end - start) / 1000 )) "
+        r=$(tail -n 1 "$work/rss")
+        (( r > ${rss[$i]:-0} )) && rss[$i]=$r
+    done
+done
+
+median() { printf '%s\n' $1 | sort -n | sed -n "$(( (runs + 1) / 2 ))p" | awk '{ printf "%.3f", $1 / 1e6 }'; }
+echo "File: $data ($(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1048576 }') MiB), median of $runs rounds"
+declare -a med
+for i in "${!cmds[@]}"; do
+    med[$i]=$(median "${times[$i]}")
+    printf '%-34s %9s s %9.0f MiB/s %8.1f MiB peak\n' "${names[$i]}" "${med[$i]}" \
+        "$(awk -v b="$bytes" -v s="${med[$i]}" 'BEGIN { print b / 1048576 / s }')" \
+        "$(awk -v k="${rss[$i]}" 'BEGIN { print k / 1024 }')"
+done
+one=${med[0]} all=${med[1]} rg=${med[2]} pipe=${med[3]}
 
 list=$(stat -c %s "$work/out/List of items D-Grade.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
