@@ -60,10 +60,10 @@ int RenameOver(const std::filesystem::path& from, const std::filesystem::path& t
 void RemoveFile(const std::filesystem::path& path) noexcept;
 unsigned long ProcessId();
 
-// Memory for the blocks of a list. Blocks of kLargeBlockSize or more are aligned so that
-// the system may back them with huge pages. Throws std::bad_alloc.
+// Memory for the blocks of a list, to be released with std::free. Blocks of
+// kLargeBlockSize or more are aligned so that the system may back them with huge pages.
+// Throws std::bad_alloc.
 inline constexpr std::size_t kLargeBlockSize = 2 * 1024 * 1024;
 char* AllocateBlock(std::size_t size);
-void FreeBlockMemory(char* bytes) noexcept;
 
 } // namespace sorvale

@@ -144,8 +144,4 @@ char* AllocateBlock(std::size_t size) {
     return static_cast<char*>(bytes);
 }
 
-void FreeBlockMemory(char* bytes) noexcept {
-    std::free(bytes);
-}
-
 } // namespace sorvale

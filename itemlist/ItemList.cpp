@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -289,11 +290,8 @@ private:
         for (const char* line = begin; line < end;) {
             const char* lf = FindByte(line, end, '\n');
             const char* lineEnd = lf != nullptr ? lf : end;
-            const char* content = ContentEnd(line, lineEnd, lf != nullptr);
-            matcher_.BeginLine();
-            matcher_.MatchWhole(line, content);
-            if (matcher_.AnyFound())
-                TakeName(line, content);
+            matcher_.MatchWhole(line, ContentEnd(line, lineEnd, lf != nullptr));
+            EndLine(line, lineEnd, lf != nullptr);
             if (lf == nullptr)
                 return;
             line = lf + 1;
@@ -430,7 +428,7 @@ void ItemList::Add(std::string_view name) {
 }
 
 void ItemList::FreeBlock::operator()(char* bytes) const noexcept {
-    FreeBlockMemory(bytes);
+    std::free(bytes);
 }
 
 void ItemList::WriteText(const std::function<void(std::string_view)>& write) const {

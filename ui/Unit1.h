@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
-#include <QPointer>
 #include <QWidget>
 
 class TForm2;
@@ -53,10 +52,9 @@ public:
     bool Execute();
 
     QString FileName;
-    QFileDialog* dialog() const { return dialog_; }
 
 private:
-    QPointer<QFileDialog> dialog_;
+    QFileDialog* dialog_; // a child of the window, so it lives as long as the window
 };
 
 class TForm1 : public QWidget {
