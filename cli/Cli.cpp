@@ -74,6 +74,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  "<grade>.txt\"."};
     app.name("sorvale-cli");
     app.set_version_flag("--version", "sorvale-cli " SORVALE_VERSION);
+    // Only -x and --xxx are options, on every system: "/items/itemdata.txt" is a path.
+    app.allow_windows_style_options(false);
 
     std::vector<std::string> gradeWords;
     std::string directory;

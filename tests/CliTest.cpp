@@ -52,6 +52,14 @@ TEST_F(Cli, DefaultsToDGradeInTheCurrentFolder) {
               (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt"}));
 }
 
+TEST_F(Cli, AnAbsolutePathWithForwardSlashesIsAPathNotAnOption) {
+    // Windows takes "/folder/file" as a path from the current drive's root; it is never a
+    // "/option".
+    const auto r = RunCommand({"-q", "/no-such-folder/itemdata.txt"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "sorvale-cli: File not found\n");
+}
+
 TEST_F(Cli, AllWritesTheFiveListsWithTheSameBytesAsOneGradeAtATime) {
     const auto r = RunCommand({"-g", "all", "itemdata.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
