@@ -12,8 +12,8 @@ bin="$root/build/release"
 if [ $# -gt 0 ]; then
     exec "$bin/cli/sorvale-cli" "$@"
 fi
-if [ -x "$bin/ui/sorvale" ]; then
-    exec "$bin/ui/sorvale"
+if [ -x "$bin/ui/qt/sorvale" ]; then
+    exec "$bin/ui/qt/sorvale"
 fi
 echo "The desktop program is not built yet; here is sorvale-cli:"
 exec "$bin/cli/sorvale-cli" --help

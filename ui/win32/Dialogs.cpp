@@ -1,0 +1,30 @@
+#include "Dialogs.h"
+
+#include <commdlg.h>
+
+#include <stdexcept>
+#include <vector>
+
+bool TOpenDialog::Execute(HWND owner) {
+    // Room for the longest path the system has.
+    std::vector<wchar_t> name(32768, L'\0');
+    FileName.copy(name.data(), name.size() - 1);
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    if (!::GetOpenFileNameW(&dialog)) {
+        if (const DWORD error = ::CommDlgExtendedError())
+            throw std::runtime_error("The file dialog failed (error " + std::to_string(error) +
+                                     ")");
+        return false;
+    }
+    FileName = name.data();
+    return true;
+}
+
+void ShowMessage(HWND owner, const std::wstring& text) {
+    ::MessageBoxW(owner, text.c_str(), TApplication::Title, MB_OK);
+}

@@ -1,0 +1,21 @@
+// The system's common dialogs as the forms use them.
+#pragma once
+
+#include "Forms.h"
+
+#include <string>
+
+// The open-file dialog with its default options: any name may be confirmed (the file need
+// not exist), no filter, no title, no initial folder, and the dialog may leave another
+// folder current. It keeps the name the user last confirmed.
+class TOpenDialog {
+public:
+    // Shows the dialog, opened on the last confirmed file. Returns whether the user
+    // confirmed a file; FileName is then its full path.
+    bool Execute(HWND owner);
+
+    std::wstring FileName;
+};
+
+// A plain message box with one OK button.
+void ShowMessage(HWND owner, const std::wstring& text);

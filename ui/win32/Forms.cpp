@@ -1,0 +1,376 @@
+#include "Forms.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// The per-monitor DPI functions came with Windows 10; older systems get the system's DPI.
+template <class Function> Function UserFunction(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT WindowDpi(HWND window) {
+    static const auto getDpiForWindow = UserFunction<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window))
+            return dpi;
+    }
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// The window size that gives a client area of `width` × `height` at `dpi`.
+SIZE FrameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
+    static const auto adjustForDpi =
+        UserFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    RECT rect{0, 0, width, height};
+    if (adjustForDpi == nullptr || !adjustForDpi(&rect, style, FALSE, exStyle, dpi))
+        ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+LOGFONTW MessageFont(UINT dpi) {
+    static const auto parametersForDpi =
+        UserFunction<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (parametersForDpi == nullptr ||
+        !parametersForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+        ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return metrics.lfMessageFont;
+}
+
+int CALLBACK NoteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// A label or radio button whose text would be clipped is widened just enough, keeping its
+// place: fonts differ from system to system.
+int FittingWidth(HWND control, const ControlSpec& spec, HFONT font, int width) {
+    if (lstrcmpiW(spec.ClassName, L"STATIC") == 0) {
+        const std::wstring text = WindowText(control);
+        const HDC dc = ::GetDC(control);
+        const HGDIOBJ previous = ::SelectObject(dc, font);
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(control, dc);
+        return std::max<int>(width, extent.cx);
+    }
+    if ((spec.Style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+        SIZE ideal{};
+        if (::SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+            return std::max<int>(width, ideal.cx);
+    }
+    return width;
+}
+
+[[noreturn]] void ThrowLastError(const char* what) {
+    throw std::runtime_error(std::string(what) + " (error " + std::to_string(::GetLastError()) +
+                             ")");
+}
+
+} // namespace
+
+std::wstring Widen(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          size);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                          nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+bool FontInstalled(const wchar_t* face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    const HDC screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(screen, &wanted, NoteFont, reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(nullptr, screen);
+    return found;
+}
+
+HFONT CreateFormFont(UINT dpi) {
+    static const bool classic = FontInstalled(L"MS Sans Serif");
+    LOGFONTW font = MessageFont(dpi);
+    if (classic)
+        ::lstrcpynW(font.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+    font.lfHeight = -::MulDiv(8, static_cast<int>(dpi), 72);
+    font.lfWidth = 0;
+    font.lfWeight = FW_NORMAL;
+    font.lfItalic = FALSE;
+    return ::CreateFontIndirectW(&font);
+}
+
+// ---------------------------------------------------------------------------------------
+// TForm
+
+TForm::~TForm() {
+    if (handle_ != nullptr) {
+        // The derived form is gone: no more messages for it.
+        ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        ::DestroyWindow(handle_);
+    }
+    if (font_ != nullptr)
+        ::DeleteObject(font_);
+}
+
+void TForm::CreateForm(const FormSpec& spec, HWND owner) {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    if (!::GetClassInfoExW(instance, spec.ClassName, &windowClass)) {
+        windowClass.style = CS_HREDRAW | CS_VREDRAW;
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = instance;
+        windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = spec.ClassName;
+        if (!::RegisterClassExW(&windowClass))
+            ThrowLastError("Cannot register the window class");
+    }
+    spec_ = &spec;
+    const bool popup = (spec.Style & WS_POPUP) != 0;
+    const int origin = popup ? 0 : CW_USEDEFAULT;
+    handle_ = ::CreateWindowExW(spec.ExStyle, spec.ClassName, spec.Caption, spec.Style, origin,
+                                origin, 100, 100, owner, nullptr, instance, this);
+    if (handle_ == nullptr)
+        ThrowLastError("Cannot create the window");
+    dpi_ = WindowDpi(handle_);
+    for (const ControlSpec& control : spec.Controls) {
+        if (!::CreateWindowExW(control.ExStyle, control.ClassName, control.Text,
+                               WS_CHILD | WS_VISIBLE | control.Style, 0, 0, 0, 0, handle_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), instance,
+                               nullptr))
+            ThrowLastError("Cannot create a control");
+    }
+    LayOut();
+    RECT frame{};
+    ::GetWindowRect(handle_, &frame);
+    SetClientSize(frame.left, frame.top, Scale(spec.ClientWidth), Scale(spec.ClientHeight));
+}
+
+// Sizes the window for a client area of `width` × `height`, at `left`, `top`. The frame is
+// worked out for the window's DPI, then checked: where the system draws the frame at
+// another size than it said, the window is corrected once.
+void TForm::SetClientSize(int left, int top, int width, int height) {
+    const SIZE frame = FrameSize(width, height, spec_->Style, spec_->ExStyle, dpi_);
+    ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    ::GetClientRect(handle_, &client);
+    if (client.right != width || client.bottom != height)
+        ::SetWindowPos(handle_, nullptr, 0, 0, frame.cx + width - client.right,
+                       frame.cy + height - client.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::LayOut() {
+    const HFONT font = CreateFormFont(dpi_);
+    for (const ControlSpec& control : spec_->Controls) {
+        const HWND item = Item(control.Id);
+        ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SetWindowPos(item, nullptr, Scale(control.Left), Scale(control.Top),
+                       FittingWidth(item, control, font, Scale(control.Width)),
+                       Scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (font_ != nullptr)
+        ::DeleteObject(font_);
+    font_ = font;
+    Scaled();
+}
+
+// Moved to a monitor of another DPI: the client area and everything in it keep their size
+// in inches, at the place the system suggests.
+void TForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    RECT client{};
+    ::GetClientRect(handle_, &client);
+    const int width = ::MulDiv(client.right, static_cast<int>(dpi), static_cast<int>(dpi_));
+    const int height = ::MulDiv(client.bottom, static_cast<int>(dpi), static_cast<int>(dpi_));
+    dpi_ = dpi;
+    LayOut();
+    SetClientSize(suggested.left, suggested.top, width, height);
+}
+
+// Keyboard focus comes back to the control that had it when the form was last active.
+void TForm::OnActivate(bool active) {
+    if (!active) {
+        const HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(handle_, focus))
+            focus_ = focus;
+        return;
+    }
+    HWND focus = focus_ != nullptr && ::IsChild(handle_, focus_) ? focus_ : nullptr;
+    if (focus == nullptr)
+        focus = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+    if (focus != nullptr && ::GetFocus() != focus)
+        ::SetFocus(focus);
+}
+
+void TForm::CenterOnScreen() {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{};
+    ::GetWindowRect(handle_, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    ::SetWindowPos(handle_, nullptr, work.left + (work.right - work.left - width) / 2,
+                   work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::ShowModal() {
+    if (modal_)
+        return;
+    if (!shown_) {
+        shown_ = true;
+        CenterOnScreen();
+    }
+    const HWND owner = ::GetWindow(handle_, GW_OWNER);
+    if (owner != nullptr)
+        ::EnableWindow(owner, FALSE);
+    modal_ = true;
+    ::ShowWindow(handle_, SW_SHOW);
+    if (const HWND first = ::GetNextDlgTabItem(handle_, nullptr, FALSE))
+        ::SetFocus(first);
+    MSG message{};
+    bool quit = false;
+    while (modal_) {
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            quit = true;
+            break;
+        }
+        if (!::IsDialogMessageW(handle_, &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    modal_ = false;
+    // The owner is enabled before this window hides, so that it becomes active again.
+    if (owner != nullptr)
+        ::EnableWindow(owner, TRUE);
+    ::ShowWindow(handle_, SW_HIDE);
+    if (owner != nullptr)
+        ::SetActiveWindow(owner);
+    if (quit)
+        ::PostQuitMessage(static_cast<int>(message.wParam));
+}
+
+void TForm::Close() {
+    if (modal_)
+        modal_ = false;
+    else
+        ::DestroyWindow(handle_);
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_SETFOCUS:
+        OnActivate(true);
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_DESTROY:
+        if (mainForm_)
+            ::PostQuitMessage(0);
+        break;
+    default:
+        break;
+    }
+    return ::DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = 0;
+    bool handled = false;
+    TApplication::Guard([&] {
+        result = form->HandleMessage(message, wParam, lParam);
+        handled = true;
+    });
+    return handled ? result : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// TApplication
+
+TApplication::TApplication() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+}
+
+int TApplication::Run(TForm& mainForm, int show) {
+    mainForm.mainForm_ = true;
+    ::ShowWindow(mainForm.Handle(), show);
+    ::UpdateWindow(mainForm.Handle());
+    MSG message{};
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab, arrow keys and the buttons' access keys, as in a dialog.
+        if (::IsWindow(mainForm.Handle()) && ::IsDialogMessageW(mainForm.Handle(), &message))
+            continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+void TApplication::HandleException() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ShowException(L"Not enough memory");
+    } catch (const std::exception& e) {
+        ShowException(Widen(e.what()));
+    } catch (...) {
+        ShowException(L"An unknown error occurred.");
+    }
+}
+
+void TApplication::ShowException(const std::wstring& message) noexcept {
+    ::MessageBoxW(::GetActiveWindow(), message.c_str(), Title, MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,115 @@
+// The little window library the two forms stand on: the application object (message loop
+// and error box), and a form made of Windows' own controls, laid out in pixels at 96 DPI
+// and scaled to the DPI of the monitor it is on.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// UTF-16 for the system, UTF-8 for the engine's messages and names.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+// A window's text.
+std::wstring WindowText(HWND window);
+
+// One control of a form: its window class, identifier, text, place and size in pixels at
+// 96 DPI (within the form's client area) and window styles beyond WS_CHILD | WS_VISIBLE.
+struct ControlSpec {
+    const wchar_t* ClassName;
+    int Id;
+    const wchar_t* Text;
+    int Left, Top, Width, Height;
+    DWORD Style;
+    DWORD ExStyle = 0;
+};
+
+// A form's window settings; its controls in creation order, which is also the tab order.
+struct FormSpec {
+    const wchar_t* ClassName;
+    const wchar_t* Caption;
+    DWORD Style;
+    DWORD ExStyle;
+    int ClientWidth, ClientHeight; // at 96 DPI
+    std::span<const ControlSpec> Controls;
+};
+
+class TForm {
+public:
+    TForm() = default;
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND Handle() const { return handle_; }
+    HWND Item(int id) const { return ::GetDlgItem(handle_, id); }
+    UINT Dpi() const { return dpi_; }
+    // `pixels` at 96 DPI, in this form's DPI.
+    int Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); }
+
+    // Shows the form and runs its own message loop until it is closed; the owner is disabled
+    // meanwhile. Centred on the screen the first time, afterwards where it was left.
+    void ShowModal();
+    // Ends ShowModal; a form that is not modal is destroyed.
+    void Close();
+    void CenterOnScreen();
+
+protected:
+    // Creates the window and its controls. Called by the derived form's constructor.
+    void CreateForm(const FormSpec& spec, HWND owner);
+    // A message for this form; the default handling for anything not handled.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // After the form was laid out for a (new) DPI.
+    virtual void Scaled() {}
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void LayOut();
+    void SetClientSize(int left, int top, int width, int height);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void OnActivate(bool active);
+
+    friend class TApplication;
+    HWND handle_ = nullptr;
+    const FormSpec* spec_ = nullptr;
+    UINT dpi_ = 96;
+    HFONT font_ = nullptr;
+    HWND focus_ = nullptr; // the control to give the focus back to
+    bool modal_ = false;
+    bool shown_ = false;
+    bool mainForm_ = false;
+};
+
+// The application: start-up of the common controls, the message loop, and the error box
+// where every failure of a command ends up.
+class TApplication {
+public:
+    static constexpr const wchar_t* Title = L"Sorvale";
+
+    TApplication();
+    // Shows `mainForm` and runs the message loop until it is closed. Returns the exit code.
+    int Run(TForm& mainForm, int show);
+
+    // Shows the exception being handled in the error box. Call it from a catch block.
+    static void HandleException() noexcept;
+    static void ShowException(const std::wstring& message) noexcept;
+    // Runs `command`; whatever it throws goes to the error box. Exceptions must not unwind
+    // through the system's code that called a window procedure.
+    template <class Command> static void Guard(Command&& command) noexcept {
+        try {
+            command();
+        } catch (...) {
+            HandleException();
+        }
+    }
+};
+
+// The font of the forms: "MS Sans Serif" 8 pt where installed, else the system's dialog
+// font at 8 pt, for `dpi`.
+HFONT CreateFormFont(UINT dpi);
+bool FontInstalled(const wchar_t* face);

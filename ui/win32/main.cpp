@@ -1,0 +1,5 @@
+#include "Unit1.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+    return RunSorvale(show);
+}
