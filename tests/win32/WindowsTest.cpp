@@ -447,6 +447,18 @@ TEST_F(Win32WindowsTest, TheConfirmedFileCountsNotTheTypedOneAndCancelKeepsIt) {
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
 }
 
+TEST_F(Win32WindowsTest, NamesOutsideTheAnsiCodePageWorkAndTheListGoesToTheCurrentFolder) {
+    // Whichever folder the dialog leaves current, the list goes there.
+    const fs::path folderName = fs::path(L"\u7269\u54c1 \u0434\u0430\u043d\u043d\u044b\u0435");
+    fs::create_directory(folderName);
+    const fs::path data = fs::absolute(folderName / L"\u03b1\u03b2.txt");
+    fs::copy_file("other.txt", data);
+    ChooseFile(data.wstring());
+    EXPECT_EQ(WindowText(form1->Edit1), data.wstring());
+    Click(form1->BitBtn1);
+    EXPECT_EQ(ReadFile(fs::current_path() / "List of items D-Grade.txt"), "other\r\n");
+}
+
 TEST_F(Win32WindowsTest, AMissingFileShowsTheErrorBoxAndTheWindowGoesOn) {
     ChooseFile(Absolute("missing.txt"));
     EXPECT_EQ(form1->OpenDialog1.FileName, Absolute("missing.txt")) << "need not exist";
