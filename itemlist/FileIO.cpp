@@ -1,8 +1,6 @@
 // Replacing a list file, on top of the system's file operations in FileIO.h.
 #include "FileIO.h"
 
-#include <atomic>
-
 namespace sorvale {
 
 namespace fs = std::filesystem;
@@ -30,8 +28,9 @@ int WriteAll(OutputFile& file, const ItemList& list) {
 }
 
 // Follows symbolic links to the path that is really written, so that a link to a list
-// keeps pointing at the new list.
-fs::path ResolveLinks(fs::path path) {
+// keeps pointing at the new list. A chain that does not end is an error.
+fs::path ResolveLinks(const fs::path& target) {
+    fs::path path = target;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(path, ec)))
@@ -41,61 +40,49 @@ fs::path ResolveLinks(fs::path path) {
             return path;
         path = to.is_absolute() ? to : path.parent_path() / to;
     }
-    return path;
+    FailCreate(target, LinkLoopError());
+}
+
+// Writes the list to a file opened in place, and closes it.
+void WriteInPlace(OutputFile& file, const fs::path& target, const ItemList& list) {
+    int error = WriteAll(file, list);
+    if (const int closed = file.Close(); error == 0)
+        error = closed;
+    if (error != 0)
+        FailWrite(target, error);
 }
 
 } // namespace
 
 void WriteListFile(const fs::path& target, const ItemList& list) {
-    const fs::path real = ResolveLinks(target);
-
-    // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
-    {
-        OutputFile device;
-        bool opened = false;
-        if (const int error = device.OpenDevice(real, opened); error != 0)
-            FailCreate(target, error);
-        if (opened) {
-            int error = WriteAll(device, list);
-            if (const int closed = device.Close(); error == 0)
-                error = closed;
-            if (error != 0)
-                FailWrite(target, error);
-            return;
-        }
-    }
-
-    // Write a new file beside the old one, then rename it over the old one.
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = real.parent_path().empty() ? fs::path(".") : real.parent_path();
-    fs::path temp;
     OutputFile file;
-    for (int attempt = 0;; ++attempt) {
-        fs::path name = ".";
-        name += real.filename().native();
-        name += ".";
-        name += std::to_string(ProcessId());
-        name += ".";
-        name += std::to_string(counter++);
-        name += ".tmp";
-        temp = folder / name;
-        const int error = file.CreateNew(temp);
-        if (error == 0)
-            break;
-        if (!NameTaken(error) || attempt > 100)
-            FailCreate(target, error);
-    }
+    bool opened = false;
+    // The program's own streams are written as they stand, never the file behind them.
+    if (const int error = file.OpenOwnStream(target, opened); error != 0)
+        FailCreate(target, error);
+    if (opened)
+        return WriteInPlace(file, target, list);
+
+    const fs::path real = ResolveLinks(target);
+    // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
+    if (const int error = file.OpenDevice(real, opened); error != 0)
+        FailCreate(target, error);
+    if (opened)
+        return WriteInPlace(file, target, list);
+    if (IsFolder(real))
+        FailCreate(target, FolderError());
+
+    // A new file beside the old one, flushed to the disk, then put in the old one's place.
+    const fs::path folder = real.parent_path().empty() ? fs::path(".") : real.parent_path();
+    if (const int error = file.CreateTemporary(folder); error != 0)
+        FailCreate(target, error);
     int error = WriteAll(file, list);
-    if (const int closed = file.Close(); error == 0)
-        error = closed;
-    if (error != 0) {
-        RemoveFile(temp);
-        FailWrite(target, error);
-    }
-    if (const int replaced = RenameOver(temp, real); replaced != 0) {
-        RemoveFile(temp);
-        FailCreate(target, replaced);
-    }
+    if (error == 0)
+        error = file.Sync();
+    if (error != 0)
+        FailWrite(target, error); // the temporary file goes with `file`
+    if (const int committed = file.Commit(real); committed != 0)
+        FailCreate(target, committed);
 }
 
 } // namespace sorvale

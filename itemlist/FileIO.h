@@ -37,28 +37,52 @@ private:
 class OutputFile {
 public:
     OutputFile() = default;
+    // Closes the file; a temporary one that was not committed is removed.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates a new file with the usual permissions; fails if the name is taken, with an
-    // error for which NameTaken is true.
-    int CreateNew(const std::filesystem::path& path);
+    // Opens one of the program's own open streams, named as /dev/stdout, /dev/stderr,
+    // /dev/fd/N or /proc/self/fd/N, to be written as it stands (appended to where it
+    // appends, into a pipe where it is one). `opened` tells whether `path` named one.
+    int OpenOwnStream(const std::filesystem::path& path, bool& opened);
     // Opens `path` for writing in place if it exists and is a device or a FIFO (not a
     // regular file or a folder); `opened` tells whether it did.
     int OpenDevice(const std::filesystem::path& path, bool& opened);
+
+    // Creates a new file in `folder` that is to replace another: one without a name where
+    // the system allows it (Linux), else one with a short temporary name. It has the
+    // permissions of any newly created file. A named one is removed if the program is
+    // interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or Ctrl-Break on Windows).
+    int CreateTemporary(const std::filesystem::path& folder);
+    // Flushes the file's data to the disk.
+    int Sync();
+    // Gives the temporary file the name `target`, replacing whatever had it in one step,
+    // closes it and flushes the folder's entry to the disk. On failure the temporary
+    // file is removed.
+    int Commit(const std::filesystem::path& target);
+
     int Write(std::string_view bytes);
     int Close();
 
 private:
+    void Discard() noexcept;
+
     std::intptr_t handle_ = -1;
+    std::filesystem::path temp_; // the temporary file's name, if it has one
+    int slot_ = -1;              // where the interrupt handler finds that name
+    bool unnamed_ = false;       // a temporary file without a name
 };
 
-bool NameTaken(int error);
-// Renames `from` over `to`, replacing it in one step.
-int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
-void RemoveFile(const std::filesystem::path& path) noexcept;
-unsigned long ProcessId();
+// Whether `path` is a folder (following links); false when it cannot be told.
+bool IsFolder(const std::filesystem::path& path);
+// The error for a name that is a folder where a file is wanted, and for a chain of
+// symbolic links that does not end.
+int FolderError();
+int LinkLoopError();
+
+// Tests only: whether temporary files may be created without a name (default true).
+void AllowUnnamedTemporaries(bool allow);
 
 // Memory for the blocks of a list, to be released with std::free. Blocks of
 // kLargeBlockSize or more are aligned so that the system may back them with huge pages.

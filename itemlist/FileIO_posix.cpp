@@ -1,10 +1,14 @@
 // The file operations of FileIO.h on POSIX systems.
 #include "FileIO.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -62,16 +66,125 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     }
 }
 
-OutputFile::~OutputFile() {
-    Close();
+// ---------------------------------------------------------------------------------------
+// Temporary files and interrupts
+
+namespace {
+
+std::atomic<bool> allowUnnamed{true};
+
+// The names of the temporary files being written, where a signal handler can find them:
+// a slot is free (0), being filled or emptied (1), or holds a name (2).
+constexpr int kSlots = 8;
+constexpr std::size_t kNameRoom = 4096;
+std::atomic<int> slotState[kSlots];
+char slotName[kSlots][kNameRoom];
+
+// Removes the temporary files, then ends the program as the signal asks: the handler was
+// reset to the default one on entry, and the signal stays blocked until it returns.
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    const int saved = errno;
+    for (int i = 0; i < kSlots; ++i) {
+        if (slotState[i].load() == 2)
+            ::unlink(slotName[i]);
+    }
+    ::raise(signal);
+    errno = saved;
 }
 
-int OutputFile::CreateNew(const fs::path& path) {
-    // 0666 less the umask: the permissions of any newly created file.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+// Installs the handler for the signals that interrupt a program, where nothing else
+// handles or ignores them already.
+void WatchInterrupts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+                (old.sa_flags & SA_SIGINFO) != 0)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporariesAndEnd;
+            action.sa_flags = SA_RESETHAND;
+            ::sigemptyset(&action.sa_mask);
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// Puts a temporary file's name where the handler finds it; -1 if there is no room.
+int Remember(const fs::path& path) {
+    const std::string& name = path.native();
+    if (name.size() >= kNameRoom)
+        return -1;
+    WatchInterrupts();
+    for (int i = 0; i < kSlots; ++i) {
+        int free = 0;
+        if (slotState[i].compare_exchange_strong(free, 1)) {
+            std::memcpy(slotName[i], name.c_str(), name.size() + 1);
+            slotState[i].store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Forget(int slot) {
+    if (slot >= 0)
+        slotState[slot].store(0);
+}
+
+// "/dev/fd/N" and the like: N, or -1 for any other name.
+int OwnStream(const std::string& name) {
+    if (name == "/dev/stdin")
+        return 0;
+    if (name == "/dev/stdout")
+        return 1;
+    if (name == "/dev/stderr")
+        return 2;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0 ||
+            name.size() - folder.size() > 9)
+            continue;
+        int fd = 0;
+        for (std::size_t i = folder.size(); i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9')
+                return -1;
+            fd = fd * 10 + (name[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// Flushes a folder's entries to the disk. Some file systems cannot; that is no failure.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void AllowUnnamedTemporaries(bool allow) {
+    allowUnnamed = allow;
+}
+
+OutputFile::~OutputFile() {
+    Discard();
+}
+
+int OutputFile::OpenOwnStream(const fs::path& path, bool& opened) {
+    opened = false;
+    const int stream = OwnStream(path.native());
+    if (stream < 0)
+        return 0;
+    const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
     if (fd < 0)
         return errno;
     handle_ = fd;
+    opened = true;
     return 0;
 }
 
@@ -88,6 +201,86 @@ int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
     handle_ = fd;
     opened = true;
     return 0;
+}
+
+int OutputFile::CreateTemporary(const fs::path& folder) {
+#ifdef O_TMPFILE
+    // No name until it is complete: nothing is left behind, whatever ends the program. Its
+    // name comes from /proc/self/fd, so that must be there.
+    if (allowUnnamed && ::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            handle_ = fd;
+            unnamed_ = true;
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
+#endif
+    // A short name, so that any name the file system takes can be replaced.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        const fs::path name = folder / (".sorvale-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter++) + ".tmp");
+        // Remembered first, so that an interrupt cannot come between creating and noting it.
+        const int slot = Remember(name);
+        // 0666 less the umask: the permissions of any newly created file.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            handle_ = fd;
+            temp_ = name;
+            slot_ = slot;
+            return 0;
+        }
+        const int error = errno;
+        Forget(slot);
+        if (error != EEXIST || attempt > 100)
+            return error;
+    }
+}
+
+int OutputFile::Sync() {
+    return ::fsync(static_cast<int>(handle_)) == 0 ? 0 : errno;
+}
+
+int OutputFile::Commit(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    int error = 0;
+    if (unnamed_) {
+        // A name can only be given to a new entry: a short-lived one first, then that is
+        // renamed over the target in one step.
+        const std::string self = "/proc/self/fd/" + std::to_string(handle_);
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0;; ++attempt) {
+            const fs::path name = folder / (".sorvale-" + std::to_string(::getpid()) + "-l" +
+                                            std::to_string(counter++) + ".tmp");
+            const int slot = Remember(name);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temp_ = name;
+                slot_ = slot;
+                break;
+            }
+            error = errno;
+            Forget(slot);
+            if (error != EEXIST || attempt > 100) {
+                Discard();
+                return error;
+            }
+        }
+    }
+    if (::rename(temp_.c_str(), target.c_str()) != 0) {
+        error = errno;
+        Discard();
+        return error;
+    }
+    Forget(slot_);
+    slot_ = -1;
+    temp_.clear();
+    unnamed_ = false;
+    error = Close();
+    SyncFolder(folder);
+    return error;
 }
 
 int OutputFile::Write(std::string_view bytes) {
@@ -111,20 +304,27 @@ int OutputFile::Close() {
     return result == 0 ? 0 : errno;
 }
 
-bool NameTaken(int error) {
-    return error == EEXIST;
+void OutputFile::Discard() noexcept {
+    Close();
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    Forget(slot_);
+    slot_ = -1;
+    temp_.clear();
+    unnamed_ = false;
 }
 
-int RenameOver(const fs::path& from, const fs::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+bool IsFolder(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void RemoveFile(const fs::path& path) noexcept {
-    ::unlink(path.c_str());
+int FolderError() {
+    return EISDIR;
 }
 
-unsigned long ProcessId() {
-    return static_cast<unsigned long>(::getpid());
+int LinkLoopError() {
+    return ELOOP;
 }
 
 char* AllocateBlock(std::size_t size) {

@@ -2,10 +2,13 @@
 // are UTF-8.
 #include "FileIO.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -90,16 +93,57 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     return got;
 }
 
-OutputFile::~OutputFile() {
-    Close();
+// ---------------------------------------------------------------------------------------
+// Temporary files and interrupts
+
+namespace {
+
+// The names of the temporary files being written, where the console's interrupt handler
+// (which runs on a thread of its own) finds them.
+std::mutex slotsLock;
+std::wstring slotName[8];
+
+BOOL WINAPI RemoveTemporaries(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        const std::lock_guard lock(slotsLock);
+        for (const std::wstring& name : slotName) {
+            if (!name.empty())
+                ::DeleteFileW(name.c_str()); // gone once the writer closes it
+        }
+    }
+    return FALSE; // then the program ends as it would have
 }
 
-int OutputFile::CreateNew(const fs::path& path) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return static_cast<int>(::GetLastError());
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+int Remember(const fs::path& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { ::SetConsoleCtrlHandler(RemoveTemporaries, TRUE); });
+    const std::lock_guard lock(slotsLock);
+    for (int i = 0; i < 8; ++i) {
+        if (slotName[i].empty()) {
+            slotName[i] = path.native();
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Forget(int slot) {
+    if (slot >= 0) {
+        const std::lock_guard lock(slotsLock);
+        slotName[slot].clear();
+    }
+}
+
+} // namespace
+
+void AllowUnnamedTemporaries(bool) {}
+
+OutputFile::~OutputFile() {
+    Discard();
+}
+
+int OutputFile::OpenOwnStream(const fs::path&, bool& opened) {
+    opened = false;
     return 0;
 }
 
@@ -116,6 +160,52 @@ int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     opened = true;
+    return 0;
+}
+
+int OutputFile::CreateTemporary(const fs::path& folder) {
+    // A short name, so that any name the file system takes can be replaced.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        const fs::path name = folder / (L".sorvale-" + std::to_wstring(::GetCurrentProcessId()) +
+                                        L"-" + std::to_wstring(counter++) + L".tmp");
+        // Others may delete it, so that an interrupt can remove it while it is open.
+        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(file);
+            temp_ = name;
+            slot_ = Remember(name);
+            return 0;
+        }
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
+            return static_cast<int>(error);
+    }
+}
+
+int OutputFile::Sync() {
+    return ::FlushFileBuffers(AsHandle(handle_)) ? 0 : static_cast<int>(::GetLastError());
+}
+
+int OutputFile::Commit(const fs::path& target) {
+    int error = Close();
+    // Windows refuses to replace a read-only file; say so the same way everywhere (not
+    // every implementation of the call checks it).
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY))
+        error = ERROR_ACCESS_DENIED;
+    if (error == 0 && !::MoveFileExW(temp_.c_str(), target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = static_cast<int>(::GetLastError());
+    if (error != 0) {
+        Discard();
+        return error;
+    }
+    Forget(slot_);
+    slot_ = -1;
+    temp_.clear();
     return 0;
 }
 
@@ -138,27 +228,26 @@ int OutputFile::Close() {
     return closed ? 0 : static_cast<int>(::GetLastError());
 }
 
-bool NameTaken(int error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+void OutputFile::Discard() noexcept {
+    Close();
+    if (!temp_.empty())
+        ::DeleteFileW(temp_.c_str());
+    Forget(slot_);
+    slot_ = -1;
+    temp_.clear();
 }
 
-int RenameOver(const fs::path& from, const fs::path& to) {
-    // Windows refuses to replace a read-only file; say so the same way everywhere (not
-    // every implementation of the call checks it).
-    const DWORD attributes = ::GetFileAttributesW(to.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return ERROR_ACCESS_DENIED;
-    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
-               ? 0
-               : static_cast<int>(::GetLastError());
+bool IsFolder(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void RemoveFile(const fs::path& path) noexcept {
-    ::DeleteFileW(path.c_str());
+int FolderError() {
+    return ERROR_ACCESS_DENIED; // what Windows says when a folder is opened as a file
 }
 
-unsigned long ProcessId() {
-    return ::GetCurrentProcessId();
+int LinkLoopError() {
+    return ERROR_CANT_RESOLVE_FILENAME;
 }
 
 char* AllocateBlock(std::size_t size) {

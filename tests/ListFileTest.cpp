@@ -1,0 +1,261 @@
+// Writing a list file: the program's own streams as they stand, a new list put in place in
+// one step (flushed first), nothing left behind when the run is interrupted, and clear
+// errors for names that cannot be written.
+#include "Cli.h"
+#include "FileIO.h"
+#include "ItemList.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace sorvale {
+namespace {
+
+using test::FailureOf;
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+ItemList ListOf(std::initializer_list<std::string_view> names) {
+    ItemList list;
+    for (const auto name : names)
+        list.Add(name);
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------
+// Names that cannot be written
+
+TEST(ListNames, ANameAsLongAsTheFileSystemAllowsWorks) {
+    ScratchFolder folder;
+    const std::string name(255, 'n');
+    WriteFile(name, "old\r\n");
+    WriteListFile(name, ListOf({"new"}));
+    EXPECT_EQ(ReadFile(name), "new\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+}
+
+TEST(ListNames, AFolderIsSaidToBeOne) {
+    ScratchFolder folder;
+    fs::create_directory("sub");
+    for (const char* name : {".", "sub", "sub/.."}) {
+        const std::string message = FailureOf([&] { WriteListFile(name, ListOf({"x"})); });
+        EXPECT_EQ(message, std::string("Cannot create file \"") + name + "\". " +
+                               SystemReason(test::kNameIsAFolder))
+            << name;
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"sub"});
+}
+
+#ifndef _WIN32
+TEST(ListNames, ALinkLoopIsAnErrorAndNothingIsWritten) {
+    ScratchFolder folder;
+    fs::create_symlink("b", "a");
+    fs::create_symlink("a", "b");
+    const std::string message = FailureOf([] { WriteListFile("a", ListOf({"x"})); });
+    EXPECT_EQ(message, "Cannot create file \"a\". " + SystemReason(ELOOP));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("a")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("b")));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// The program's own streams
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result RunCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), "sorvale-cli");
+    std::vector<const char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(arg.c_str());
+    std::ostringstream out, err;
+    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A file opened for appending, on descriptor `fd`, as a shell's `>>` gives it.
+class AppendedTo {
+public:
+    AppendedTo(const char* name, int fd) : fd_(fd), saved_(::dup(fd)) {
+        const int file = ::open(name, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(file, fd_);
+        ::close(file);
+    }
+    ~AppendedTo() {
+        ::dup2(saved_, fd_);
+        ::close(saved_);
+    }
+    AppendedTo(const AppendedTo&) = delete;
+    AppendedTo& operator=(const AppendedTo&) = delete;
+
+private:
+    int fd_;
+    int saved_;
+};
+
+TEST(OwnStreams, AreAppendedToNotReplaced) {
+    ScratchFolder folder;
+    for (const char* pattern : {"/dev/fd/%d", "/proc/self/fd/%d"}) {
+        WriteFile("log.txt", "before\n");
+        struct stat before {};
+        ::stat("log.txt", &before);
+        {
+            const AppendedTo log("log.txt", 9);
+            char name[64];
+            std::snprintf(name, sizeof name, pattern, 9);
+            WriteListFile(name, ListOf({"a", "b"}));
+        }
+        EXPECT_EQ(ReadFile("log.txt"), "before\nb\r\na\r\n") << pattern;
+        struct stat after {};
+        ::stat("log.txt", &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.txt"});
+}
+
+TEST(OwnStreams, StandardOutputAsTheCliSeesIt) {
+    ScratchFolder folder;
+    fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
+    WriteFile("log.txt", "kept\n");
+    Result r;
+    {
+        std::fflush(stdout);
+        const AppendedTo log("log.txt", 1);
+        r = RunCommand({"-q", "-g", "s", "-o", "/dev/stdout", "itemdata.txt"});
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string_view key = GradeTable[5].Key;
+    const std::string list =
+        CollectItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).front().Text();
+    EXPECT_EQ(ReadFile("log.txt"), "kept\n" + list);
+}
+
+TEST(OwnStreams, AStreamThatIsAPipeIsWrittenInto) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    WriteListFile("/dev/fd/" + std::to_string(pipe[1]), ListOf({"x", "y"}));
+    ::close(pipe[1]);
+    char got[64] = {};
+    const ssize_t n = ::read(pipe[0], got, sizeof got);
+    ::close(pipe[0]);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "y\r\nx\r\n");
+}
+
+TEST(OwnStreams, AClosedOneIsAnError) {
+    const std::string message = FailureOf([] { WriteListFile("/dev/fd/97", ListOf({"x"})); });
+    EXPECT_EQ(message, "Cannot create file \"/dev/fd/97\". " + SystemReason(EBADF));
+}
+
+// ---------------------------------------------------------------------------------------
+// Interrupted runs
+
+// A list big enough that writing it takes a while.
+ItemList BigList() {
+    ItemList list;
+    const std::string name(4000, 'n');
+    for (int i = 0; i < 64 * 1024; ++i)
+        list.Add(name);
+    return list;
+}
+
+// Whether process `pid` has a file in `folder` open that has no name there (yet).
+bool WritesUnnamedFileIn(pid_t pid, const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string to = fs::read_symlink(fd.path(), ec).string();
+        if (to.rfind(folder.string() + "/#", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool HasTemporaryFile(const ScratchFolder& folder) {
+    for (const auto& name : folder.Names()) {
+        if (name.rfind(".sorvale-", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Starts a child that writes a big list over "List of items D-Grade.txt", waits until
+// `writing` says it is under way, sends it `signal`, and returns how it ended.
+template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing, bool unnamed) {
+    const ItemList big = BigList();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AllowUnnamedTemporaries(unnamed);
+        WriteListFile("List of items D-Grade.txt", big);
+        ::_exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < until) {
+        seen = writing(child);
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (seen)
+        ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(seen) << "the child was not seen writing";
+    return status;
+}
+
+TEST(Interrupted, ASignalRemovesTheTemporaryFileAndEndsTheRunAsItAsks) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ScratchFolder folder;
+        WriteFile("List of items D-Grade.txt", "old\r\n");
+        const int status = InterruptWhileWriting(
+            signal, [&](pid_t) { return HasTemporaryFile(folder); }, false);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signal;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+    }
+}
+
+TEST(Interrupted, EvenAKilledRunLeavesNothingBehindWhereFilesCanBeUnnamed) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    const fs::path here = fs::canonical(folder.path());
+    const int status = InterruptWhileWriting(
+        SIGKILL, [&](pid_t pid) { return WritesUnnamedFileIn(pid, here); }, true);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+}
+
+TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
+    for (const bool unnamed : {true, false}) {
+        ScratchFolder folder;
+        AllowUnnamedTemporaries(unnamed);
+        WriteFile("List of items D-Grade.txt", "old\r\n");
+        WriteListFile("List of items D-Grade.txt", ListOf({"a", "b"}));
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "b\r\na\r\n");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+        AllowUnnamedTemporaries(true);
+    }
+}
+#endif
+
+} // namespace
+} // namespace sorvale
