@@ -26,6 +26,8 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     std::size_t Read(char* dst, std::size_t capacity) override;
+    bool CanReadAgain() const override { return true; }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override;
 
 private:
     std::intptr_t handle_ = -1;

@@ -66,6 +66,21 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     }
 }
 
+void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), dst, size, static_cast<off_t>(offset));
+        if (n > 0) {
+            dst += n;
+            size -= static_cast<std::size_t>(n);
+            offset += static_cast<std::uint64_t>(n);
+        } else if (n == 0) {
+            throw ItemListError("The file was changed while it was read");
+        } else if (errno != EINTR) {
+            throw ItemListError(SystemReason(errno));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Temporary files and interrupts
 

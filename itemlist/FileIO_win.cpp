@@ -93,6 +93,33 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     return got;
 }
 
+void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
+    // A read at an offset moves the file's position: it is put back for the next Read.
+    LARGE_INTEGER position{};
+    ::SetFilePointerEx(AsHandle(handle_), {}, &position, FILE_CURRENT);
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (!::ReadFile(AsHandle(handle_), dst, want, &got, &at)) {
+            const DWORD error = ::GetLastError();
+            ::SetFilePointerEx(AsHandle(handle_), position, nullptr, FILE_BEGIN);
+            throw ItemListError(error == ERROR_HANDLE_EOF ? "The file was changed while it was read"
+                                                          : SystemReason(static_cast<int>(error)));
+        }
+        if (got == 0) {
+            ::SetFilePointerEx(AsHandle(handle_), position, nullptr, FILE_BEGIN);
+            throw ItemListError("The file was changed while it was read");
+        }
+        dst += got;
+        size -= got;
+        offset += got;
+    }
+    ::SetFilePointerEx(AsHandle(handle_), position, nullptr, FILE_BEGIN);
+}
+
 // ---------------------------------------------------------------------------------------
 // Temporary files and interrupts
 

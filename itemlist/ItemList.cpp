@@ -181,12 +181,14 @@ public:
     }
 
     std::vector<ItemList> Run(ByteSource& source) {
+        source_ = &source;
         std::size_t used = 0;
         for (;;) {
             const std::size_t got = source.Read(buffer_.get() + used, capacity_ - used);
             const bool eof = got == 0;
             used += got;
             if (matcher_.Empty()) {
+                base_ += used;
                 used = 0;
                 if (eof)
                     break;
@@ -217,6 +219,7 @@ public:
             const auto rest = static_cast<std::size_t>(end - complete);
             if (rest <= capacity_ / 2) {
                 std::memmove(buffer_.get(), complete, rest);
+                base_ += static_cast<std::uint64_t>(complete - data);
                 used = rest;
             } else {
                 StartLongLine();
@@ -322,7 +325,35 @@ private:
         longFound_.assign(matcher_.KeyCount(), 0);
         bracket_ = Bracket::Before;
         name_.clear();
+        nameLength_ = 0;
+        nameDropped_ = false;
         longSeen_ = 0;
+    }
+
+    // Where the byte at `at` in the buffer is in the data.
+    std::uint64_t Offset(const char* at) const {
+        return base_ + static_cast<std::uint64_t>(at - buffer_.get());
+    }
+
+    bool AnyLongFound() const {
+        return std::find(longFound_.begin(), longFound_.end(), 1) != longFound_.end();
+    }
+
+    // Takes the bytes [begin, end) of the name of a long line. While no key was found in
+    // the line, a name longer than a block is not held but read again at the line's end,
+    // where the source allows it: a line that joins no list costs no more memory than a
+    // short one.
+    void TakeNamePiece(const char* begin, const char* end) {
+        const auto size = static_cast<std::size_t>(end - begin);
+        if (!nameDropped_ && name_.size() + size > capacity_ && !AnyLongFound() &&
+            source_->CanReadAgain()) {
+            nameDropped_ = true;
+            name_.clear();
+            name_.shrink_to_fit();
+        }
+        if (!nameDropped_)
+            name_.append(begin, end);
+        nameLength_ += size;
     }
 
     // Takes the piece [begin, end) of a long line. Its first `longSeen_` bytes were taken
@@ -337,10 +368,11 @@ private:
                 return;
             bracket_ = Bracket::Open;
             p = open + 1;
+            nameStart_ = Offset(p);
         }
         if (bracket_ == Bracket::Open) {
             const char* close = FindByte(p, end, ']');
-            name_.append(p, close != nullptr ? close : end);
+            TakeNamePiece(p, close != nullptr ? close : end);
             if (close != nullptr)
                 bracket_ = Bracket::Closed;
         }
@@ -354,6 +386,7 @@ private:
         // may include; it stays in the kept bytes and is looked at again.
         ConsumeLongPiece(begin, end, end > begin && end[-1] == '\r' ? end - 1 : end);
         const std::size_t keep = std::min(carry_, static_cast<std::size_t>(end - begin));
+        base_ = Offset(end - keep);
         std::memmove(buffer_.get(), end - keep, keep);
         longSeen_ = keep;
         return keep;
@@ -365,9 +398,16 @@ private:
         const bool crLf = atLf && end > begin && end[-1] == '\r';
         ConsumeLongPiece(begin, end, crLf ? end - 1 : end);
         // A name still open ran to the end of the line, over the CR of its CR LF.
-        if (crLf && bracket_ == Bracket::Open && !name_.empty())
-            name_.pop_back();
-        if (bracket_ != Bracket::Before) {
+        if (crLf && bracket_ == Bracket::Open && nameLength_ > 0) {
+            --nameLength_;
+            if (!nameDropped_)
+                name_.pop_back();
+        }
+        if (bracket_ != Bracket::Before && AnyLongFound()) {
+            if (nameDropped_) {
+                name_.resize(nameLength_);
+                source_->ReadAgain(nameStart_, name_.data(), nameLength_);
+            }
             for (std::size_t i = 0; i < longFound_.size(); ++i) {
                 if (longFound_[i])
                     lists_[i].Add(name_);
@@ -390,6 +430,11 @@ private:
     std::vector<char> longFound_;
     Bracket bracket_ = Bracket::Before;
     std::string name_;
+    std::uint64_t nameStart_ = 0; // where the name starts in the data
+    std::size_t nameLength_ = 0;
+    bool nameDropped_ = false; // not held: read again if the line joins a list
+    ByteSource* source_ = nullptr;
+    std::uint64_t base_ = 0; // where the buffer's first byte is in the data
 };
 
 #ifdef SORVALE_X86
@@ -405,6 +450,10 @@ __attribute__((flatten)) void Scan::ScanLinesSse2(const char* begin, const char*
 #endif
 
 } // namespace
+
+void ByteSource::ReadAgain(std::uint64_t, char*, std::size_t) {
+    throw ItemListError("The data cannot be read again");
+}
 
 void ItemList::Add(std::string_view name) {
     const std::size_t need = name.size() + 2;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,13 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual std::size_t Read(char* dst, std::size_t capacity) = 0;
+
+    // Whether bytes already read can be read again (a regular file's can). Then a long
+    // name need not be held in memory while its line is read, only once the line turns
+    // out to join a list.
+    virtual bool CanReadAgain() const { return false; }
+    // Reads the `size` bytes at `offset` of the data again.
+    virtual void ReadAgain(std::uint64_t offset, char* dst, std::size_t size);
 };
 
 inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;

@@ -191,6 +191,38 @@ TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 
+TEST(HugeLines, AGibibyteNameOfALineThatJoinsNoListKeepsMemoryBounded) {
+    // "[" and a gibibyte of NUL without a "]" or a key (a sparse file), then an item.
+    ScratchFolder folder;
+    {
+        std::ofstream out("itemdata.txt", std::ios::binary);
+        out << "[";
+        out.seekp(std::streamoff{1} << 30, std::ios::cur);
+        out << "\n[item] crystal_type=d\r\n";
+    }
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = PeakKiB();
+        ItemList buffer;
+        MakeItemList("itemdata.txt", DGrade(), buffer);
+        const long grown = PeakKiB() - before + (buffer.Text() == "item\r\n" ? 0 : 1 << 30);
+        [[maybe_unused]] auto written = ::write(pipe[1], &grown, sizeof grown);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    long grown = -1;
+    ASSERT_EQ(::read(pipe[0], &grown, sizeof grown), static_cast<ssize_t>(sizeof grown));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_GE(grown, 0);
+    EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
+}
+
 #endif
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)

@@ -28,20 +28,28 @@ const GradeOption& DGrade() {
 
 // Feeds a string to the engine in reads no larger than `chunk`, so that short reads are
 // exercised as well as the block size.
+// Bytes already read can be read again, as a file's can, unless `rereadable` is false.
 class StringSource : public ByteSource {
 public:
-    explicit StringSource(std::string data, std::size_t chunk = SIZE_MAX)
-        : data_(std::move(data)), chunk_(chunk) {}
+    explicit StringSource(std::string data, std::size_t chunk = SIZE_MAX, bool rereadable = true)
+        : data_(std::move(data)), chunk_(chunk), rereadable_(rereadable) {}
     std::size_t Read(char* dst, std::size_t capacity) override {
         const std::size_t n = std::min({capacity, chunk_, data_.size() - at_});
         std::memcpy(dst, data_.data() + at_, n);
         at_ += n;
         return n;
     }
+    bool CanReadAgain() const override { return rereadable_; }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
+        EXPECT_TRUE(rereadable_);
+        EXPECT_LE(offset + size, at_) << "only bytes already read are read again";
+        std::memcpy(dst, data_.data() + offset, size);
+    }
 
 private:
     std::string data_;
     std::size_t chunk_;
+    bool rereadable_;
     std::size_t at_ = 0;
 };
 
@@ -176,7 +184,7 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
                         std::string(random() % 200, 'e') + "[" + std::string(random() % 100, 'y'));
         const std::size_t block = 1 + random() % 200;
         const ScanKernel kernel = kKernels[round % std::size(kKernels)];
-        StringSource source(data, 1 + random() % 250);
+        StringSource source(data, 1 + random() % 250, round % 2 == 0);
         const auto lists = CollectItemLists(source, keys, {block, kernel});
         ASSERT_EQ(lists.size(), keys.size());
         for (std::size_t k = 0; k < keys.size(); ++k)

@@ -15,19 +15,30 @@
 
 namespace {
 
+// Reads at most `chunk` bytes at a time; bytes already read can be read again (as a
+// file's can) when `rereadable`, and reading beyond them aborts.
 class BytesSource : public sorvale::ByteSource {
 public:
-    BytesSource(std::string_view data, std::size_t chunk) : data_(data), chunk_(chunk) {}
+    BytesSource(std::string_view data, std::size_t chunk, bool rereadable)
+        : data_(data), chunk_(chunk), rereadable_(rereadable) {}
     std::size_t Read(char* dst, std::size_t capacity) override {
-        const std::size_t n = std::min({capacity, chunk_, data_.size()});
-        std::memcpy(dst, data_.data(), n);
-        data_.remove_prefix(n);
+        const std::size_t n = std::min({capacity, chunk_, data_.size() - at_});
+        std::memcpy(dst, data_.data() + at_, n);
+        at_ += n;
         return n;
+    }
+    bool CanReadAgain() const override { return rereadable_; }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
+        if (!rereadable_ || offset + size > at_)
+            std::abort();
+        std::memcpy(dst, data_.data() + offset, size);
     }
 
 private:
     std::string_view data_;
     std::size_t chunk_;
+    bool rereadable_;
+    std::size_t at_ = 0;
 };
 
 } // namespace
@@ -56,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     std::vector<std::string_view> views(keys.begin(), keys.end());
 
-    BytesSource source(data, 1 + (bytes[0] >> 4) * 7);
+    BytesSource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
     const auto lists = sorvale::CollectItemLists(source, views, {block, kernel});
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string expected = sorvale::test::ModelList(data, keys[i]);
