@@ -5,11 +5,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <new>
 #include <cctype>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvale {
@@ -50,21 +51,44 @@ fs::path ArgPath(const std::string& arg) {
 #endif
 }
 
-// Whether text starting with `head` looks like 16-bit text: a UTF-16 byte-order mark, or
-// NUL in every other byte.
-bool Looks16Bit(std::string_view head) {
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
-        return true;
-    if (head.size() < 2)
-        return false;
-    for (std::size_t parity = 0; parity < 2; ++parity) {
-        bool allNul = true;
-        for (std::size_t i = parity; i < head.size() && allNul; i += 2)
-            allNul = head[i] == '\0';
-        if (allNul)
-            return true;
+// What kind of wide text the start of a file, `head`, looks like, if any: "16-bit
+// (Unicode)" or "32-bit (UTF-32)"; empty for 8-bit text.
+std::string WideTextKind(std::string_view head) {
+    const auto nuls = [&](std::size_t width, std::size_t at, std::size_t from) {
+        std::size_t count = 0;
+        for (std::size_t i = from + at; i < head.size(); i += width)
+            count += head[i] == '\0';
+        return count;
+    };
+    // UTF-32: a byte-order mark, or characters whose three high bytes are NUL.
+    if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+        head.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+        return "32-bit (UTF-32)";
+    if (const std::size_t units = head.size() / 4; units >= 4) {
+        for (const auto& [high, low] : {std::pair{1, 0}, std::pair{0, 3}}) {
+            const std::size_t zeroHigh =
+                std::min({nuls(4, high, 0), nuls(4, high + 1, 0), nuls(4, high == 1 ? 3 : 2, 0)});
+            if (zeroHigh * 4 >= units * 3 && nuls(4, low, 0) * 8 <= units)
+                return "32-bit (UTF-32)";
+        }
     }
-    return false;
+    // UTF-16: ASCII-heavy text has NUL in most high bytes and in almost no low byte. After
+    // a byte-order mark a little of it is enough; without one it takes more.
+    const bool bom = head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+    const std::size_t from = bom ? 2 : 0;
+    const std::size_t units = (head.size() - std::min(head.size(), from)) / 2;
+    if (units < (bom ? 2u : 8u))
+        return {};
+    for (std::size_t high = 0; high < 2; ++high) {
+        const std::size_t zeroHigh = nuls(2, high, from);
+        const std::size_t zeroLow = nuls(2, 1 - high, from);
+        if (bom && high != (head[0] == '\xFF' ? 1u : 0u))
+            continue;
+        if (bom ? zeroHigh * 2 >= units && zeroLow * 4 < units
+                : zeroHigh * 4 >= units * 3 && zeroLow * 16 <= units)
+            return "16-bit (Unicode)";
+    }
+    return {};
 }
 
 } // namespace
@@ -82,10 +106,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::string output;
     bool quiet = false;
     std::string input;
+    // One value each time: "--" after it still ends the options.
     app.add_option("-g,--grade", gradeWords,
                    "D, C, B, A, S, none or all (any letter case; D-Grade and the like too). "
                    "Repeatable; default D")
-        ->type_name("GRADE");
+        ->type_name("GRADE")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* dirOption = app.add_option("-d,--directory", directory,
                                      "Folder the list files go to (default: the current one)")
                           ->type_name("DIR");
@@ -101,6 +128,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e, out, err);
         return status == 0 ? 0 : 2;
+    }
+
+    for (const char* name : {"--output", "--directory"}) {
+        if (app.count(name) > 0 && (name[2] == 'o' ? output : directory).empty()) {
+            err << "sorvale-cli: " << name << " needs a name\n";
+            return 2;
+        }
     }
 
     std::vector<std::size_t> grades;
@@ -123,14 +157,27 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 2;
     }
 
+    // The input: any failure names the file, as the GNU tools do.
+    std::vector<ItemList> lists;
     try {
         std::vector<std::string_view> keys;
         for (const auto index : grades)
             keys.push_back(GradeTable[index].Key);
-        const auto lists = CollectItemLists(ArgPath(input), keys);
+        lists = CollectItemLists(ArgPath(input), keys);
+    } catch (const ItemListError& e) {
+        err << "sorvale-cli: " << input << ": " << e.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // A name that is too long to hold, say in a line of gigabytes after a "[".
+        err << "sorvale-cli: Not enough memory\n";
+        return 1;
+    }
 
-        for (std::size_t i = 0; i < grades.size(); ++i) {
-            const GradeOption& grade = GradeTable[grades[i]];
+    // Every list is tried, whatever became of the ones before.
+    bool failed = false;
+    for (std::size_t i = 0; i < grades.size(); ++i) {
+        const GradeOption& grade = GradeTable[grades[i]];
+        try {
             std::string shown;
             if (output == "-") {
                 lists[i].WriteText([&](std::string_view piece) {
@@ -150,23 +197,29 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             }
             if (!quiet)
                 err << shown << ": " << lists[i].Count() << " items\n";
+        } catch (const ItemListError& e) {
+            err << "sorvale-cli: " << e.what() << '\n';
+            failed = true;
+        } catch (const std::bad_alloc&) {
+            err << "sorvale-cli: Not enough memory\n";
+            failed = true;
         }
-
-        const bool nothing = std::all_of(lists.begin(), lists.end(),
-                                         [](const ItemList& list) { return list.Empty(); });
-        if (nothing && Looks16Bit(ReadHead(ArgPath(input), 4096)))
-            err << "sorvale-cli: warning: " << input
-                << " looks like 16-bit (Unicode) text, in which no item can be found; "
-                   "save it as 8-bit (ANSI) text\n";
-    } catch (const ItemListError& e) {
-        err << "sorvale-cli: " << e.what() << '\n';
-        return 1;
-    } catch (const std::bad_alloc&) {
-        // A name that is too long to hold, say in a line of gigabytes after a "[".
-        err << "sorvale-cli: Not enough memory\n";
-        return 1;
     }
-    return 0;
+
+    const bool nothing =
+        std::all_of(lists.begin(), lists.end(), [](const ItemList& list) { return list.Empty(); });
+    if (nothing) {
+        std::string head;
+        try {
+            head = ReadHead(ArgPath(input), 4096);
+        } catch (const ItemListError&) {
+            // Read a moment ago; if it is gone now, there is nothing to warn about.
+        }
+        if (const std::string kind = WideTextKind(head); !kind.empty())
+            err << "sorvale-cli: warning: " << input << " looks like " << kind
+                << " text, in which no item can be found; save it as 8-bit (ANSI) text\n";
+    }
+    return failed ? 1 : 0;
 }
 
 } // namespace sorvale

@@ -57,7 +57,40 @@ TEST_F(Cli, AnAbsolutePathWithForwardSlashesIsAPathNotAnOption) {
     // "/option".
     const auto r = RunCommand({"-q", "/no-such-folder/itemdata.txt"});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "sorvale-cli: File not found\n");
+    EXPECT_EQ(r.err, "sorvale-cli: /no-such-folder/itemdata.txt: File not found\n");
+}
+
+TEST_F(Cli, DoubleDashEndsTheOptionsAfterAGradeToo) {
+    fs::copy_file("itemdata.txt", "-data.txt");
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"-q", "-g", "c", "--", "-data.txt"},
+                                               {"-q", "--grade=c", "--", "-data.txt"},
+                                               {"-q", "-gc", "--", "-data.txt"},
+                                               {"-q", "-g", "c", "-g", "s", "--", "-data.txt"}}) {
+        fs::remove("List of items C-Grade.txt");
+        const auto r = RunCommand(args);
+        EXPECT_EQ(r.status, 0) << args[1] << ": " << r.err;
+        EXPECT_EQ(ReadFile("List of items C-Grade.txt"), Expected(2)) << args[1];
+    }
+}
+
+TEST_F(Cli, EveryListIsTriedAndEachFailureReported) {
+    fs::create_directory("List of items C-Grade.txt");
+    fs::create_directory("List of items A-Grade.txt");
+    const auto r = RunCommand({"-g", "all", "itemdata.txt"});
+    EXPECT_EQ(r.status, 1);
+    for (const std::size_t grade : {1, 3, 5})
+        EXPECT_EQ(ReadFile(ListFileName(GradeTable[grade])), Expected(grade));
+    const std::string reason = SystemReason(test::kNameIsAFolder);
+    EXPECT_EQ(r.err, "List of items D-Grade.txt: 8 items\n"
+                     "sorvale-cli: Cannot create file \"List of items C-Grade.txt\". " +
+                         reason +
+                         "\n"
+                         "List of items B-Grade.txt: 5 items\n"
+                         "sorvale-cli: Cannot create file \"List of items A-Grade.txt\". " +
+                         reason +
+                         "\n"
+                         "List of items S-Grade.txt: 5 items\n");
 }
 
 TEST_F(Cli, AllWritesTheFiveListsWithTheSameBytesAsOneGradeAtATime) {
@@ -120,8 +153,15 @@ TEST_P(CliStatus, ExitsWithTheRightStatusAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliStatus,
     testing::Values(
-        UsageCase{"missing_input", {"nothing.txt"}, 1, "sorvale-cli: File not found\n"},
-        UsageCase{"folder_as_input", {"."}, 1, "sorvale-cli: Is a directory\n"},
+        UsageCase{
+            "missing_input", {"nothing.txt"}, 1, "sorvale-cli: nothing.txt: File not found\n"},
+        UsageCase{"folder_as_input", {"."}, 1, "sorvale-cli: .: Is a directory\n"},
+        UsageCase{
+            "empty_output", {"-o", "", "itemdata.txt"}, 2, "sorvale-cli: --output needs a name"},
+        UsageCase{"empty_directory",
+                  {"-d", "", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: --directory needs a name"},
         UsageCase{"missing_output_folder",
                   {"-d", "nowhere", "itemdata.txt"},
                   1,
@@ -182,20 +222,44 @@ TEST_F(Cli, NulAsOutput) {
 }
 #endif
 
-TEST_F(Cli, WarnsWhenTheInputIsSixteenBitText) {
+struct WideCase {
+    const char* what;
+    std::string data;
+    const char* kind; // nullptr: no warning
+};
+
+TEST_F(Cli, WarnsOnlyWhenTheInputLooksLikeWideText) {
     using namespace std::string_literals;
-    const std::string utf16 =
-        "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
-    for (const std::string& data : {utf16, utf16.substr(2)}) {
-        WriteFile("wide.txt", data);
-        const auto r = RunCommand({"wide.txt"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.err.find("warning: wide.txt looks like 16-bit"), std::string::npos) << r.err;
-        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "");
+    const std::string utf16 = "[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
+    std::string utf16be = "\0"s + utf16.substr(0, utf16.size() - 1);
+    std::string utf32;
+    for (const char c : "[a] crystal_type=d\r\n"s)
+        utf32 += std::string(1, c) + "\0\0\0"s;
+    const WideCase cases[] = {
+        {"UTF-16 with a byte-order mark", "\xff\xfe"s + utf16, "16-bit (Unicode)"},
+        {"UTF-16 without one", utf16, "16-bit (Unicode)"},
+        {"big-endian UTF-16 with one", "\xfe\xff"s + utf16be, "16-bit (Unicode)"},
+        {"UTF-32 with one", "\xff\xfe\0\0"s + utf32, "32-bit (UTF-32)"},
+        {"UTF-32 without one", utf32, "32-bit (UTF-32)"},
+        {"two bytes a NUL", "a\0"s, nullptr},
+        {"two bytes NUL a", "\0a"s, nullptr},
+        {"two NULs", "\0\0"s, nullptr},
+        {"all NUL", std::string(4096, '\0'), nullptr},
+        {"8-bit text after FF FE", "\xff\xfe[a] crystal_type=c\r\n"s, nullptr},
+        {"8-bit text", "[a] crystal_type=c\r\n"s, nullptr},
+    };
+    for (const auto& c : cases) {
+        WriteFile("input.txt", c.data);
+        const auto r = RunCommand({"input.txt"});
+        EXPECT_EQ(r.status, 0) << c.what;
+        const std::string warning =
+            c.kind == nullptr
+                ? ""
+                : std::string("sorvale-cli: warning: input.txt looks like ") + c.kind +
+                      " text, in which no item can be found; save it as "
+                      "8-bit (ANSI) text\n";
+        EXPECT_EQ(r.err, "List of items D-Grade.txt: 0 items\n" + warning) << c.what;
     }
-    // An 8-bit file without matches gets no warning.
-    WriteFile("plain.txt", "[a] crystal_type=c\r\n");
-    EXPECT_EQ(RunCommand({"plain.txt"}).err, "List of items D-Grade.txt: 0 items\n");
 }
 
 } // namespace

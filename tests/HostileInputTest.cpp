@@ -63,7 +63,7 @@ TEST_P(Refused, InTheEngineAndTheCli) {
     const char* argv[] = {"sorvale-cli", c.path};
     std::ostringstream out, err;
     EXPECT_EQ(RunCli(2, argv, out, err), 1);
-    EXPECT_EQ(err.str(), std::string("sorvale-cli: ") + c.message + "\n");
+    EXPECT_EQ(err.str(), std::string("sorvale-cli: ") + c.path + ": " + c.message + "\n");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder"}));

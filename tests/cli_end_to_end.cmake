@@ -31,7 +31,7 @@ endif()
 
 execute_process(COMMAND ${run} "${CLI}" missing.txt WORKING_DIRECTORY "${WORK}"
                 RESULT_VARIABLE status ERROR_VARIABLE err)
-if(NOT status EQUAL 1 OR NOT err MATCHES "^sorvale-cli: File not found\r?\n$")
+if(NOT status EQUAL 1 OR NOT err MATCHES "^sorvale-cli: missing.txt: File not found\r?\n$")
     message(FATAL_ERROR "missing input: status ${status}, '${err}'")
 endif()
 execute_process(COMMAND ${run} "${CLI}" -g q "${ITEMDATA}" RESULT_VARIABLE status ERROR_QUIET)
