@@ -3,7 +3,8 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/List of items D-Grade.txt" "old\r\n")
-execute_process(COMMAND ${STRACE} -f -e trace=fsync,fdatasync,rename,renameat,renameat2,openat
+# LeakSanitizer cannot work while the program is traced.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${STRACE} -f -e trace=fsync,fdatasync,rename,renameat,renameat2,openat
                         -o trace.txt ${CLI} -q ${ITEMDATA}
                 WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
