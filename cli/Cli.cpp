@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->type_name("FILE")
         ->excludes(dirOption);
     app.add_flag("-q,--quiet", quiet, "Do not report how many items each list has");
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    app.add_option("-j,--threads", threads,
+                   "How many threads scan a large file (default: one per core)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 256u));
     app.add_option("ITEMDATA", input, "The item data file (8-bit text)")->required();
 
     try {
@@ -163,7 +169,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         std::vector<std::string_view> keys;
         for (const auto index : grades)
             keys.push_back(GradeTable[index].Key);
-        lists = CollectItemLists(ArgPath(input), keys);
+        ScanOptions options;
+        options.threads = threads;
+        lists = CollectItemLists(ArgPath(input), keys, options);
     } catch (const ItemListError& e) {
         err << "sorvale-cli: " << input << ": " << e.what() << '\n';
         return 1;

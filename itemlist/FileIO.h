@@ -18,7 +18,7 @@ std::string SystemReason(int error);
 // An item data file opened for reading. Only regular files are accepted: a folder, a
 // device or a FIFO is refused at once, without blocking. A file that ends before the size
 // it had when opened (it was cut short while being read) is a failure.
-class InputFile final : public ByteSource {
+class InputFile final : public ByteSource, public RandomAccessSource {
 public:
     explicit InputFile(const std::filesystem::path& path);
     ~InputFile() override;
@@ -28,6 +28,11 @@ public:
     std::size_t Read(char* dst, std::size_t capacity) override;
     bool CanReadAgain() const override { return true; }
     void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override;
+
+    std::uint64_t Size() const override { return expected_; }
+    // Safe from several threads at once; does not move the position Read reads from on
+    // POSIX systems (on Windows it does: use one way of reading or the other).
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override;
 
 private:
     std::intptr_t handle_ = -1;

@@ -66,6 +66,17 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     }
 }
 
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
+    for (;;) {
+        const ssize_t n =
+            ::pread(static_cast<int>(handle_), dst, capacity, static_cast<off_t>(offset));
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw ItemListError(SystemReason(errno));
+    }
+}
+
 void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::pread(static_cast<int>(handle_), dst, size, static_cast<off_t>(offset));

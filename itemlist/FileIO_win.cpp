@@ -93,6 +93,21 @@ std::size_t InputFile::Read(char* dst, std::size_t capacity) {
     return got;
 }
 
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+    if (!::ReadFile(AsHandle(handle_), dst, want, &got, &at)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF)
+            return 0;
+        throw ItemListError(SystemReason(static_cast<int>(error)));
+    }
+    return got;
+}
+
 void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
     // A read at an offset moves the file's position: it is put back for the next Read.
     LARGE_INTEGER position{};

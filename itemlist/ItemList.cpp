@@ -476,6 +476,17 @@ void ItemList::Add(std::string_view name) {
     ++count_;
 }
 
+void ItemList::Join(ItemList&& newer) {
+    // Blocks are kept oldest first; each holds its entries newest first.
+    blocks_.insert(blocks_.end(), std::make_move_iterator(newer.blocks_.begin()),
+                   std::make_move_iterator(newer.blocks_.end()));
+    count_ += newer.count_;
+    size_ += newer.size_;
+    newer.blocks_.clear();
+    newer.count_ = 0;
+    newer.size_ = 0;
+}
+
 void ItemList::FreeBlock::operator()(char* bytes) const noexcept {
     std::free(bytes);
 }
@@ -501,7 +512,9 @@ std::vector<ItemList> CollectItemLists(const std::filesystem::path& path,
                                        std::span<const std::string_view> keys,
                                        const ScanOptions& options) {
     InputFile file(path);
-    return CollectItemLists(file, keys, options);
+    if (options.threads > 1)
+        return CollectItemLists(static_cast<RandomAccessSource&>(file), keys, options);
+    return CollectItemLists(static_cast<ByteSource&>(file), keys, options);
 }
 
 std::string ReadHead(const std::filesystem::path& path, std::size_t size) {

@@ -52,11 +52,34 @@ inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 // Which inner loop scans the data: the fastest this processor has, or a named one.
 enum class ScanKernel { Fastest, Sse2, Plain };
 
+inline constexpr std::uint64_t kDefaultMinRangeSize = 4 * 1024 * 1024;
+
 struct ScanOptions {
+    ScanOptions(std::size_t block = kDefaultBlockSize, ScanKernel inner = ScanKernel::Fastest)
+        : blockSize(block), kernel(inner) {}
+
     // How many bytes are read at a time. Lines longer than this are handled too, with
     // memory bounded by the block size (plus the names that end up in a list).
-    std::size_t blockSize = kDefaultBlockSize;
-    ScanKernel kernel = ScanKernel::Fastest;
+    std::size_t blockSize;
+    ScanKernel kernel;
+    // How many threads scan data that can be read at any offset (a regular file): each
+    // takes a range of whole lines, with its own buffer and lists. Fewer are used when
+    // the data is small: no range is shorter than `minRangeSize`.
+    unsigned threads = 1;
+    std::uint64_t minRangeSize = kDefaultMinRangeSize;
+    // Tests only: where the ranges are cut (each range then starts at the first line that
+    // starts at or after its cut). Empty: evenly, by `threads`.
+    std::vector<std::uint64_t> cuts;
+};
+
+// Data that can be read at any offset, by several threads at once (a regular file).
+class RandomAccessSource {
+public:
+    virtual ~RandomAccessSource() = default;
+    // The size when the data was opened; a shorter read before it is a failure.
+    virtual std::uint64_t Size() const = 0;
+    // Reads up to `capacity` bytes at `offset`; returns how many, 0 at the end.
+    virtual std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) = 0;
 };
 
 // The names of the items of one grade. The text of a list is each name followed by CR LF,
@@ -71,6 +94,9 @@ public:
 
     // Adds the newest entry.
     void Add(std::string_view name);
+    // Puts the entries of `newer`, all found after these, in front of them, without
+    // copying them.
+    void Join(ItemList&& newer);
 
     // The text, newest first.
     std::string Text() const;
@@ -97,6 +123,10 @@ private:
 // its entry is the text from the line's first "[" up to the next "]", or to the end of
 // the line when no "]" follows.
 std::vector<ItemList> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
+                                       const ScanOptions& options = {});
+// The same over ranges of whole lines, scanned by `options.threads` threads at once.
+std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
+                                       std::span<const std::string_view> keys,
                                        const ScanOptions& options = {});
 std::vector<ItemList> CollectItemLists(const std::filesystem::path& path,
                                        std::span<const std::string_view> keys,

@@ -93,6 +93,26 @@ TEST_F(Cli, EveryListIsTriedAndEachFailureReported) {
                          "List of items S-Grade.txt: 5 items\n");
 }
 
+TEST_F(Cli, AnyNumberOfThreadsWritesTheSameBytes) {
+    // Large enough (9 MiB) to be cut into ranges.
+    std::string data;
+    for (int i = 0; data.size() < 9u << 20; ++i)
+        data += "[n" + std::to_string(i) + "]\tcrystal_type=" + "dcbas"[i % 7 % 5] + "\r\n";
+    WriteFile("big.txt", data);
+    for (const char* threads : {"1", "2", "3", "16"}) {
+        fs::create_directory(threads);
+        const auto r = RunCommand({"-q", "-j", threads, "-g", "all", "-d", threads, "big.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    for (std::size_t i = 1; i < GradeTable.size(); ++i) {
+        const std::string one = ReadFile(fs::path("1") / ListFileName(GradeTable[i]));
+        EXPECT_TRUE(one.starts_with("n")) << GradeTable[i].Caption;
+        for (const char* threads : {"2", "3", "16"})
+            EXPECT_TRUE(ReadFile(fs::path(threads) / ListFileName(GradeTable[i])) == one)
+                << threads << " threads, " << GradeTable[i].Caption;
+    }
+}
+
 TEST_F(Cli, AllWritesTheFiveListsWithTheSameBytesAsOneGradeAtATime) {
     const auto r = RunCommand({"-g", "all", "itemdata.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -180,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--output takes exactly one grade"},
         UsageCase{
             "directory_and_output", {"-d", ".", "-o", "x.txt", "itemdata.txt"}, 2, "excludes"},
-        UsageCase{"unknown_option", {"--fast", "itemdata.txt"}, 2, "--fast"}),
+        UsageCase{"unknown_option", {"--fast", "itemdata.txt"}, 2, "--fast"},
+        UsageCase{"no_threads", {"-j", "0", "itemdata.txt"}, 2, "--threads"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {

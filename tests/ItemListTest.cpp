@@ -235,6 +235,89 @@ TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
     EXPECT_TRUE(list.starts_with("item59999\r\nitem59998\r\n"));
 }
 
+// ---------------------------------------------------------------------------------------
+// Several threads: the data cut into ranges of whole lines
+
+// A string read at any offset, at most `chunk` bytes at a time.
+class StringData : public RandomAccessSource {
+public:
+    StringData(const std::string& data, std::size_t chunk) : data_(data), chunk_(chunk) {}
+    std::uint64_t Size() const override { return data_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
+        const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data_.size()));
+        const std::size_t n = std::min({capacity, chunk_, data_.size() - at});
+        std::memcpy(dst, data_.data() + at, n);
+        return n;
+    }
+
+private:
+    const std::string& data_;
+    std::size_t chunk_;
+};
+
+std::string ListInRanges(const std::string& data, std::string_view key,
+                         std::vector<std::uint64_t> cuts, std::size_t blockSize,
+                         std::size_t chunk = SIZE_MAX) {
+    StringData source(data, chunk);
+    ScanOptions options(blockSize);
+    options.cuts = std::move(cuts);
+    return CollectItemLists(source, std::span(&key, 1), options).front().Text();
+}
+
+TEST_P(Extraction, CutIntoRangesAtAnyByteGivesTheSameList) {
+    const auto& c = GetParam();
+    const std::string_view key = "crystal_type=d";
+    for (std::uint64_t cut = 0; cut <= c.data.size() + 1; ++cut) {
+        for (const std::size_t block : {std::size_t{1}, std::size_t{5}, kDefaultBlockSize})
+            ASSERT_EQ(ListInRanges(c.data, key, {cut}, block), c.list)
+                << "cut at " << cut << ", block " << block;
+        // And a cut at every byte from there on: most ranges hold no line start.
+        std::vector<std::uint64_t> every;
+        for (std::uint64_t at = cut; at < c.data.size(); ++at)
+            every.push_back(at);
+        ASSERT_EQ(ListInRanges(c.data, key, every, 3, 2), c.list) << "cuts from " << cut;
+    }
+}
+
+TEST(Differential, RandomCutsMatchTheModel) {
+    std::mt19937 random(7);
+    const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab ";
+    for (int round = 0; round < 1500; ++round) {
+        std::string data(random() % 400, '\0');
+        for (auto& c : data)
+            c = alphabet[random() % alphabet.size()];
+        if (round % 5 == 0) // a line longer than the ranges
+            data.insert(random() % (data.size() + 1),
+                        std::string(random() % 300, 'e') + "[" + std::string(random() % 100, 'y'));
+        std::vector<std::uint64_t> cuts(random() % 8);
+        for (auto& cut : cuts)
+            cut = random() % (data.size() + 2);
+        std::sort(cuts.begin(), cuts.end());
+        const std::size_t block = 1 + random() % 64;
+        ASSERT_EQ(ListInRanges(data, "key", cuts, block, 1 + random() % 70), ModelList(data, "key"))
+            << "block " << block << ", data \"" << data << "\"";
+    }
+}
+
+TEST(Threads, AFileScannedByManyThreadsGivesTheSameListsAsOne) {
+    std::string data;
+    for (int i = 0; i < 20000; ++i)
+        data += "[item" + std::to_string(i) + "]\tcrystal_type=" + "dcbas"[i % 5] + "\r\n";
+    test::ScratchFolder folder;
+    test::WriteFile("itemdata.txt", data);
+    std::vector<std::string_view> keys;
+    for (const auto& grade : GradeTable)
+        keys.push_back(grade.Key);
+    ScanOptions options;
+    options.threads = 7;
+    options.minRangeSize = 1000;
+    const auto lists = CollectItemLists(std::filesystem::path("itemdata.txt"), keys, options);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_TRUE(lists[k].Text() == ModelList(data, keys[k])) << keys[k];
+        EXPECT_EQ(lists[k].Count(), k == 0 ? 0u : 4000u);
+    }
+}
+
 class Files : public testing::Test {
 protected:
     ScratchFolder folder;

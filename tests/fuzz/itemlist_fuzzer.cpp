@@ -6,6 +6,7 @@
 #include "ItemList.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,24 @@ private:
     std::size_t at_ = 0;
 };
 
+// The same bytes read at any offset, for a scan cut into ranges.
+class BytesData : public sorvale::RandomAccessSource {
+public:
+    BytesData(std::string_view data, std::size_t chunk) : data_(data), chunk_(chunk) {}
+    std::uint64_t Size() const override { return data_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
+        if (offset > data_.size())
+            std::abort();
+        const std::size_t n = std::min({capacity, chunk_, data_.size() - offset});
+        std::memcpy(dst, data_.data() + offset, n);
+        return n;
+    }
+
+private:
+    std::string_view data_;
+    std::size_t chunk_;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -67,8 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     std::vector<std::string_view> views(keys.begin(), keys.end());
 
-    BytesSource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
-    const auto lists = sorvale::CollectItemLists(source, views, {block, kernel});
+    // Now and then the data is cut into ranges, at places the input picks.
+    std::vector<sorvale::ItemList> lists;
+    if ((choice & 0x20) != 0 && !data.empty()) {
+        sorvale::ScanOptions options(block, kernel);
+        for (std::size_t i = 0; i < 1 + choice % 5; ++i)
+            options.cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
+        std::sort(options.cuts.begin(), options.cuts.end());
+        BytesData ranges(data, 1 + (bytes[0] >> 4) * 7);
+        lists = sorvale::CollectItemLists(ranges, views, options);
+    } else {
+        BytesSource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
+        lists = sorvale::CollectItemLists(source, views, {block, kernel});
+    }
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string expected = sorvale::test::ModelList(data, keys[i]);
         const std::string got = lists[i].Text();

@@ -1,0 +1,162 @@
+// Scanning data that can be read at any offset with several threads: the data is cut into
+// ranges of whole lines, each scanned by a thread of its own into lists of its own, and
+// each grade's pieces are joined newest first (the last range's names first).
+//
+// A range is cut at the first line that starts at or after its cut point, and runs up to
+// the first line that starts at or after the next cut point; so a line belongs to the
+// range its first byte falls in, whatever its length, and a range may hold no line.
+#include "ItemList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace sorvale {
+
+namespace {
+
+// Reads the bytes of data from a line start up to the first line start at or after `cut`
+// (or the end of the data), as a ByteSource for one scan.
+class RangeSource final : public ByteSource {
+public:
+    RangeSource(RandomAccessSource& data, std::uint64_t begin, std::uint64_t cut)
+        : data_(data), begin_(begin), at_(begin), cut_(cut) {}
+
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        if (done_)
+            return 0;
+        const std::size_t got = Fill(at_, dst, capacity);
+        if (got == 0) {
+            done_ = true;
+            return 0;
+        }
+        // The range ends after the first LF at or after cut - 1.
+        std::size_t keep = got;
+        const std::uint64_t from = std::max(at_, cut_ == 0 ? 0 : cut_ - 1);
+        if (from < at_ + got) {
+            const auto skip = static_cast<std::size_t>(from - at_);
+            if (const void* lf = std::memchr(dst + skip, '\n', got - skip)) {
+                keep = static_cast<std::size_t>(static_cast<const char*>(lf) - dst) + 1;
+                done_ = true;
+            }
+        }
+        at_ += keep;
+        return keep;
+    }
+
+    bool CanReadAgain() const override { return true; }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
+        for (std::uint64_t at = begin_ + offset; size > 0;) {
+            const std::size_t got = Fill(at, dst, size);
+            if (got == 0)
+                throw ItemListError("The file was changed while it was read");
+            dst += got;
+            size -= got;
+            at += got;
+        }
+    }
+
+private:
+    // Bytes at `at`, up to the size the data had; fewer than that only at its end.
+    std::size_t Fill(std::uint64_t at, char* dst, std::size_t capacity) {
+        const std::uint64_t size = data_.Size();
+        if (at >= size)
+            return 0;
+        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size - at));
+        const std::size_t got = data_.ReadAt(at, dst, capacity);
+        if (got == 0)
+            throw ItemListError("The file was changed while it was read");
+        return got;
+    }
+
+    RandomAccessSource& data_;
+    std::uint64_t begin_;
+    std::uint64_t at_;
+    std::uint64_t cut_; // for the end: the next range's cut point
+    bool done_ = false;
+};
+
+// The first line start at or after `cut`: after the first LF at or after cut - 1.
+std::uint64_t LineStartFrom(RandomAccessSource& data, std::uint64_t cut, std::size_t block) {
+    if (cut == 0)
+        return 0;
+    const std::uint64_t size = data.Size();
+    auto buffer = std::make_unique<char[]>(block);
+    for (std::uint64_t at = cut - 1; at < size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - at));
+        const std::size_t got = data.ReadAt(at, buffer.get(), want);
+        if (got == 0)
+            throw ItemListError("The file was changed while it was read");
+        if (const void* lf = std::memchr(buffer.get(), '\n', got))
+            return at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buffer.get()) + 1;
+        at += got;
+    }
+    return size;
+}
+
+std::vector<std::uint64_t> CutPoints(std::uint64_t size, const ScanOptions& options) {
+    if (!options.cuts.empty()) {
+        std::vector<std::uint64_t> cuts{0};
+        for (const std::uint64_t cut : options.cuts) {
+            if (cut > cuts.back() && cut < size)
+                cuts.push_back(cut);
+        }
+        return cuts;
+    }
+    const std::uint64_t ranges = std::clamp<std::uint64_t>(
+        size / std::max<std::uint64_t>(options.minRangeSize, 1), 1, options.threads);
+    std::vector<std::uint64_t> cuts;
+    for (std::uint64_t i = 0; i < ranges; ++i)
+        cuts.push_back(size / ranges * i);
+    return cuts;
+}
+
+} // namespace
+
+std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
+                                       std::span<const std::string_view> keys,
+                                       const ScanOptions& options) {
+    const std::uint64_t size = source.Size();
+    const std::vector<std::uint64_t> cuts = CutPoints(size, options);
+    const std::size_t ranges = cuts.size();
+    std::vector<std::vector<ItemList>> pieces(ranges);
+    std::vector<std::exception_ptr> failures(ranges);
+
+    // Range i: from the first line start at or after cuts[i] to the first at or after
+    // cuts[i + 1]. Each thread finds its own start; the end follows from the next cut.
+    const auto scanRange = [&](std::size_t i) {
+        try {
+            const std::uint64_t begin = LineStartFrom(source, cuts[i], options.blockSize);
+            const std::uint64_t end = i + 1 < ranges ? cuts[i + 1] : size;
+            if (begin >= end && i + 1 < ranges) {
+                pieces[i].resize(keys.size()); // the line there began in an earlier range
+                return;
+            }
+            RangeSource range(source, begin, i + 1 < ranges ? cuts[i + 1] : size + 1);
+            pieces[i] = CollectItemLists(range, keys, options);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t i = 1; i < ranges; ++i)
+            workers.emplace_back(scanRange, i);
+        scanRange(0);
+    }
+    for (const auto& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    std::vector<ItemList> lists = std::move(pieces[0]);
+    for (std::size_t i = 1; i < ranges; ++i) {
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            lists[k].Join(std::move(pieces[i][k]));
+    }
+    return lists;
+}
+
+} // namespace sorvale
