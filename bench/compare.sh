@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 size="${1:-1G}"
 runs="${2:-7}"
 
-"$root/scripts/deps.sh" ripgrep time
+"$root/scripts/deps.sh" ripgrep time util-linux
 (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
 bin="$root/build/release"
 
@@ -23,11 +23,12 @@ bytes=$(stat -c %s "$data")
 
 q() { printf '%q' "$1"; }
 names=("sorvale-cli -g d" "sorvale-cli -g all (5 grades)" "rg --no-mmap -c -F crystal_type=d"
-       "grep | grep | sed | tac")
+       "grep | grep | sed | tac" "sorvale-cli -g d on one core")
 cmds=("$(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")"
       "$(q "$bin/cli/sorvale-cli") -q -g all -d $(q "$work/out") $(q "$data")"
       "rg --no-mmap -c -F crystal_type=d $(q "$data")"
-      "grep -F crystal_type=d $(q "$data") | grep -F '[' | sed -e 's/^[^[]*\\[//' -e 's/\\].*//' | tac >$(q "$work/out/pipeline.txt")")
+      "grep -F crystal_type=d $(q "$data") | grep -F '[' | sed -e 's/^[^[]*\\[//' -e 's/\\].*//' | tac >$(q "$work/out/pipeline.txt")"
+      "taskset -c 0 $(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")")
 
 # The commands take turns, round after round, so that a change in the machine's load
 # falls on all of them alike. Per command: wall times (microseconds) and the largest peak
@@ -53,13 +54,32 @@ for i in "${!cmds[@]}"; do
         "$(awk -v b="$bytes" -v s="${med[$i]}" 'BEGIN { print b / 1048576 / s }')" \
         "$(awk -v k="${rss[$i]}" 'BEGIN { print k / 1024 }')"
 done
-one=${med[0]} all=${med[1]} rg=${med[2]} pipe=${med[3]}
+one=${med[0]} all=${med[1]} rg=${med[2]} pipe=${med[3]} pinned=${med[4]}
 
 list=$(stat -c %s "$work/out/List of items D-Grade.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo
-echo "one grade / rg:            $(ratio "$one" "$rg")   (target <= 1)"
-echo "five grades / one grade:   $(ratio "$all" "$one")   (target <= 1.1)"
-echo "pipeline / one grade:      $(ratio "$pipe" "$one")   (target >= 15)"
-echo "pipeline / five grades:    $(ratio "$pipe" "$all")   (target >= 15)"
+echo "one grade / rg:              $(ratio "$one" "$rg")   (target <= 0.55)"
+echo "five grades / rg:            $(ratio "$all" "$rg")   (target <= 0.80)"
+echo "one grade on one core / rg:  $(ratio "$pinned" "$rg")   (target <= 0.80)"
+echo "pipeline / one grade:        $(ratio "$pipe" "$one")"
 echo "D-Grade list: $(awk -v b="$list" 'BEGIN { printf "%.1f", b / 1048576 }') MiB (peak target: 32 MiB + twice the list)"
+
+# Start-up counts on small files: 32 MiB, one grade against wc -l, many rounds.
+small="$work/itemdata-32M.txt"
+[ -s "$small" ] || "$bin/bench/make_itemdata" 32M 7 >"$small"
+cat "$small" >/dev/null
+declare -a st
+for _ in $(seq $((runs * 5))); do
+    start=$(date +%s%N)
+    "$bin/cli/sorvale-cli" -q -g d -d "$work/out" "$small"
+    mid=$(date +%s%N)
+    wc -l "$small" >/dev/null
+    end=$(date +%s%N)
+    st[0]+="$(( (mid - start) / 1000 )) "
+    st[1]+="$(( (end - mid) / 1000 )) "
+done
+runs=$((runs * 5))
+s1=$(median "${st[0]}") s2=$(median "${st[1]}")
+echo
+echo "32 MiB, process start included: sorvale-cli -g d $s1 s, wc -l $s2 s: $(ratio "$s1" "$s2")   (target <= 1.0)"

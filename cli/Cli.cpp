@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "FileIO.h"
 #include "ItemList.h"
 
 #include <CLI/CLI.hpp>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -122,7 +122,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->type_name("FILE")
         ->excludes(dirOption);
     app.add_flag("-q,--quiet", quiet, "Do not report how many items each list has");
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = AvailableCores();
     app.add_option("-j,--threads", threads,
                    "How many threads scan a large file (default: one per core)")
         ->type_name("N")

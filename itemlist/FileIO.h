@@ -88,6 +88,9 @@ bool IsFolder(const std::filesystem::path& path);
 int FolderError();
 int LinkLoopError();
 
+// How many cores this process may run on (its affinity, where the system has one).
+unsigned AvailableCores();
+
 // Tests only: whether temporary files may be created without a name (default true).
 void AllowUnnamedTemporaries(bool allow);
 

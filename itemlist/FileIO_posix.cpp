@@ -1,6 +1,7 @@
 // The file operations of FileIO.h on POSIX systems.
 #include "FileIO.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -9,8 +10,10 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -338,6 +341,16 @@ void OutputFile::Discard() noexcept {
     slot_ = -1;
     temp_.clear();
     unnamed_ = false;
+}
+
+unsigned AvailableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 bool IsFolder(const fs::path& path) {

@@ -279,6 +279,13 @@ void OutputFile::Discard() noexcept {
     temp_.clear();
 }
 
+unsigned AvailableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(__builtin_popcountll(process));
+    return 1;
+}
+
 bool IsFolder(const fs::path& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
