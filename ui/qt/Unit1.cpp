@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -32,9 +31,11 @@ public:
 } // namespace
 
 void PrepareForm(QWidget* form) {
-    QFont font = QFontDatabase::hasFamily("MS Sans Serif")
-                     ? QFont("MS Sans Serif")
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // "MS Sans Serif" where installed, else the application's font. Resolved when the
+    // font is first used, by the font matcher: asking the font database whether the
+    // family exists would load every font on the system first, and slow the start.
+    QFont font = QApplication::font();
+    font.setFamilies({"MS Sans Serif", font.family()});
     font.setPointSize(8);
     form->setFont(font);
     const auto fit = [](QWidget* widget) {
@@ -80,13 +81,16 @@ void TApplication::ShowException(const QString& message) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
 }
 
-TOpenDialog::TOpenDialog(QWidget* parent) : dialog_(new QFileDialog(parent)) {
-    // Any name may be confirmed, even one of a file that does not exist.
-    dialog_->setFileMode(QFileDialog::AnyFile);
-    dialog_->setAcceptMode(QFileDialog::AcceptOpen);
-}
+TOpenDialog::TOpenDialog(QWidget* parent) : parent_(parent) {}
 
 bool TOpenDialog::Execute() {
+    // Made when first needed: building a file dialog is a good part of a window's start.
+    if (dialog_ == nullptr) {
+        dialog_ = new QFileDialog(parent_);
+        // Any name may be confirmed, even one of a file that does not exist.
+        dialog_->setFileMode(QFileDialog::AnyFile);
+        dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    }
     if (!FileName.isEmpty())
         dialog_->selectFile(FileName);
     if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty())

@@ -54,7 +54,8 @@ public:
     QString FileName;
 
 private:
-    QFileDialog* dialog_; // a child of the window, so it lives as long as the window
+    QWidget* parent_;
+    QFileDialog* dialog_ = nullptr; // a child of the window, so it lives as long as it
 };
 
 class TForm1 : public QWidget {

@@ -21,13 +21,14 @@ TForm2::TForm2(QWidget* parent)
     ui.Memo1->document()->setDocumentMargin(1);
     // All twelve lines fit; a scroll bar would only narrow the text until the last line wraps.
     ui.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 }
 
 void TForm2::showEvent(QShowEvent* event) {
     // Centred on the screen the first time; afterwards wherever the user left it.
     if (!shown_) {
         shown_ = true;
+        // Looked up in the icon theme only now: at start-up it would hold up the main window.
+        ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }
