@@ -61,6 +61,7 @@ public:
     }
 
     bool Empty() const { return live_.empty(); }
+    std::size_t LiveCount() const { return liveCount_; }
     std::size_t Longest() const { return longest_; }
     std::size_t KeyCount() const { return keys_.size(); }
     std::string_view Prefix() const { return prefix_; }
@@ -171,12 +172,14 @@ public:
         capacity_ =
             std::clamp<std::size_t>(options.blockSize, 1, std::size_t{1} << 30) + carry_ + 1;
         buffer_ = std::make_unique<char[]>(capacity_);
-        scanLines_ = &Scan::ScanLinesWith<ScalarKernel>;
+        // One key: search for it alone, and find a line's ends only around a hit.
+        const bool one = matcher_.LiveCount() == 1;
+        scanLines_ = one ? &Scan::ScanOneKeyWith<ScalarKernel> : &Scan::ScanLinesWith<ScalarKernel>;
 #ifdef SORVALE_X86
         if (options.kernel == ScanKernel::Fastest && __builtin_cpu_supports("avx2"))
-            scanLines_ = &Scan::ScanLinesAvx2;
+            scanLines_ = one ? &Scan::ScanOneKeyAvx2 : &Scan::ScanLinesAvx2;
         else if (options.kernel != ScanKernel::Plain)
-            scanLines_ = &Scan::ScanLinesSse2;
+            scanLines_ = one ? &Scan::ScanOneKeySse2 : &Scan::ScanLinesSse2;
 #endif
     }
 
@@ -280,6 +283,47 @@ private:
 
     void ScanLinesAvx2(const char* begin, const char* end);
     void ScanLinesSse2(const char* begin, const char* end);
+
+    // The same for one key: the data is searched for the key alone, 32 bytes at a time,
+    // and only a line with a hit is looked for (backwards to its start, forwards to its
+    // end). Lines without the key cost nothing beyond the search.
+    template <class Kernel> void ScanOneKeyWith(const char* begin, const char* end) {
+        const BytePair& pair = matcher_.Pair();
+        const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
+        const char* floor = begin; // no line starts before it
+        const char* p = begin;
+        matcher_.BeginLine();
+        for (;;) {
+            const char* hit = nullptr;
+            for (; !hit && static_cast<std::size_t>(end - p) >= reach; p += kKernelWidth) {
+                for (std::uint32_t c = Kernel::Candidates(p, pair); c != 0; c &= c - 1) {
+                    const char* at = p + std::countr_zero(c);
+                    matcher_.MatchAt(at, end);
+                    if (matcher_.AnyFound()) {
+                        hit = at;
+                        break;
+                    }
+                }
+            }
+            for (; !hit && p < end; ++p) {
+                matcher_.MatchAt(p, end);
+                if (matcher_.AnyFound())
+                    hit = p;
+            }
+            if (hit == nullptr)
+                return;
+            const char* lineStart = FindLastByte(floor, hit, '\n');
+            lineStart = lineStart != nullptr ? lineStart + 1 : floor;
+            const char* lf = FindByte(hit, end, '\n');
+            EndLine(lineStart, lf != nullptr ? lf : end, lf != nullptr);
+            if (lf == nullptr)
+                return;
+            floor = p = lf + 1;
+        }
+    }
+
+    void ScanOneKeyAvx2(const char* begin, const char* end);
+    void ScanOneKeySse2(const char* begin, const char* end);
 
     // The line [line, lineEnd) is over: take its name if a key was found in it.
     void EndLine(const char* line, const char* lineEnd, bool atLf) {
@@ -446,6 +490,15 @@ __attribute__((target("avx2"), flatten)) void Scan::ScanLinesAvx2(const char* be
 
 __attribute__((flatten)) void Scan::ScanLinesSse2(const char* begin, const char* end) {
     ScanLinesWith<Sse2Kernel>(begin, end);
+}
+
+__attribute__((target("avx2"), flatten)) void Scan::ScanOneKeyAvx2(const char* begin,
+                                                                   const char* end) {
+    ScanOneKeyWith<Avx2Kernel>(begin, end);
+}
+
+__attribute__((flatten)) void Scan::ScanOneKeySse2(const char* begin, const char* end) {
+    ScanOneKeyWith<Sse2Kernel>(begin, end);
 }
 #endif
 

@@ -64,6 +64,14 @@ struct ScalarKernel {
         }
         return masks;
     }
+    static std::uint32_t Candidates(const char* p, const BytePair& pair) {
+        std::uint32_t candidates = 0;
+        for (std::size_t i = 0; i < kKernelWidth; ++i)
+            candidates |= static_cast<std::uint32_t>(p[i + pair.first] == pair.a &&
+                                                     p[i + pair.second] == pair.b)
+                          << i;
+        return candidates;
+    }
 };
 
 #ifdef SORVALE_X86
@@ -84,6 +92,20 @@ struct Sse2Kernel {
         }
         return masks;
     }
+    __attribute__((target("sse2"))) static std::uint32_t Candidates(const char* p,
+                                                                    const BytePair& pair) {
+        std::uint32_t candidates = 0;
+        for (int half = 0; half < 2; ++half) {
+            const char* q = p + 16 * half;
+            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.first));
+            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.second));
+            candidates |= static_cast<std::uint32_t>(_mm_movemask_epi8(
+                              _mm_and_si128(_mm_cmpeq_epi8(atA, _mm_set1_epi8(pair.a)),
+                                            _mm_cmpeq_epi8(atB, _mm_set1_epi8(pair.b)))))
+                          << (16 * half);
+        }
+        return candidates;
+    }
 };
 
 struct Avx2Kernel {
@@ -97,6 +119,14 @@ struct Avx2Kernel {
                              _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.b)));
         return {static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds)),
                 static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates))};
+    }
+    __attribute__((target("avx2"))) static std::uint32_t Candidates(const char* p,
+                                                                    const BytePair& pair) {
+        const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.first));
+        const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.second));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.a)),
+                             _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.b)))));
     }
 };
 #endif
