@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "CliRun.h"
 #include "FileIO.h"
 #include "ItemList.h"
 #include "TestSupport.h"
@@ -15,21 +16,7 @@ using test::ScratchFolder;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result RunCommand(std::vector<std::string> args) {
-    args.insert(args.begin(), "sorvale-cli");
-    std::vector<const char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(arg.c_str());
-    std::ostringstream out, err;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
+using test::RunCommand;
 
 class Cli : public testing::Test {
 protected:

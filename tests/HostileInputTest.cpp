@@ -164,30 +164,38 @@ long PeakKiB() {
     return usage.ru_maxrss;
 }
 
-TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
-    // Measured in a child process, whose peak starts at what it has when forked.
+// How much `run` grows the peak memory, measured in a child process (whose peak starts
+// at what it has when forked); `run` returns false when its result is wrong.
+template <class Run> long PeakGrowthKiB(Run&& run) {
     int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
+    if (::pipe(pipe) != 0)
+        return -1;
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         const long before = PeakKiB();
-        Endless source(std::uint64_t{1} << 30, 'x');
-        const std::string_view keys[] = {"crystal_type=d", "crystal_type=s"};
-        const auto lists = CollectItemLists(source, keys);
-        const long grown =
-            PeakKiB() - before + (lists[0].Empty() && lists[1].Empty() ? 0 : 1 << 30);
+        const bool right = run();
+        const long grown = right ? PeakKiB() - before : -2;
         [[maybe_unused]] auto written = ::write(pipe[1], &grown, sizeof grown);
         ::_exit(0);
     }
     ::close(pipe[1]);
     long grown = -1;
-    ASSERT_EQ(::read(pipe[0], &grown, sizeof grown), static_cast<ssize_t>(sizeof grown));
+    if (::read(pipe[0], &grown, sizeof grown) != static_cast<ssize_t>(sizeof grown))
+        grown = -1;
     ::close(pipe[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_GE(grown, 0);
+    return WIFEXITED(status) ? grown : -1;
+}
+
+TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
+    const long grown = PeakGrowthKiB([] {
+        Endless source(std::uint64_t{1} << 30, 'x');
+        const std::string_view keys[] = {"crystal_type=d", "crystal_type=s"};
+        const auto lists = CollectItemLists(source, keys);
+        return lists[0].Empty() && lists[1].Empty();
+    });
+    EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 
@@ -200,26 +208,12 @@ TEST(HugeLines, AGibibyteNameOfALineThatJoinsNoListKeepsMemoryBounded) {
         out.seekp(std::streamoff{1} << 30, std::ios::cur);
         out << "\n[item] crystal_type=d\r\n";
     }
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const long before = PeakKiB();
+    const long grown = PeakGrowthKiB([] {
         ItemList buffer;
         MakeItemList("itemdata.txt", DGrade(), buffer);
-        const long grown = PeakKiB() - before + (buffer.Text() == "item\r\n" ? 0 : 1 << 30);
-        [[maybe_unused]] auto written = ::write(pipe[1], &grown, sizeof grown);
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    long grown = -1;
-    ASSERT_EQ(::read(pipe[0], &grown, sizeof grown), static_cast<ssize_t>(sizeof grown));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_GE(grown, 0);
+        return buffer.Text() == "item\r\n";
+    });
+    EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 

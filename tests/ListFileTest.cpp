@@ -2,6 +2,7 @@
 // one step (flushed first), nothing left behind when the run is interrupted, and clear
 // errors for names that cannot be written.
 #include "Cli.h"
+#include "CliRun.h"
 #include "FileIO.h"
 #include "ItemList.h"
 #include "TestSupport.h"
@@ -75,21 +76,7 @@ TEST(ListNames, ALinkLoopIsAnErrorAndNothingIsWritten) {
 // ---------------------------------------------------------------------------------------
 // The program's own streams
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result RunCommand(std::vector<std::string> args) {
-    args.insert(args.begin(), "sorvale-cli");
-    std::vector<const char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(arg.c_str());
-    std::ostringstream out, err;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
+using test::RunCommand;
 
 // A file opened for appending, on descriptor `fd`, as a shell's `>>` gives it.
 class AppendedTo {
@@ -135,7 +122,7 @@ TEST(OwnStreams, StandardOutputAsTheCliSeesIt) {
     ScratchFolder folder;
     fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
     WriteFile("log.txt", "kept\n");
-    Result r;
+    test::CliResult r;
     {
         std::fflush(stdout);
         const AppendedTo log("log.txt", 1);
