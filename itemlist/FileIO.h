@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ItemList.h"
+#include "Memory.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -93,11 +94,5 @@ unsigned AvailableCores();
 
 // Tests only: whether temporary files may be created without a name (default true).
 void AllowUnnamedTemporaries(bool allow);
-
-// Memory for the blocks of a list, to be released with std::free. Blocks of
-// kLargeBlockSize or more are aligned so that the system may back them with huge pages.
-// Throws std::bad_alloc.
-inline constexpr std::size_t kLargeBlockSize = 2 * 1024 * 1024;
-char* AllocateBlock(std::size_t size);
 
 } // namespace sorvale

@@ -1,0 +1,369 @@
+// The scan of one source of item data: whole lines in a buffer, long lines piece by piece.
+#include "Bytes.h"
+#include "ItemList.h"
+#include "Kernels.h"
+#include "Matcher.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace sorvale {
+
+namespace {
+
+// The scan of one source. Whole lines inside the buffer take the fast road (ScanLines:
+// one vector pass finds line ends and key candidates together). A line too long for the
+// buffer is taken piece by piece (the LongLine part) so that memory stays bounded.
+class Scan {
+public:
+    Scan(std::span<const std::string_view> keys, const ScanOptions& options)
+        : matcher_(keys), lists_(keys.size()) {
+        carry_ = matcher_.Longest();
+        capacity_ =
+            std::clamp<std::size_t>(options.blockSize, 1, std::size_t{1} << 30) + carry_ + 1;
+        buffer_ = std::make_unique<char[]>(capacity_);
+        // One key: search for it alone, and find a line's ends only around a hit.
+        const bool one = matcher_.LiveCount() == 1;
+        scanLines_ = one ? &Scan::ScanOneKeyWith<ScalarKernel> : &Scan::ScanLinesWith<ScalarKernel>;
+#ifdef SORVALE_X86
+        if (options.kernel == ScanKernel::Fastest && __builtin_cpu_supports("avx2"))
+            scanLines_ = one ? &Scan::ScanOneKeyAvx2 : &Scan::ScanLinesAvx2;
+        else if (options.kernel != ScanKernel::Plain)
+            scanLines_ = one ? &Scan::ScanOneKeySse2 : &Scan::ScanLinesSse2;
+#endif
+    }
+
+    std::vector<ItemList> Run(ByteSource& source) {
+        source_ = &source;
+        std::size_t used = 0;
+        for (;;) {
+            const std::size_t got = source.Read(buffer_.get() + used, capacity_ - used);
+            const bool eof = got == 0;
+            used += got;
+            if (matcher_.Empty()) {
+                base_ += used;
+                used = 0;
+                if (eof)
+                    break;
+                continue;
+            }
+            const char* data = buffer_.get();
+            const char* end = data + used;
+            const char* from = data;
+            if (long_) {
+                const char* lf = FindByte(data + longSeen_, end, '\n');
+                if (lf == nullptr && !eof) {
+                    used = KeepLongLine(data, end);
+                    continue;
+                }
+                FinishLongLine(lf != nullptr ? lf : end, lf != nullptr);
+                from = lf != nullptr ? lf + 1 : end;
+            }
+            // Lines that end inside the buffer; at the end of the data the last line
+            // counts without a terminator.
+            const char* complete = end;
+            if (!eof) {
+                const char* lastLf = FindLastByte(from, end, '\n');
+                complete = lastLf != nullptr ? lastLf + 1 : from;
+            }
+            ScanLines(from, complete);
+            if (eof)
+                break;
+            const auto rest = static_cast<std::size_t>(end - complete);
+            if (rest <= capacity_ / 2) {
+                std::memmove(buffer_.get(), complete, rest);
+                base_ += static_cast<std::uint64_t>(complete - data);
+                used = rest;
+            } else {
+                StartLongLine();
+                used = KeepLongLine(complete, end);
+            }
+        }
+        return std::move(lists_);
+    }
+
+private:
+    // Whole lines in [begin, end): each ends with an LF, but the last one may end at `end`.
+    void ScanLines(const char* begin, const char* end) {
+        if (matcher_.Prefix().empty())
+            return ScanEveryLine(begin, end);
+        (this->*scanLines_)(begin, end);
+    }
+
+    // One pass over the data finds, 32 bytes at a time, both the line feeds and the places
+    // where the keys' common prefix may start. Stretches with neither cost a few vector
+    // instructions; a line is only looked at when a key was found in it.
+    template <class Kernel> void ScanLinesWith(const char* begin, const char* end) {
+        const BytePair& pair = matcher_.Pair();
+        const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
+        const char* line = begin;
+        const char* p = begin;
+        matcher_.BeginLine();
+        if (static_cast<std::size_t>(end - begin) >= reach) {
+            for (const char* last = end - reach; p <= last; p += kKernelWidth) {
+                const KernelMasks masks = Kernel::At(p, pair);
+                if (masks.candidates == 0 && !matcher_.AnyFound()) {
+                    if (masks.lineFeeds != 0)
+                        line = p + (31 - std::countl_zero(masks.lineFeeds)) + 1;
+                    continue;
+                }
+                for (std::uint32_t events = masks.candidates | masks.lineFeeds; events != 0;
+                     events &= events - 1) {
+                    const char* at = p + std::countr_zero(events);
+                    if (*at == '\n') {
+                        EndLine(line, at, true);
+                        line = at + 1;
+                    } else if (!matcher_.AllFound()) {
+                        matcher_.MatchAt(at, end);
+                    }
+                }
+            }
+        }
+        for (; p < end; ++p) {
+            if (*p == '\n') {
+                EndLine(line, p, true);
+                line = p + 1;
+            } else if (!matcher_.AllFound()) {
+                matcher_.MatchAt(p, end);
+            }
+        }
+        if (line < end)
+            EndLine(line, end, false);
+    }
+
+    void ScanLinesAvx2(const char* begin, const char* end);
+    void ScanLinesSse2(const char* begin, const char* end);
+
+    // The same for one key: the data is searched for the key alone, 32 bytes at a time,
+    // and only a line with a hit is looked for (backwards to its start, forwards to its
+    // end). Lines without the key cost nothing beyond the search.
+    template <class Kernel> void ScanOneKeyWith(const char* begin, const char* end) {
+        const BytePair& pair = matcher_.Pair();
+        const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
+        const char* floor = begin; // no line starts before it
+        const char* p = begin;
+        matcher_.BeginLine();
+        for (;;) {
+            const char* hit = nullptr;
+            for (; !hit && static_cast<std::size_t>(end - p) >= reach; p += kKernelWidth) {
+                for (std::uint32_t c = Kernel::Candidates(p, pair); c != 0; c &= c - 1) {
+                    const char* at = p + std::countr_zero(c);
+                    matcher_.MatchAt(at, end);
+                    if (matcher_.AnyFound()) {
+                        hit = at;
+                        break;
+                    }
+                }
+            }
+            for (; !hit && p < end; ++p) {
+                matcher_.MatchAt(p, end);
+                if (matcher_.AnyFound())
+                    hit = p;
+            }
+            if (hit == nullptr)
+                return;
+            const char* lineStart = FindLastByte(floor, hit, '\n');
+            lineStart = lineStart != nullptr ? lineStart + 1 : floor;
+            const char* lf = FindByte(hit, end, '\n');
+            EndLine(lineStart, lf != nullptr ? lf : end, lf != nullptr);
+            if (lf == nullptr)
+                return;
+            floor = p = lf + 1;
+        }
+    }
+
+    void ScanOneKeyAvx2(const char* begin, const char* end);
+    void ScanOneKeySse2(const char* begin, const char* end);
+
+    // The line [line, lineEnd) is over: take its name if a key was found in it.
+    void EndLine(const char* line, const char* lineEnd, bool atLf) {
+        if (!matcher_.AnyFound())
+            return;
+        TakeName(line, ContentEnd(line, lineEnd, atLf));
+        matcher_.BeginLine();
+    }
+
+    void ScanEveryLine(const char* begin, const char* end) {
+        for (const char* line = begin; line < end;) {
+            const char* lf = FindByte(line, end, '\n');
+            const char* lineEnd = lf != nullptr ? lf : end;
+            matcher_.MatchWhole(line, ContentEnd(line, lineEnd, lf != nullptr));
+            EndLine(line, lineEnd, lf != nullptr);
+            if (lf == nullptr)
+                return;
+            line = lf + 1;
+        }
+    }
+
+    // CR LF ends a line; a CR elsewhere is an ordinary byte.
+    static const char* ContentEnd(const char* line, const char* lineEnd, bool atLf) {
+        return atLf && lineEnd > line && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+    }
+
+    void TakeName(const char* line, const char* end) {
+        const char* open = FindByteNear(line, end, '[');
+        if (open == nullptr)
+            return;
+        const char* close = FindByteNear(open + 1, end, ']');
+        const char* nameEnd = close != nullptr ? close : end;
+        const std::string_view name(open + 1, static_cast<std::size_t>(nameEnd - open - 1));
+        for (const std::size_t key : matcher_.Found())
+            lists_[key].Add(name);
+    }
+
+    // A line that did not fit: what is known of it so far.
+    enum class Bracket { Before, Open, Closed };
+
+    void StartLongLine() {
+        long_ = true;
+        longFound_.assign(matcher_.KeyCount(), 0);
+        bracket_ = Bracket::Before;
+        name_.clear();
+        nameLength_ = 0;
+        nameDropped_ = false;
+        longSeen_ = 0;
+    }
+
+    // Where the byte at `at` in the buffer is in the data.
+    std::uint64_t Offset(const char* at) const {
+        return base_ + static_cast<std::uint64_t>(at - buffer_.get());
+    }
+
+    bool AnyLongFound() const {
+        return std::find(longFound_.begin(), longFound_.end(), 1) != longFound_.end();
+    }
+
+    // Takes the bytes [begin, end) of the name of a long line. While no key was found in
+    // the line, a name longer than a block is not held but read again at the line's end,
+    // where the source allows it: a line that joins no list costs no more memory than a
+    // short one.
+    void TakeNamePiece(const char* begin, const char* end) {
+        const auto size = static_cast<std::size_t>(end - begin);
+        if (!nameDropped_ && name_.size() + size > capacity_ && !AnyLongFound() &&
+            source_->CanReadAgain()) {
+            nameDropped_ = true;
+            name_.clear();
+            name_.shrink_to_fit();
+        }
+        if (!nameDropped_)
+            name_.append(begin, end);
+        nameLength_ += size;
+    }
+
+    // Takes the piece [begin, end) of a long line. Its first `longSeen_` bytes were taken
+    // before and are only there to find keys that cross pieces. Keys are looked for up to
+    // `keyEnd`.
+    void ConsumeLongPiece(const char* begin, const char* end, const char* keyEnd) {
+        matcher_.MatchPiece(begin, keyEnd, longFound_);
+        const char* p = begin + longSeen_;
+        if (bracket_ == Bracket::Before) {
+            const char* open = FindByte(p, end, '[');
+            if (open == nullptr)
+                return;
+            bracket_ = Bracket::Open;
+            p = open + 1;
+            nameStart_ = Offset(p);
+        }
+        if (bracket_ == Bracket::Open) {
+            const char* close = FindByte(p, end, ']');
+            TakeNamePiece(p, close != nullptr ? close : end);
+            if (close != nullptr)
+                bracket_ = Bracket::Closed;
+        }
+    }
+
+    // Takes the piece [begin, end) of a line that goes on past it, and keeps its last
+    // bytes at the front of the buffer, enough for a key that crosses into the next
+    // piece; returns how many.
+    std::size_t KeepLongLine(const char* begin, const char* end) {
+        // A CR at the very end may turn out to be part of the line's CR LF, which no key
+        // may include; it stays in the kept bytes and is looked at again.
+        ConsumeLongPiece(begin, end, end > begin && end[-1] == '\r' ? end - 1 : end);
+        const std::size_t keep = std::min(carry_, static_cast<std::size_t>(end - begin));
+        base_ = Offset(end - keep);
+        std::memmove(buffer_.get(), end - keep, keep);
+        longSeen_ = keep;
+        return keep;
+    }
+
+    // The long line ends at `end`, which is an LF when `atLf` and else the end of the data.
+    void FinishLongLine(const char* end, bool atLf) {
+        const char* begin = buffer_.get();
+        const bool crLf = atLf && end > begin && end[-1] == '\r';
+        ConsumeLongPiece(begin, end, crLf ? end - 1 : end);
+        // A name still open ran to the end of the line, over the CR of its CR LF.
+        if (crLf && bracket_ == Bracket::Open && nameLength_ > 0) {
+            --nameLength_;
+            if (!nameDropped_)
+                name_.pop_back();
+        }
+        if (bracket_ != Bracket::Before && AnyLongFound()) {
+            if (nameDropped_) {
+                name_.resize(nameLength_);
+                source_->ReadAgain(nameStart_, name_.data(), nameLength_);
+            }
+            for (std::size_t i = 0; i < longFound_.size(); ++i) {
+                if (longFound_[i])
+                    lists_[i].Add(name_);
+            }
+        }
+        long_ = false;
+        name_.clear();
+        name_.shrink_to_fit();
+    }
+
+    Matcher matcher_;
+    void (Scan::*scanLines_)(const char*, const char*);
+    std::vector<ItemList> lists_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t carry_ = 0;
+
+    bool long_ = false;
+    std::size_t longSeen_ = 0; // bytes at the front of the buffer already taken
+    std::vector<char> longFound_;
+    Bracket bracket_ = Bracket::Before;
+    std::string name_;
+    std::uint64_t nameStart_ = 0; // where the name starts in the data
+    std::size_t nameLength_ = 0;
+    bool nameDropped_ = false; // not held: read again if the line joins a list
+    ByteSource* source_ = nullptr;
+    std::uint64_t base_ = 0; // where the buffer's first byte is in the data
+};
+
+#ifdef SORVALE_X86
+// Compiled for the vector unit each names, with the kernel inlined into the loop.
+__attribute__((target("avx2"), flatten)) void Scan::ScanLinesAvx2(const char* begin,
+                                                                  const char* end) {
+    ScanLinesWith<Avx2Kernel>(begin, end);
+}
+
+__attribute__((flatten)) void Scan::ScanLinesSse2(const char* begin, const char* end) {
+    ScanLinesWith<Sse2Kernel>(begin, end);
+}
+
+__attribute__((target("avx2"), flatten)) void Scan::ScanOneKeyAvx2(const char* begin,
+                                                                   const char* end) {
+    ScanOneKeyWith<Avx2Kernel>(begin, end);
+}
+
+__attribute__((flatten)) void Scan::ScanOneKeySse2(const char* begin, const char* end) {
+    ScanOneKeyWith<Sse2Kernel>(begin, end);
+}
+#endif
+
+} // namespace
+
+void ByteSource::ReadAgain(std::uint64_t, char*, std::size_t) {
+    throw ItemListError("The data cannot be read again");
+}
+
+std::vector<ItemList> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
+                                       const ScanOptions& options) {
+    return Scan(keys, options).Run(source);
+}
+
+} // namespace sorvale
