@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -181,10 +183,34 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 1;
     }
 
-    // Every list is tried, whatever became of the ones before.
+    const auto targetOf = [&](const GradeOption& grade) {
+        return !output.empty()     ? ArgPath(output)
+               : directory.empty() ? ArgPath(ListFileName(grade))
+                                   : ArgPath(directory) / ArgPath(ListFileName(grade));
+    };
+    // The list files are written at once, each on a thread of its own where there are
+    // cores for it: their flushes to the disk then overlap.
+    std::vector<std::exception_ptr> writeFailures(grades.size());
+    if (output != "-") {
+        const auto write = [&](std::size_t i) {
+            try {
+                WriteListFile(targetOf(GradeTable[grades[i]]), lists[i]);
+            } catch (...) {
+                writeFailures[i] = std::current_exception();
+            }
+        };
+        std::vector<std::jthread> writers;
+        for (std::size_t i = 1; i < grades.size() && threads > 1; ++i)
+            writers.emplace_back(write, i);
+        for (std::size_t i = 0; i < grades.size(); ++i) {
+            if (i == 0 || threads <= 1)
+                write(i);
+        }
+    }
+
+    // Every list is tried, whatever became of the others; each is reported in order.
     bool failed = false;
     for (std::size_t i = 0; i < grades.size(); ++i) {
-        const GradeOption& grade = GradeTable[grades[i]];
         try {
             std::string shown;
             if (output == "-") {
@@ -196,12 +222,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                     throw ItemListError("Cannot write to standard output");
                 shown = "standard output";
             } else {
-                const fs::path target = !output.empty() ? ArgPath(output)
-                                        : directory.empty()
-                                            ? ArgPath(ListFileName(grade))
-                                            : ArgPath(directory) / ArgPath(ListFileName(grade));
-                WriteListFile(target, lists[i]);
-                shown = DisplayName(target);
+                if (writeFailures[i])
+                    std::rethrow_exception(writeFailures[i]);
+                shown = DisplayName(targetOf(GradeTable[grades[i]]));
             }
             if (!quiet)
                 err << shown << ": " << lists[i].Count() << " items\n";
