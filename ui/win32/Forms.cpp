@@ -55,8 +55,8 @@ int CALLBACK NoteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) 
 
 // A label or radio button whose text would be clipped is widened just enough, keeping its
 // place: fonts differ from system to system.
-int FittingWidth(HWND control, const ControlSpec& spec, HFONT font, int width) {
-    if (lstrcmpiW(spec.ClassName, L"STATIC") == 0) {
+int FittingWidth(HWND control, const ControlDefinition& definition, HFONT font, int width) {
+    if (lstrcmpiW(definition.ClassName, L"STATIC") == 0) {
         const std::wstring text = WindowText(control);
         const HDC dc = ::GetDC(control);
         const HGDIOBJ previous = ::SelectObject(dc, font);
@@ -66,7 +66,7 @@ int FittingWidth(HWND control, const ControlSpec& spec, HFONT font, int width) {
         ::ReleaseDC(control, dc);
         return std::max<int>(width, extent.cx);
     }
-    if ((spec.Style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+    if ((definition.Style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
         SIZE ideal{};
         if (::SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
             return std::max<int>(width, ideal.cx);
@@ -146,30 +146,31 @@ TForm::~TForm() {
         ::DeleteObject(font_);
 }
 
-void TForm::CreateForm(const FormSpec& spec, HWND owner) {
+void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (!::GetClassInfoExW(instance, spec.ClassName, &windowClass)) {
+    if (!::GetClassInfoExW(instance, definition.ClassName, &windowClass)) {
         windowClass.style = CS_HREDRAW | CS_VREDRAW;
         windowClass.lpfnWndProc = WindowProc;
         windowClass.hInstance = instance;
         windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = spec.ClassName;
+        windowClass.lpszClassName = definition.ClassName;
         if (!::RegisterClassExW(&windowClass))
             ThrowLastError("Cannot register the window class");
     }
-    spec_ = &spec;
-    const bool popup = (spec.Style & WS_POPUP) != 0;
+    definition_ = &definition;
+    const bool popup = (definition.Style & WS_POPUP) != 0;
     const int origin = popup ? 0 : CW_USEDEFAULT;
-    handle_ = ::CreateWindowExW(spec.ExStyle, spec.ClassName, spec.Caption, spec.Style, origin,
-                                origin, 100, 100, owner, nullptr, instance, this);
+    handle_ = ::CreateWindowExW(definition.ExStyle, definition.ClassName, definition.Caption,
+                                definition.Style, origin, origin, 100, 100, owner, nullptr,
+                                instance, this);
     if (handle_ == nullptr)
         ThrowLastError("Cannot create the window");
     dpi_ = WindowDpi(handle_);
-    for (const ControlSpec& control : spec.Controls) {
+    for (const ControlDefinition& control : definition.Controls) {
         if (!::CreateWindowExW(control.ExStyle, control.ClassName, control.Text,
                                WS_CHILD | WS_VISIBLE | control.Style, 0, 0, 0, 0, handle_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), instance,
@@ -179,14 +180,15 @@ void TForm::CreateForm(const FormSpec& spec, HWND owner) {
     LayOut();
     RECT frame{};
     ::GetWindowRect(handle_, &frame);
-    SetClientSize(frame.left, frame.top, Scale(spec.ClientWidth), Scale(spec.ClientHeight));
+    SetClientSize(frame.left, frame.top, Scale(definition.ClientWidth),
+                  Scale(definition.ClientHeight));
 }
 
 // Sizes the window for a client area of `width` × `height`, at `left`, `top`. The frame is
 // worked out for the window's DPI, then checked: where the system draws the frame at
 // another size than it said, the window is corrected once.
 void TForm::SetClientSize(int left, int top, int width, int height) {
-    const SIZE frame = FrameSize(width, height, spec_->Style, spec_->ExStyle, dpi_);
+    const SIZE frame = FrameSize(width, height, definition_->Style, definition_->ExStyle, dpi_);
     ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
     ::GetClientRect(handle_, &client);
@@ -198,7 +200,7 @@ void TForm::SetClientSize(int left, int top, int width, int height) {
 
 void TForm::LayOut() {
     const HFONT font = CreateFormFont(dpi_);
-    for (const ControlSpec& control : spec_->Controls) {
+    for (const ControlDefinition& control : definition_->Controls) {
         const HWND item = Item(control.Id);
         ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         ::SetWindowPos(item, nullptr, Scale(control.Left), Scale(control.Top),

@@ -20,7 +20,7 @@ std::wstring WindowText(HWND window);
 
 // One control of a form: its window class, identifier, text, place and size in pixels at
 // 96 DPI (within the form's client area) and window styles beyond WS_CHILD | WS_VISIBLE.
-struct ControlSpec {
+struct ControlDefinition {
     const wchar_t* ClassName;
     int Id;
     const wchar_t* Text;
@@ -30,13 +30,13 @@ struct ControlSpec {
 };
 
 // A form's window settings; its controls in creation order, which is also the tab order.
-struct FormSpec {
+struct FormDefinition {
     const wchar_t* ClassName;
     const wchar_t* Caption;
     DWORD Style;
     DWORD ExStyle;
     int ClientWidth, ClientHeight; // at 96 DPI
-    std::span<const ControlSpec> Controls;
+    std::span<const ControlDefinition> Controls;
 };
 
 class TForm {
@@ -61,7 +61,7 @@ public:
 
 protected:
     // Creates the window and its controls. Called by the derived form's constructor.
-    void CreateForm(const FormSpec& spec, HWND owner);
+    void CreateForm(const FormDefinition& definition, HWND owner);
     // A message for this form; the default handling for anything not handled.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // After the form was laid out for a (new) DPI.
@@ -76,7 +76,7 @@ private:
 
     friend class TApplication;
     HWND handle_ = nullptr;
-    const FormSpec* spec_ = nullptr;
+    const FormDefinition* definition_ = nullptr;
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     HWND focus_ = nullptr; // the control to give the focus back to

@@ -14,7 +14,7 @@ namespace {
 constexpr int kGroupLeft = 8, kGroupTop = 56; // the radio buttons sit inside the group box
 
 // The main window's form definition.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDefinition kControls[] = {
     {L"STATIC", TForm1::IdLabel1, L"Itemdata", 8, 8, 41, 13, SS_LEFT | SS_NOPREFIX},
     {L"EDIT", TForm1::IdEdit1, L"", 8, 24, 121, 21, WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
      WS_EX_CLIENTEDGE},
@@ -40,8 +40,8 @@ constexpr ControlSpec kControls[] = {
      BS_RADIOBUTTON | WS_TABSTOP},
 };
 
-constexpr FormSpec kForm{L"TForm1", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216,
-                         193,       kControls};
+constexpr FormDefinition kForm{L"TForm1", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216,
+                               193,       kControls};
 
 // A speed button takes no keyboard focus: it is pressed and released by the mouse alone,
 // and tells its form of a click as a button does.

@@ -6,12 +6,12 @@ namespace {
 
 // The About window's form definition. The notes are those of the desktop program's form
 // description, the same on every system.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDefinition kControls[] = {
     {L"EDIT", TForm2::IdMemo1, kAboutText, 0, 0, 233, 169, WS_TABSTOP | ES_MULTILINE | ES_READONLY},
     {L"BUTTON", TForm2::IdBitBtn1, L"&Close", 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-constexpr FormSpec kForm{
+constexpr FormDefinition kForm{
     L"TForm2", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233,
     226,       kControls};
 
