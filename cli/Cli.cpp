@@ -138,8 +138,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return status == 0 ? 0 : 2;
     }
 
-    for (const char* name : {"--output", "--directory"}) {
-        if (app.count(name) > 0 && (name[2] == 'o' ? output : directory).empty()) {
+    for (const auto& [name, value] :
+         {std::pair{"--output", &output}, {"--directory", &directory}}) {
+        if (app.count(name) > 0 && value->empty()) {
             err << "sorvale-cli: " << name << " needs a name\n";
             return 2;
         }
@@ -199,13 +200,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 writeFailures[i] = std::current_exception();
             }
         };
+        // The first on this thread; the others alongside it, or after it on one core.
+        const bool together = threads > 1;
         std::vector<std::jthread> writers;
-        for (std::size_t i = 1; i < grades.size() && threads > 1; ++i)
+        for (std::size_t i = 1; together && i < grades.size(); ++i)
             writers.emplace_back(write, i);
-        for (std::size_t i = 0; i < grades.size(); ++i) {
-            if (i == 0 || threads <= 1)
-                write(i);
-        }
+        for (std::size_t i = 0; i < (together ? 1 : grades.size()); ++i)
+            write(i);
     }
 
     // Every list is tried, whatever became of the others; each is reported in order.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ItemList.h"
-#include "Memory.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,6 @@
 // The file operations of FileIO.h on POSIX systems.
 #include "FileIO.h"
+#include "Memory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,18 +82,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capac
 }
 
 void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::pread(static_cast<int>(handle_), dst, size, static_cast<off_t>(offset));
-        if (n > 0) {
-            dst += n;
-            size -= static_cast<std::size_t>(n);
-            offset += static_cast<std::uint64_t>(n);
-        } else if (n == 0) {
-            throw ItemListError("The file was changed while it was read");
-        } else if (errno != EINTR) {
-            throw ItemListError(SystemReason(errno));
-        }
-    }
+    ReadExactlyAt(offset, dst, size); // pread leaves the position Read reads from alone
 }
 
 // ---------------------------------------------------------------------------------------
@@ -160,6 +150,30 @@ int Remember(const fs::path& path) {
 void Forget(int slot) {
     if (slot >= 0)
         slotState[slot].store(0);
+}
+
+// Gives `make` short temporary names in `folder`, each remembered for the interrupt
+// handler, until it makes one (returns 0) or fails other than on a name that is taken.
+// Returns 0 or the error; `name` and `slot` are those of the file made (empty and -1 when
+// none was).
+template <class Make>
+int MakeTemporaryName(const fs::path& folder, fs::path& name, int& slot, Make&& make) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        name = folder / (".sorvale-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++) + ".tmp");
+        // Remembered first, so that an interrupt cannot come between making and noting it.
+        slot = Remember(name);
+        const int error = make(name);
+        if (error == 0)
+            return 0;
+        Forget(slot);
+        slot = -1;
+        if (error != EEXIST || attempt > 100) {
+            name.clear(); // nothing was made: nothing to remove later
+            return error;
+        }
+    }
 }
 
 // "/dev/fd/N" and the like: N, or -1 for any other name.
@@ -248,25 +262,14 @@ int OutputFile::CreateTemporary(const fs::path& folder) {
     }
 #endif
     // A short name, so that any name the file system takes can be replaced.
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0;; ++attempt) {
-        const fs::path name = folder / (".sorvale-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(counter++) + ".tmp");
-        // Remembered first, so that an interrupt cannot come between creating and noting it.
-        const int slot = Remember(name);
+    return MakeTemporaryName(folder, temp_, slot_, [this](const fs::path& name) {
         // 0666 less the umask: the permissions of any newly created file.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            handle_ = fd;
-            temp_ = name;
-            slot_ = slot;
-            return 0;
-        }
-        const int error = errno;
-        Forget(slot);
-        if (error != EEXIST || attempt > 100)
-            return error;
-    }
+        if (fd < 0)
+            return errno;
+        handle_ = fd;
+        return 0;
+    });
 }
 
 int OutputFile::Sync() {
@@ -280,22 +283,14 @@ int OutputFile::Commit(const fs::path& target) {
         // A name can only be given to a new entry: a short-lived one first, then that is
         // renamed over the target in one step.
         const std::string self = "/proc/self/fd/" + std::to_string(handle_);
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0;; ++attempt) {
-            const fs::path name = folder / (".sorvale-" + std::to_string(::getpid()) + "-l" +
-                                            std::to_string(counter++) + ".tmp");
-            const int slot = Remember(name);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temp_ = name;
-                slot_ = slot;
-                break;
-            }
-            error = errno;
-            Forget(slot);
-            if (error != EEXIST || attempt > 100) {
-                Discard();
-                return error;
-            }
+        error = MakeTemporaryName(folder, temp_, slot_, [&self](const fs::path& name) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        });
+        if (error != 0) {
+            Discard();
+            return error;
         }
     }
     if (::rename(temp_.c_str(), target.c_str()) != 0) {

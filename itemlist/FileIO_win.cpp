@@ -1,6 +1,7 @@
 // The file operations of FileIO.h on Windows. Paths are wide, so any name works; messages
 // are UTF-8.
 #include "FileIO.h"
+#include "Memory.h"
 
 #include <atomic>
 #include <cerrno>
@@ -109,30 +110,16 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capac
 }
 
 void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
-    // A read at an offset moves the file's position: it is put back for the next Read.
+    // A read at an offset moves the file's position: it is put back for the next Read,
+    // however this one ends.
     LARGE_INTEGER position{};
     ::SetFilePointerEx(AsHandle(handle_), {}, &position, FILE_CURRENT);
-    while (size > 0) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-        if (!::ReadFile(AsHandle(handle_), dst, want, &got, &at)) {
-            const DWORD error = ::GetLastError();
-            ::SetFilePointerEx(AsHandle(handle_), position, nullptr, FILE_BEGIN);
-            throw ItemListError(error == ERROR_HANDLE_EOF ? "The file was changed while it was read"
-                                                          : SystemReason(static_cast<int>(error)));
-        }
-        if (got == 0) {
-            ::SetFilePointerEx(AsHandle(handle_), position, nullptr, FILE_BEGIN);
-            throw ItemListError("The file was changed while it was read");
-        }
-        dst += got;
-        size -= got;
-        offset += got;
-    }
-    ::SetFilePointerEx(AsHandle(handle_), position, nullptr, FILE_BEGIN);
+    struct PutBack {
+        HANDLE file;
+        LARGE_INTEGER position;
+        ~PutBack() { ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN); }
+    } putBack{AsHandle(handle_), position};
+    ReadExactlyAt(offset, dst, size);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -80,6 +80,9 @@ public:
     virtual std::uint64_t Size() const = 0;
     // Reads up to `capacity` bytes at `offset`; returns how many, 0 at the end.
     virtual std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) = 0;
+    // Reads exactly `size` bytes at `offset`; data that ends before them was changed
+    // while it was read.
+    void ReadExactlyAt(std::uint64_t offset, char* dst, std::size_t size);
 };
 
 // The names of the items of one grade. The text of a list is each name followed by CR LF,

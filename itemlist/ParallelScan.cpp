@@ -48,14 +48,7 @@ public:
 
     bool CanReadAgain() const override { return true; }
     void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
-        for (std::uint64_t at = begin_ + offset; size > 0;) {
-            const std::size_t got = Fill(at, dst, size);
-            if (got == 0)
-                throw ItemListError("The file was changed while it was read");
-            dst += got;
-            size -= got;
-            at += got;
-        }
+        data_.ReadExactlyAt(begin_ + offset, dst, size);
     }
 
 private:
@@ -114,6 +107,17 @@ std::vector<std::uint64_t> CutPoints(std::uint64_t size, const ScanOptions& opti
 }
 
 } // namespace
+
+void RandomAccessSource::ReadExactlyAt(std::uint64_t offset, char* dst, std::size_t size) {
+    while (size > 0) {
+        const std::size_t got = ReadAt(offset, dst, size);
+        if (got == 0)
+            throw ItemListError("The file was changed while it was read");
+        dst += got;
+        size -= got;
+        offset += got;
+    }
+}
 
 std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
                                        std::span<const std::string_view> keys,

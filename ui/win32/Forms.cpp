@@ -66,7 +66,9 @@ int FittingWidth(HWND control, const ControlDefinition& definition, HFONT font, 
         ::ReleaseDC(control, dc);
         return std::max<int>(width, extent.cx);
     }
-    if ((definition.Style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+    const DWORD type = definition.Style & BS_TYPEMASK;
+    if (lstrcmpiW(definition.ClassName, L"BUTTON") == 0 &&
+        (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)) {
         SIZE ideal{};
         if (::SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
             return std::max<int>(width, ideal.cx);
