@@ -3,6 +3,7 @@
 // are where they should be). One kernel per instruction set, chosen at run time.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -50,6 +51,19 @@ inline constexpr std::size_t kKernelWidth = 32;
 struct KernelMasks {
     std::uint32_t lineFeeds;
     std::uint32_t candidates;
+};
+
+// A 32-byte block that holds a candidate, and where in it they are.
+struct CandidateBlock {
+    const char* block;
+    std::uint32_t candidates;
+};
+
+// The same, for a search that follows lines: also where the current line starts.
+struct LineBlock {
+    const char* block;
+    KernelMasks masks;
+    const char* line;
 };
 
 // Plain C++: the reference, and the kernel where no vector unit is known.
@@ -130,5 +144,43 @@ struct Avx2Kernel {
     }
 };
 #endif
+
+// The search loops, written once over a kernel's blocks. `pair` is taken by value so that
+// its bytes stay in registers for the whole loop.
+
+// The first block at p, p + 32, ... (up to one that starts at `last`) that holds a
+// candidate. When none does, `block` is the first block not searched and `candidates` 0.
+template <class Kernel>
+inline CandidateBlock FindCandidates(const char* p, const char* last, const BytePair pair) {
+    // Two blocks a step: one test says "none here" for 64 bytes.
+    for (; p + kKernelWidth <= last; p += 2 * kKernelWidth) {
+        const std::uint32_t first = Kernel::Candidates(p, pair);
+        const std::uint32_t second = Kernel::Candidates(p + kKernelWidth, pair);
+        if ((first | second) == 0)
+            continue;
+        return first != 0 ? CandidateBlock{p, first} : CandidateBlock{p + kKernelWidth, second};
+    }
+    if (p <= last) {
+        if (const std::uint32_t c = Kernel::Candidates(p, pair))
+            return {p, c};
+        p += kKernelWidth;
+    }
+    return {p, 0};
+}
+
+// The same, but it also follows the line feeds in the blocks it passes over: `line` is
+// where the current line starts, and the result tells where it starts at `block`.
+template <class Kernel>
+inline LineBlock FindCandidatesInLines(const char* p, const char* last, const BytePair pair,
+                                       const char* line) {
+    for (; p <= last; p += kKernelWidth) {
+        const KernelMasks masks = Kernel::At(p, pair);
+        if (masks.candidates != 0)
+            return {p, masks, line};
+        if (masks.lineFeeds != 0)
+            line = p + (kKernelWidth - static_cast<std::size_t>(std::countl_zero(masks.lineFeeds)));
+    }
+    return {p, {0, 0}, line};
+}
 
 } // namespace sorvale

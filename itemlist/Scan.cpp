@@ -104,11 +104,17 @@ private:
         matcher_.BeginLine();
         if (static_cast<std::size_t>(end - begin) >= reach) {
             for (const char* last = end - reach; p <= last; p += kKernelWidth) {
-                const KernelMasks masks = Kernel::At(p, pair);
-                if (masks.candidates == 0 && !matcher_.AnyFound()) {
-                    if (masks.lineFeeds != 0)
-                        line = p + (31 - std::countl_zero(masks.lineFeeds)) + 1;
-                    continue;
+                KernelMasks masks;
+                if (matcher_.AnyFound()) {
+                    // A key is in this line: every event counts until it ends.
+                    masks = Kernel::At(p, pair);
+                } else {
+                    const LineBlock found = FindCandidatesInLines<Kernel>(p, last, pair, line);
+                    p = found.block;
+                    line = found.line;
+                    if (p > last)
+                        break;
+                    masks = found.masks;
                 }
                 for (std::uint32_t events = masks.candidates | masks.lineFeeds; events != 0;
                      events &= events - 1) {
@@ -148,8 +154,12 @@ private:
         matcher_.BeginLine();
         for (;;) {
             const char* hit = nullptr;
-            for (; !hit && static_cast<std::size_t>(end - p) >= reach; p += kKernelWidth) {
-                for (std::uint32_t c = Kernel::Candidates(p, pair); c != 0; c &= c - 1) {
+            while (!hit && static_cast<std::size_t>(end - p) >= reach) {
+                const CandidateBlock found = FindCandidates<Kernel>(p, end - reach, pair);
+                p = found.block;
+                if (found.candidates == 0)
+                    break;
+                for (std::uint32_t c = found.candidates; c != 0; c &= c - 1) {
                     const char* at = p + std::countr_zero(c);
                     matcher_.MatchAt(at, end);
                     if (matcher_.AnyFound()) {
@@ -157,6 +167,7 @@ private:
                         break;
                     }
                 }
+                p += kKernelWidth;
             }
             for (; !hit && p < end; ++p) {
                 matcher_.MatchAt(p, end);
