@@ -405,6 +405,10 @@ private slots:
         QCOMPARE(form1->objectName(), QString("Form1"));
         QCOMPARE(form1->windowTitle(), QString("Sorvale"));
         QCOMPARE(form1->size(), QSize(216, 193));
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
+        for (const QSize size : icon.availableSizes())
+            QCOMPARE(icon.pixmap(size).toImage().size(), size);
         QCOMPARE(form2->objectName(), QString("Form2"));
         QCOMPARE(form2->windowTitle(), QString("About"));
         QCOMPARE(form2->size(), QSize(233, 226));

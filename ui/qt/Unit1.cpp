@@ -53,7 +53,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Sorvale");
     setApplicationVersion(SORVALE_VERSION);
     setDesktopFileName("org.example.Sorvale");
-    setWindowIcon(QIcon(":/org.example.Sorvale.png"));
+    // Small icons with their sizes given: none is read before the window system asks.
+    QIcon icon;
+    icon.addFile(":/sorvale-32.png", QSize(32, 32));
+    icon.addFile(":/sorvale-64.png", QSize(64, 64));
+    setWindowIcon(icon);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
@@ -99,7 +103,8 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-TForm1::TForm1(TForm2* about, QWidget* parent) : QWidget(parent), OpenDialog1(this), about_(about) {
+TForm1::TForm1(TForm2* about, QWidget* parent)
+    : QWidget(parent), OpenDialog1(this), about_(about) {
     ui.setupUi(this);
     PrepareForm(this);
     ConnectCommand(ui.SpeedButton1, this, [this] { SpeedButton1Click(); });
@@ -136,7 +141,8 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::BitBtn2Click() {
-    about_->exec();
+    if (about_ != nullptr)
+        about_->exec();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -157,10 +163,13 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 int RunSorvale(int argc, char** argv) {
     TApplication app(argc, argv);
-    TForm2 form2;
-    TForm1 form1(&form2);
+    TForm1 form1;
     if (const QScreen* screen = QApplication::primaryScreen())
         form1.move(screen->availableGeometry().center() - form1.rect().center());
     form1.show();
+    // The window goes to the display now; the hidden About window is made meanwhile.
+    QCoreApplication::processEvents();
+    TForm2 form2;
+    form1.SetAboutWindow(&form2);
     return app.exec();
 }

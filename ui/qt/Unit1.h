@@ -62,7 +62,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(TForm2* about, QWidget* parent = nullptr);
+    // `about` is the About window that the About command shows.
+    explicit TForm1(TForm2* about = nullptr, QWidget* parent = nullptr);
+    void SetAboutWindow(TForm2* about) { about_ = about; }
 
     Ui::TForm1 ui;
     TOpenDialog OpenDialog1;
