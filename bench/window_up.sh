@@ -25,16 +25,16 @@ watcher=$!
 trap 'kill $watcher 2>/dev/null; rm -rf "$work"' EXIT
 sleep 0.5
 
-# Microseconds from starting PROGRAM until it maps a top-level window.
+# Microseconds from starting PROGRAM (with its arguments) until it maps a top-level window.
 up() {
-    local program=$1 start end before
+    local start end before
     before=$(grep -c 'MapNotify' "$work/events" || true)
     start=$(date +%s%N)
-    "$program" &
+    "$@" &
     local pid=$!
     until (( $(grep -c 'MapNotify' "$work/events" || true) > before )); do
         if ! kill -0 "$pid" 2>/dev/null || (( $(date +%s%N) - start > 20000000000 )); then
-            echo "$program did not show its window" >&2
+            echo "$1 did not show its window" >&2
             exit 1
         fi
         sleep 0.001
@@ -45,15 +45,20 @@ up() {
     echo $(( (end - start) / 1000 ))
 }
 
-declare -a sorvale bare
+declare -a sorvale bare label
 up "$bin/ui/qt/sorvale" >/dev/null   # warm the caches
 up "$bin/bench/bare_window" >/dev/null
+up "$bin/bench/bare_window" --label >/dev/null
 for _ in $(seq "$runs"); do
     sorvale+=("$(up "$bin/ui/qt/sorvale")")
     bare+=("$(up "$bin/bench/bare_window")")
+    label+=("$(up "$bin/bench/bare_window" --label)")
 done
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
-s=$(median "${sorvale[@]}") b=$(median "${bare[@]}")
-printf 'sorvale window up: %6.1f ms\nbare Qt window up: %6.1f ms\nratio: %.2f   (target <= 1.15)\n' \
-    "$(awk -v v="$s" 'BEGIN { print v / 1000 }')" "$(awk -v v="$b" 'BEGIN { print v / 1000 }')" \
-    "$(awk -v a="$s" -v b="$b" 'BEGIN { print a / b }')"
+ms() { awk -v v="$1" 'BEGIN { printf "%6.1f", v / 1000 }'; }
+s=$(median "${sorvale[@]}") b=$(median "${bare[@]}") l=$(median "${label[@]}")
+echo "sorvale window up:          $(ms "$s") ms"
+echo "bare Qt window up:          $(ms "$b") ms"
+echo "bare window with a label:   $(ms "$l") ms   (the first text loads the fonts)"
+echo "ratio to the bare window:   $(awk -v a="$s" -v b="$b" 'BEGIN { printf "%.2f", a / b }')   (target <= 1.15)"
+echo "ratio to the labelled one:  $(awk -v a="$s" -v b="$l" 'BEGIN { printf "%.2f", a / b }')"
