@@ -2,6 +2,7 @@
 #include "Bytes.h"
 #include "ItemList.h"
 #include "Kernels.h"
+#include "LongLine.h"
 #include "Matcher.h"
 
 #include <algorithm>
@@ -16,15 +17,14 @@ namespace {
 
 // The scan of one source. Whole lines inside the buffer take the fast road (ScanLines:
 // one vector pass finds line ends and key candidates together). A line too long for the
-// buffer is taken piece by piece (the LongLine part) so that memory stays bounded.
+// buffer is taken piece by piece (LongLine) so that memory stays bounded.
 class Scan {
 public:
     Scan(std::span<const std::string_view> keys, const ScanOptions& options)
-        : matcher_(keys), lists_(keys.size()) {
-        carry_ = matcher_.Longest();
-        capacity_ =
-            std::clamp<std::size_t>(options.blockSize, 1, std::size_t{1} << 30) + carry_ + 1;
-        buffer_ = std::make_unique<char[]>(capacity_);
+        : matcher_(keys), lists_(keys.size()), carry_(matcher_.Longest()),
+          capacity_(std::clamp<std::size_t>(options.blockSize, 1, std::size_t{1} << 30) + carry_ +
+                    1),
+          buffer_(std::make_unique<char[]>(capacity_)), long_(matcher_, capacity_) {
         // One key: search for it alone, and find a line's ends only around a hit.
         const bool one = matcher_.LiveCount() == 1;
         scanLines_ = one ? &Scan::ScanOneKeyWith<ScalarKernel> : &Scan::ScanLinesWith<ScalarKernel>;
@@ -53,13 +53,14 @@ public:
             const char* data = buffer_.get();
             const char* end = data + used;
             const char* from = data;
-            if (long_) {
+            if (long_.Active()) {
                 const char* lf = FindByte(data + longSeen_, end, '\n');
                 if (lf == nullptr && !eof) {
                     used = KeepLongLine(data, end);
                     continue;
                 }
-                FinishLongLine(lf != nullptr ? lf : end, lf != nullptr);
+                long_.Finish(data, lf != nullptr ? lf : end, lf != nullptr, longSeen_,
+                             Offset(data), source, lists_);
                 from = lf != nullptr ? lf + 1 : end;
             }
             // Lines that end inside the buffer; at the end of the data the last line
@@ -78,7 +79,8 @@ public:
                 base_ += static_cast<std::uint64_t>(complete - data);
                 used = rest;
             } else {
-                StartLongLine();
+                long_.Start();
+                longSeen_ = 0;
                 used = KeepLongLine(complete, end);
             }
         }
@@ -225,65 +227,9 @@ private:
             lists_[key].Add(name);
     }
 
-    // A line that did not fit: what is known of it so far.
-    enum class Bracket { Before, Open, Closed };
-
-    void StartLongLine() {
-        long_ = true;
-        longFound_.assign(matcher_.KeyCount(), 0);
-        bracket_ = Bracket::Before;
-        name_.clear();
-        nameLength_ = 0;
-        nameDropped_ = false;
-        longSeen_ = 0;
-    }
-
     // Where the byte at `at` in the buffer is in the data.
     std::uint64_t Offset(const char* at) const {
         return base_ + static_cast<std::uint64_t>(at - buffer_.get());
-    }
-
-    bool AnyLongFound() const {
-        return std::find(longFound_.begin(), longFound_.end(), 1) != longFound_.end();
-    }
-
-    // Takes the bytes [begin, end) of the name of a long line. While no key was found in
-    // the line, a name longer than a block is not held but read again at the line's end,
-    // where the source allows it: a line that joins no list costs no more memory than a
-    // short one.
-    void TakeNamePiece(const char* begin, const char* end) {
-        const auto size = static_cast<std::size_t>(end - begin);
-        if (!nameDropped_ && name_.size() + size > capacity_ && !AnyLongFound() &&
-            source_->CanReadAgain()) {
-            nameDropped_ = true;
-            name_.clear();
-            name_.shrink_to_fit();
-        }
-        if (!nameDropped_)
-            name_.append(begin, end);
-        nameLength_ += size;
-    }
-
-    // Takes the piece [begin, end) of a long line. Its first `longSeen_` bytes were taken
-    // before and are only there to find keys that cross pieces. Keys are looked for up to
-    // `keyEnd`.
-    void ConsumeLongPiece(const char* begin, const char* end, const char* keyEnd) {
-        matcher_.MatchPiece(begin, keyEnd, longFound_);
-        const char* p = begin + longSeen_;
-        if (bracket_ == Bracket::Before) {
-            const char* open = FindByte(p, end, '[');
-            if (open == nullptr)
-                return;
-            bracket_ = Bracket::Open;
-            p = open + 1;
-            nameStart_ = Offset(p);
-        }
-        if (bracket_ == Bracket::Open) {
-            const char* close = FindByte(p, end, ']');
-            TakeNamePiece(p, close != nullptr ? close : end);
-            if (close != nullptr)
-                bracket_ = Bracket::Closed;
-        }
     }
 
     // Takes the piece [begin, end) of a line that goes on past it, and keeps its last
@@ -292,7 +238,8 @@ private:
     std::size_t KeepLongLine(const char* begin, const char* end) {
         // A CR at the very end may turn out to be part of the line's CR LF, which no key
         // may include; it stays in the kept bytes and is looked at again.
-        ConsumeLongPiece(begin, end, end > begin && end[-1] == '\r' ? end - 1 : end);
+        long_.Take(begin, end, end > begin && end[-1] == '\r' ? end - 1 : end, longSeen_,
+                   Offset(begin), *source_);
         const std::size_t keep = std::min(carry_, static_cast<std::size_t>(end - begin));
         base_ = Offset(end - keep);
         std::memmove(buffer_.get(), end - keep, keep);
@@ -300,47 +247,15 @@ private:
         return keep;
     }
 
-    // The long line ends at `end`, which is an LF when `atLf` and else the end of the data.
-    void FinishLongLine(const char* end, bool atLf) {
-        const char* begin = buffer_.get();
-        const bool crLf = atLf && end > begin && end[-1] == '\r';
-        ConsumeLongPiece(begin, end, crLf ? end - 1 : end);
-        // A name still open ran to the end of the line, over the CR of its CR LF.
-        if (crLf && bracket_ == Bracket::Open && nameLength_ > 0) {
-            --nameLength_;
-            if (!nameDropped_)
-                name_.pop_back();
-        }
-        if (bracket_ != Bracket::Before && AnyLongFound()) {
-            if (nameDropped_) {
-                name_.resize(nameLength_);
-                source_->ReadAgain(nameStart_, name_.data(), nameLength_);
-            }
-            for (std::size_t i = 0; i < longFound_.size(); ++i) {
-                if (longFound_[i])
-                    lists_[i].Add(name_);
-            }
-        }
-        long_ = false;
-        name_.clear();
-        name_.shrink_to_fit();
-    }
-
     Matcher matcher_;
     void (Scan::*scanLines_)(const char*, const char*);
     std::vector<ItemList> lists_;
+    std::size_t carry_;    // the bytes kept for a key that crosses pieces of a long line
+    std::size_t capacity_; // the buffer's size
     std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_ = 0;
-    std::size_t carry_ = 0;
 
-    bool long_ = false;
+    LongLine long_;
     std::size_t longSeen_ = 0; // bytes at the front of the buffer already taken
-    std::vector<char> longFound_;
-    Bracket bracket_ = Bracket::Before;
-    std::string name_;
-    std::uint64_t nameStart_ = 0; // where the name starts in the data
-    std::size_t nameLength_ = 0;
-    bool nameDropped_ = false; // not held: read again if the line joins a list
     ByteSource* source_ = nullptr;
     std::uint64_t base_ = 0; // where the buffer's first byte is in the data
 };
