@@ -36,6 +36,9 @@ cmds=("$(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")"
 declare -a times rss
 for _ in $(seq "$runs"); do
     for i in "${!cmds[@]}"; do
+        # What the last command left for the disk to write is written now, not while the
+        # next one flushes its own lists.
+        sync
         start=$(date +%s%N)
         /usr/bin/time -f %M -o "$work/rss" bash -c "${cmds[$i]}" >/dev/null
         end=$(date +%s%N)
@@ -71,6 +74,7 @@ small="$work/itemdata-32M.txt"
 cat "$small" >/dev/null
 declare -a st
 for _ in $(seq $((runs * 5))); do
+    sync
     start=$(date +%s%N)
     "$bin/cli/sorvale-cli" -q -g d -d "$work/out" "$small"
     mid=$(date +%s%N)
