@@ -22,13 +22,20 @@ cat "$data" >/dev/null   # into the page cache
 bytes=$(stat -c %s "$data")
 
 q() { printf '%q' "$1"; }
+# Lists go to a folder on the disk, each flushed to it before it replaces the old one; the
+# last two rows write them to memory (tmpfs) instead, to show what the flushes cost.
+shm="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
+trap 'rm -rf "$shm"' EXIT
 names=("sorvale-cli -g d" "sorvale-cli -g all (5 grades)" "rg --no-mmap -c -F crystal_type=d"
-       "grep | grep | sed | tac" "sorvale-cli -g d on one core")
+       "grep | grep | sed | tac" "sorvale-cli -g d on one core" "-g all, lists to tmpfs"
+       "-g d on one core, list to tmpfs")
 cmds=("$(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")"
       "$(q "$bin/cli/sorvale-cli") -q -g all -d $(q "$work/out") $(q "$data")"
       "rg --no-mmap -c -F crystal_type=d $(q "$data")"
       "grep -F crystal_type=d $(q "$data") | grep -F '[' | sed -e 's/^[^[]*\\[//' -e 's/\\].*//' | tac >$(q "$work/out/pipeline.txt")"
-      "taskset -c 0 $(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")")
+      "taskset -c 0 $(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$work/out") $(q "$data")"
+      "$(q "$bin/cli/sorvale-cli") -q -g all -d $(q "$shm") $(q "$data")"
+      "taskset -c 0 $(q "$bin/cli/sorvale-cli") -q -g d -d $(q "$shm") $(q "$data")")
 
 # The commands take turns, round after round, so that a change in the machine's load
 # falls on all of them alike. Per command: wall times (microseconds) and the largest peak
@@ -58,6 +65,7 @@ for i in "${!cmds[@]}"; do
         "$(awk -v k="${rss[$i]}" 'BEGIN { print k / 1024 }')"
 done
 one=${med[0]} all=${med[1]} rg=${med[2]} pipe=${med[3]} pinned=${med[4]}
+allMem=${med[5]} pinnedMem=${med[6]}
 
 list=$(stat -c %s "$work/out/List of items D-Grade.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -66,6 +74,9 @@ echo "one grade / rg:              $(ratio "$one" "$rg")   (target <= 0.55)"
 echo "five grades / rg:            $(ratio "$all" "$rg")   (target <= 0.80)"
 echo "one grade on one core / rg:  $(ratio "$pinned" "$rg")   (target <= 0.80)"
 echo "pipeline / one grade:        $(ratio "$pipe" "$one")"
+echo "without the flushes to disk (lists to tmpfs):"
+echo "  five grades / rg:          $(ratio "$allMem" "$rg")"
+echo "  one grade on one core / rg: $(ratio "$pinnedMem" "$rg")"
 echo "D-Grade list: $(awk -v b="$list" 'BEGIN { printf "%.1f", b / 1048576 }') MiB (peak target: 32 MiB + twice the list)"
 
 # Start-up counts on small files: 32 MiB, one grade against wc -l, many rounds.
@@ -80,10 +91,14 @@ for _ in $(seq $((runs * 5))); do
     mid=$(date +%s%N)
     wc -l "$small" >/dev/null
     end=$(date +%s%N)
+    "$bin/cli/sorvale-cli" -q -g d -d "$shm" "$small"
+    last=$(date +%s%N)
     st[0]+="$(( (mid - start) / 1000 )) "
     st[1]+="$(( (end - mid) / 1000 )) "
+    st[2]+="$(( (last - end) / 1000 )) "
 done
 runs=$((runs * 5))
-s1=$(median "${st[0]}") s2=$(median "${st[1]}")
+s1=$(median "${st[0]}") s2=$(median "${st[1]}") s3=$(median "${st[2]}")
 echo
 echo "32 MiB, process start included: sorvale-cli -g d $s1 s, wc -l $s2 s: $(ratio "$s1" "$s2")   (target <= 1.0)"
+echo "  the same with the list to tmpfs: $s3 s: $(ratio "$s3" "$s2")"
