@@ -3,7 +3,6 @@
 // are where they should be). One kernel per instruction set, chosen at run time.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -57,13 +56,6 @@ struct KernelMasks {
 struct CandidateBlock {
     const char* block;
     std::uint32_t candidates;
-};
-
-// The same, for a search that follows lines: also where the current line starts.
-struct LineBlock {
-    const char* block;
-    KernelMasks masks;
-    const char* line;
 };
 
 // Plain C++: the reference, and the kernel where no vector unit is known.
@@ -166,21 +158,6 @@ inline CandidateBlock FindCandidates(const char* p, const char* last, const Byte
         p += kKernelWidth;
     }
     return {p, 0};
-}
-
-// The same, but it also follows the line feeds in the blocks it passes over: `line` is
-// where the current line starts, and the result tells where it starts at `block`.
-template <class Kernel>
-inline LineBlock FindCandidatesInLines(const char* p, const char* last, const BytePair pair,
-                                       const char* line) {
-    for (; p <= last; p += kKernelWidth) {
-        const KernelMasks masks = Kernel::At(p, pair);
-        if (masks.candidates != 0)
-            return {p, masks, line};
-        if (masks.lineFeeds != 0)
-            line = p + (kKernelWidth - static_cast<std::size_t>(std::countl_zero(masks.lineFeeds)));
-    }
-    return {p, {0, 0}, line};
 }
 
 } // namespace sorvale

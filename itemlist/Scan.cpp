@@ -99,24 +99,20 @@ private:
     // where the keys' common prefix may start. Stretches with neither cost a few vector
     // instructions; a line is only looked at when a key was found in it.
     template <class Kernel> void ScanLinesWith(const char* begin, const char* end) {
-        const BytePair& pair = matcher_.Pair();
+        // A copy, which stays in registers for the whole loop.
+        const BytePair pair = matcher_.Pair();
         const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
         const char* line = begin;
         const char* p = begin;
         matcher_.BeginLine();
         if (static_cast<std::size_t>(end - begin) >= reach) {
             for (const char* last = end - reach; p <= last; p += kKernelWidth) {
-                KernelMasks masks;
-                if (matcher_.AnyFound()) {
-                    // A key is in this line: every event counts until it ends.
-                    masks = Kernel::At(p, pair);
-                } else {
-                    const LineBlock found = FindCandidatesInLines<Kernel>(p, last, pair, line);
-                    p = found.block;
-                    line = found.line;
-                    if (p > last)
-                        break;
-                    masks = found.masks;
+                const KernelMasks masks = Kernel::At(p, pair);
+                if (masks.candidates == 0 && !matcher_.AnyFound()) {
+                    if (masks.lineFeeds != 0)
+                        line = p + (kKernelWidth - static_cast<std::size_t>(
+                                                       std::countl_zero(masks.lineFeeds)));
+                    continue;
                 }
                 for (std::uint32_t events = masks.candidates | masks.lineFeeds; events != 0;
                      events &= events - 1) {
