@@ -137,11 +137,10 @@ struct Avx2Kernel {
 };
 #endif
 
-// The search loops, written once over a kernel's blocks. `pair` is taken by value so that
-// its bytes stay in registers for the whole loop.
-
-// The first block at p, p + 32, ... (up to one that starts at `last`) that holds a
-// candidate. When none does, `block` is the first block not searched and `candidates` 0.
+// The search for one literal, written once over a kernel's blocks: the first block at p,
+// p + 32, ... (up to one that starts at `last`) that holds a candidate. When none does,
+// `block` is the first block not searched and `candidates` 0. `pair` is taken by value so
+// that its bytes stay in registers for the whole loop.
 template <class Kernel>
 inline CandidateBlock FindCandidates(const char* p, const char* last, const BytePair pair) {
     // Two blocks a step: one test says "none here" for 64 bytes.
