@@ -26,31 +26,17 @@ const GradeOption& DGrade() {
     return GradeTable[1];
 }
 
-// Feeds a string to the engine in reads no larger than `chunk`, so that short reads are
-// exercised as well as the block size.
-// Bytes already read can be read again, as a file's can, unless `rereadable` is false.
-class StringSource : public ByteSource {
-public:
-    explicit StringSource(std::string data, std::size_t chunk = SIZE_MAX, bool rereadable = true)
-        : data_(std::move(data)), chunk_(chunk), rereadable_(rereadable) {}
-    std::size_t Read(char* dst, std::size_t capacity) override {
-        const std::size_t n = std::min({capacity, chunk_, data_.size() - at_});
-        std::memcpy(dst, data_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    bool CanReadAgain() const override { return rereadable_; }
-    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
-        EXPECT_TRUE(rereadable_);
-        EXPECT_LE(offset + size, at_) << "only bytes already read are read again";
-        std::memcpy(dst, data_.data() + offset, size);
-    }
+// A read the engine must never make fails the test, and the test goes on.
+void FailOnMisuse(const char* what) {
+    ADD_FAILURE() << what;
+}
 
-private:
-    std::string data_;
-    std::size_t chunk_;
-    bool rereadable_;
-    std::size_t at_ = 0;
+// Item data in memory as the tests feed it to the engine.
+class StringSource : public test::MemorySource {
+public:
+    explicit StringSource(std::string_view data, std::size_t chunk = SIZE_MAX,
+                          bool rereadable = true)
+        : MemorySource(data, chunk, rereadable, FailOnMisuse) {}
 };
 
 std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize,
@@ -163,6 +149,19 @@ TEST(GradeTable, HoldsTheSixGradesInOrder) {
     EXPECT_EQ(ListFileName(GradeTable[5]), "List of items S-Grade.txt");
 }
 
+// Fewer than `size` bytes from `alphabet`. With `longRun`, a long line is made somewhere in
+// them: fewer than `longRun` bytes, a "[", and a name of fewer than 100.
+std::string RandomData(std::mt19937& random, std::string_view alphabet, std::size_t size,
+                       std::size_t longRun) {
+    std::string data(random() % size, '\0');
+    for (auto& c : data)
+        c = alphabet[random() % alphabet.size()];
+    if (longRun > 0)
+        data.insert(random() % (data.size() + 1),
+                    std::string(random() % longRun, 'e') + "[" + std::string(random() % 100, 'y'));
+    return data;
+}
+
 // Random data from a small alphabet rich in the bytes that matter, against the model, with
 // every inner loop. Keys share prefixes so that one pass over several keys is tested too.
 TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
@@ -176,12 +175,8 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
         {"k"}};
     for (int round = 0; round < 3000; ++round) {
         const auto& keys = keySets[round % keySets.size()];
-        std::string data(random() % 300, '\0');
-        for (auto& c : data)
-            c = alphabet[random() % alphabet.size()];
-        if (round % 10 == 0) // now and then a long line
-            data.insert(random() % (data.size() + 1),
-                        std::string(random() % 200, 'e') + "[" + std::string(random() % 100, 'y'));
+        // Now and then a long line.
+        const std::string data = RandomData(random, alphabet, 300, round % 10 == 0 ? 200 : 0);
         const std::size_t block = 1 + random() % 200;
         const ScanKernel kernel = kKernels[round % std::size(kKernels)];
         StringSource source(data, 1 + random() % 250, round % 2 == 0);
@@ -238,27 +233,10 @@ TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
 // ---------------------------------------------------------------------------------------
 // Several threads: the data cut into ranges of whole lines
 
-// A string read at any offset, at most `chunk` bytes at a time.
-class StringData : public RandomAccessSource {
-public:
-    StringData(const std::string& data, std::size_t chunk) : data_(data), chunk_(chunk) {}
-    std::uint64_t Size() const override { return data_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
-        const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, data_.size()));
-        const std::size_t n = std::min({capacity, chunk_, data_.size() - at});
-        std::memcpy(dst, data_.data() + at, n);
-        return n;
-    }
-
-private:
-    const std::string& data_;
-    std::size_t chunk_;
-};
-
 std::string ListInRanges(const std::string& data, std::string_view key,
                          std::vector<std::uint64_t> cuts, std::size_t blockSize,
                          std::size_t chunk = SIZE_MAX) {
-    StringData source(data, chunk);
+    test::MemoryData source(data, chunk, FailOnMisuse);
     ScanOptions options(blockSize);
     options.cuts = std::move(cuts);
     return CollectItemLists(source, std::span(&key, 1), options).front().Text();
@@ -283,12 +261,8 @@ TEST(Differential, RandomCutsMatchTheModel) {
     std::mt19937 random(7);
     const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab ";
     for (int round = 0; round < 1500; ++round) {
-        std::string data(random() % 400, '\0');
-        for (auto& c : data)
-            c = alphabet[random() % alphabet.size()];
-        if (round % 5 == 0) // a line longer than the ranges
-            data.insert(random() % (data.size() + 1),
-                        std::string(random() % 300, 'e') + "[" + std::string(random() % 100, 'y'));
+        // Now and then a line longer than the ranges.
+        const std::string data = RandomData(random, alphabet, 400, round % 5 == 0 ? 300 : 0);
         std::vector<std::uint64_t> cuts(random() % 8);
         for (auto& cut : cuts)
             cut = random() % (data.size() + 2);

@@ -1,10 +1,13 @@
 // Helpers shared by the tests: a scratch folder that is also the current folder, file
-// reading and writing, and a plain line-by-line model of the list rule to compare with.
+// reading and writing, a plain line-by-line model of the list rule to compare with, and
+// item data in memory for the engine to read.
 #pragma once
 
 #include "ItemList.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +115,70 @@ template <class Run> std::string FailureOf(Run&& run) {
     }
     return "no failure";
 }
+
+// What a data source in memory does when the engine asks it for something it must never
+// ask: by default, say what and abort (the fuzzer); a test may record a failure instead.
+using Misuse = void (*)(const char* what);
+inline void AbortOnMisuse(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// Item data in memory, read in pieces no larger than `chunk`, so that short reads are
+// exercised as well as the block size. Bytes already read can be read again, as a file's
+// can, unless `rereadable` is false.
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::string_view data, std::size_t chunk = SIZE_MAX,
+                          bool rereadable = true, Misuse misuse = AbortOnMisuse)
+        : data_(data), chunk_(chunk), rereadable_(rereadable), misuse_(misuse) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        const std::size_t n = std::min({capacity, chunk_, data_.size() - at_});
+        std::memcpy(dst, data_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    bool CanReadAgain() const override { return rereadable_; }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
+        if (!rereadable_)
+            misuse_("data that cannot be read again was read again");
+        if (offset + size > at_) {
+            misuse_("only bytes already read are read again");
+            return;
+        }
+        std::memcpy(dst, data_.data() + offset, size);
+    }
+
+private:
+    std::string_view data_;
+    std::size_t chunk_;
+    bool rereadable_;
+    Misuse misuse_;
+    std::size_t at_ = 0;
+};
+
+// The same data read at any offset, at most `chunk` bytes at a time, for a scan cut into
+// ranges.
+class MemoryData : public RandomAccessSource {
+public:
+    MemoryData(std::string_view data, std::size_t chunk, Misuse misuse = AbortOnMisuse)
+        : data_(data), chunk_(chunk), misuse_(misuse) {}
+    std::uint64_t Size() const override { return data_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
+        if (offset > data_.size()) {
+            misuse_("a read past the end of the data");
+            return 0;
+        }
+        const std::size_t n = std::min({capacity, chunk_, data_.size() - offset});
+        std::memcpy(dst, data_.data() + offset, n);
+        return n;
+    }
+
+private:
+    std::string_view data_;
+    std::size_t chunk_;
+    Misuse misuse_;
+};
 
 // Gives a few item lines, then fails as a disk read error would.
 class FailingSource : public ByteSource {

@@ -14,54 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Reads at most `chunk` bytes at a time; bytes already read can be read again (as a
-// file's can) when `rereadable`, and reading beyond them aborts.
-class BytesSource : public sorvale::ByteSource {
-public:
-    BytesSource(std::string_view data, std::size_t chunk, bool rereadable)
-        : data_(data), chunk_(chunk), rereadable_(rereadable) {}
-    std::size_t Read(char* dst, std::size_t capacity) override {
-        const std::size_t n = std::min({capacity, chunk_, data_.size() - at_});
-        std::memcpy(dst, data_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    bool CanReadAgain() const override { return rereadable_; }
-    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
-        if (!rereadable_ || offset + size > at_)
-            std::abort();
-        std::memcpy(dst, data_.data() + offset, size);
-    }
-
-private:
-    std::string_view data_;
-    std::size_t chunk_;
-    bool rereadable_;
-    std::size_t at_ = 0;
-};
-
-// The same bytes read at any offset, for a scan cut into ranges.
-class BytesData : public sorvale::RandomAccessSource {
-public:
-    BytesData(std::string_view data, std::size_t chunk) : data_(data), chunk_(chunk) {}
-    std::uint64_t Size() const override { return data_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
-        if (offset > data_.size())
-            std::abort();
-        const std::size_t n = std::min({capacity, chunk_, data_.size() - offset});
-        std::memcpy(dst, data_.data() + offset, n);
-        return n;
-    }
-
-private:
-    std::string_view data_;
-    std::size_t chunk_;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     if (size < 2)
         return 0;
@@ -93,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (std::size_t i = 0; i < 1 + choice % 5; ++i)
             options.cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
         std::sort(options.cuts.begin(), options.cuts.end());
-        BytesData ranges(data, 1 + (bytes[0] >> 4) * 7);
+        sorvale::test::MemoryData ranges(data, 1 + (bytes[0] >> 4) * 7);
         lists = sorvale::CollectItemLists(ranges, views, options);
     } else {
-        BytesSource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
+        sorvale::test::MemorySource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
         lists = sorvale::CollectItemLists(source, views, {block, kernel});
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
