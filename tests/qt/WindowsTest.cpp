@@ -5,10 +5,13 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -145,6 +148,36 @@ private slots:
     void makeListBeforeAnyFileSaysSelectTheFile() {
         ExpectSelectTheFile();
         QCOMPARE(folder->Names(), (std::vector<std::string>{"itemdata.txt", "other.txt"}));
+    }
+
+    void aNameConfirmedWhileCompletionsShowLeavesNoListOnScreen() {
+        // As a user does: type the name, see it offered below, press Enter.
+        const auto answered = AnswerNextModal([](QWidget* modal) {
+            auto* dialog = static_cast<QDialog*>(modal);
+            // Closed whatever fails below, so that the test goes on.
+            const auto closed = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(edit != nullptr && edit->completer() != nullptr);
+            // In this test's folder: the dialog opens where the last one was left.
+            static_cast<QFileDialog*>(dialog)->setDirectory(QDir::currentPath());
+            QTest::keyClicks(edit, "itemdata.txt");
+            // The completions come as the folder is read.
+            QTRY_VERIFY(edit->completer()->popup()->isVisible());
+            // The list has the keyboard while it is shown; nothing is picked in it, so Enter
+            // is for the dialog, which takes the name.
+            edit->completer()->popup()->setCurrentIndex({});
+            QTest::keyClick(edit->completer()->popup(), Qt::Key_Return);
+        });
+        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("itemdata.txt"));
+        // A list left on the screen would take the next click, meant for Make List.
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible() || window->windowType() != Qt::Popup,
+                     "a completion list is still on the screen");
     }
 
     void aTypedPathIsIgnored() {

@@ -2,6 +2,8 @@
 
 #include "Unit2.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -97,7 +99,12 @@ bool TOpenDialog::Execute() {
     }
     if (!FileName.isEmpty())
         dialog_->selectFile(FileName);
-    if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty())
+    const bool accepted = dialog_->exec() == QDialog::Accepted;
+    // A name confirmed with Enter while its completions were shown leaves their list open
+    // after the dialog has closed, where it would take the next click.
+    for (QCompleter* completer : dialog_->findChildren<QCompleter*>())
+        completer->popup()->hide();
+    if (!accepted || dialog_->selectedFiles().isEmpty())
         return false;
     FileName = QFileInfo(dialog_->selectedFiles().constFirst()).absoluteFilePath();
     return true;
