@@ -27,10 +27,11 @@ int WriteAll(OutputFile& file, const ItemList& list) {
     return error;
 }
 
-// Follows symbolic links to the path that is really written, so that a link to a list
-// keeps pointing at the new list. A chain that does not end is an error.
-fs::path ResolveLinks(const fs::path& target) {
-    fs::path path = target;
+// Follows symbolic links from `start` to the path that is really written, so that a link
+// to a list keeps pointing at the new list. A chain that does not end is an error, which
+// names the list as `target`.
+fs::path ResolveLinks(const fs::path& start, const fs::path& target) {
+    fs::path path = start;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(path, ec)))
@@ -54,16 +55,18 @@ void WriteInPlace(OutputFile& file, const fs::path& target, const ItemList& list
 
 } // namespace
 
-void WriteListFile(const fs::path& target, const ItemList& list) {
+void WriteListFile(const fs::path& path, const ItemList& list, const fs::path& shownAs) {
+    // `target` is what messages call the file; `path` is what is opened.
+    const fs::path& target = shownAs.empty() ? path : shownAs;
     OutputFile file;
     bool opened = false;
     // The program's own streams are written as they stand, never the file behind them.
-    if (const int error = file.OpenOwnStream(target, opened); error != 0)
+    if (const int error = file.OpenOwnStream(path, opened); error != 0)
         FailCreate(target, error);
     if (opened)
         return WriteInPlace(file, target, list);
 
-    const fs::path real = ResolveLinks(target);
+    const fs::path real = ResolveLinks(path, target);
     // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
     if (const int error = file.OpenDevice(real, opened); error != 0)
         FailCreate(target, error);
@@ -83,6 +86,15 @@ void WriteListFile(const fs::path& target, const ItemList& list) {
         FailWrite(target, error); // the temporary file goes with `file`
     if (const int committed = file.Commit(real); committed != 0)
         FailCreate(target, committed);
+}
+
+void EnterFolderOf(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    if (folder.empty())
+        return;
+    if (const int error = ChangeFolder(folder); error != 0)
+        throw ItemListError("Cannot make \"" + DisplayName(folder) + "\" the current folder. " +
+                            SystemReason(error));
 }
 
 } // namespace sorvale

@@ -88,6 +88,11 @@ bool IsFolder(const std::filesystem::path& path);
 int FolderError();
 int LinkLoopError();
 
+// Makes `folder` the current folder; returns 0 or the system's error number.
+int ChangeFolder(const std::filesystem::path& folder);
+// The current folder; empty when the system cannot tell it (it was removed, say).
+std::filesystem::path CurrentFolder();
+
 // How many cores this process may run on (its affinity, where the system has one).
 unsigned AvailableCores();
 

@@ -348,6 +348,20 @@ unsigned AvailableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+int ChangeFolder(const fs::path& folder) {
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
+fs::path CurrentFolder() {
+    // getcwd with no buffer allocates one as long as the name needs.
+    char* name = ::getcwd(nullptr, 0);
+    if (name == nullptr)
+        return {};
+    fs::path folder(name);
+    std::free(name);
+    return folder;
+}
+
 bool IsFolder(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -273,6 +273,20 @@ unsigned AvailableCores() {
     return 1;
 }
 
+int ChangeFolder(const fs::path& folder) {
+    return ::SetCurrentDirectoryW(folder.c_str()) ? 0 : static_cast<int>(::GetLastError());
+}
+
+fs::path CurrentFolder() {
+    std::wstring name(::GetCurrentDirectoryW(0, nullptr), L'\0');
+    const DWORD length =
+        name.empty() ? 0 : ::GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
+    if (length == 0 || length >= name.size())
+        return {};
+    name.resize(length);
+    return fs::path(name);
+}
+
 bool IsFolder(const fs::path& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

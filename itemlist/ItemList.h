@@ -147,13 +147,20 @@ std::string ReadHead(const std::filesystem::path& path, std::size_t size);
 // Writes the text of `list` to `target`, replacing what it held. A regular file (or a new one) is
 // replaced atomically: either the old content stays or the new one is complete. A target
 // that exists and is not a regular file (a device, a FIFO) is written to directly.
-// Symbolic links are followed.
-void WriteListFile(const std::filesystem::path& target, const ItemList& list);
+// Symbolic links are followed. Messages name the file as `shownAs`, or as `target` when
+// that is empty.
+void WriteListFile(const std::filesystem::path& target, const ItemList& list,
+                   const std::filesystem::path& shownAs = {});
+
+// Makes the folder that holds `file` the current folder, where MakeItemList writes its
+// list: the desktop program puts each list beside its item data file. A folder that cannot
+// be made current (it was removed, say) is an ItemListError that names it.
+void EnterFolderOf(const std::filesystem::path& file);
 
 // Reads the item data file at `path`, puts the list of `grade` into `buffer` and writes
 // it to ListFileName(grade) in the current folder. When the input cannot be read, `buffer`
 // and the list file stay as they were; when the list file cannot be written, `buffer`
-// holds the new list all the same.
+// holds the new list all the same, and the message names the list by its full path.
 void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, ItemList& buffer);
 // The same with the item data read from `source`.
 void MakeItemList(ByteSource& source, const GradeOption& grade, ItemList& buffer);

@@ -30,7 +30,11 @@ std::string ReadHead(const std::filesystem::path& path, std::size_t size) {
 void MakeItemList(ByteSource& source, const GradeOption& grade, ItemList& buffer) {
     const std::string_view key = grade.Key;
     buffer = std::move(CollectItemLists(source, std::span(&key, 1)).front());
-    WriteListFile(ListFileName(grade), buffer);
+    // Written by its bare name, into whatever folder is current; named in full in messages,
+    // so that the user learns where it was meant to go.
+    const std::filesystem::path name = ListFileName(grade);
+    const std::filesystem::path folder = CurrentFolder();
+    WriteListFile(name, buffer, folder.empty() ? name : folder / name);
 }
 
 void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, ItemList& buffer) {

@@ -6,7 +6,7 @@
 # Writes docs/windows-main-window.png and docs/windows-about-window.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh" wine64 xvfb xauth xdotool imagemagick
+"$root/scripts/deps.sh" wine64 fonts-wine xvfb xauth xdotool imagemagick
 exe="$(realpath "${1:-$root/build/windows/ui/win32/sorvale.exe}")"
 
 if [ -z "${SORVALE_IN_XVFB:-}" ]; then

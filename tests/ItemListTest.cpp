@@ -359,7 +359,8 @@ TEST_F(Files, AReadOnlyListIsNotReplacedAndTheMessageSaysWhy) {
     WriteFile(listName, "old list\r\n");
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::remove);
     EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), buffer); }),
-              "Cannot create file \"" + listName + "\". " + SystemReason(test::kAccessDenied));
+              "Cannot create file \"" + DisplayName(test::fs::current_path() / listName) + "\". " +
+                  SystemReason(test::kAccessDenied));
     EXPECT_EQ(ReadFile(listName), "old list\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::add);
@@ -412,6 +413,11 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
     // only the writing failed.
     const bool writing = c.message.find("List of items") != std::string::npos;
     EXPECT_EQ(buffer.Text(), writing ? "c\r\na\r\n" : "previous\r\n");
+    if (writing) {
+        EXPECT_NE(failure.find("\"" + DisplayName(test::fs::current_path() / listName) + "\""),
+                  std::string::npos)
+            << "the list is named by its full path: " << failure;
+    }
     EXPECT_EQ(folder.Names(), before) << "a file was left behind or lost";
     if (test::fs::is_regular_file(listName)) {
         EXPECT_EQ(ReadFile(listName), "old list\r\n");
@@ -430,8 +436,7 @@ const FailureCase kFailures[] = {
          test::fs::remove("List of items D-Grade.txt");
          test::fs::create_directory("List of items D-Grade.txt");
      },
-     "itemdata.txt",
-     "Cannot create file \"List of items D-Grade.txt\". " + SystemReason(test::kNameIsAFolder)}
+     "itemdata.txt", "List of items D-Grade.txt\". " + SystemReason(test::kNameIsAFolder)}
 #ifndef _WIN32
     ,
     {"full_device_through_a_link",
@@ -439,7 +444,7 @@ const FailureCase kFailures[] = {
          test::fs::remove("List of items D-Grade.txt");
          test::fs::create_symlink("/dev/full", "List of items D-Grade.txt");
      },
-     "itemdata.txt", "\"List of items D-Grade.txt\". No space left on device"},
+     "itemdata.txt", "List of items D-Grade.txt\". No space left on device"},
     {"fifo_as_input", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe", "Not a regular file"}
 #endif
 };
@@ -455,6 +460,44 @@ TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
               "Cannot create file \"missing/List of items D-Grade.txt\". " +
                   SystemReason(test::kNoSuchFolder));
     EXPECT_TRUE(folder.Names().empty());
+}
+
+// Where the desktop program puts a list: the chosen file's folder is made current.
+TEST_F(Files, EnteringTheFoldersOfFilesInTurnPutsEachListBesideItsFile) {
+    const test::fs::path start = test::fs::current_path();
+    for (const char* name : {"one", "two"}) {
+        test::fs::create_directory(name);
+        WriteFile(test::fs::path(name) / "itemdata.txt",
+                  "[" + std::string(name) + "]\tcrystal_type=d\n");
+    }
+    for (const char* name : {"one", "two"}) {
+        const test::fs::path data = start / name / "itemdata.txt";
+        EnterFolderOf(data);
+        EXPECT_EQ(test::fs::current_path(), start / name);
+        MakeItemList(data, DGrade(), buffer);
+        EXPECT_EQ(ReadFile(start / name / listName), std::string(name) + "\r\n");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"itemdata.txt", "one", "two"}));
+    EnterFolderOf("itemdata.txt"); // a bare name: stays where it is
+    EXPECT_EQ(test::fs::current_path(), start / "two");
+}
+
+TEST_F(Files, AFolderThatCannotBeEnteredIsNamedAndNothingMoves) {
+    const test::fs::path start = test::fs::current_path();
+    const struct {
+        test::fs::path folder;
+        int error;
+    } cases[] = {
+        {start / "removed", test::kNoFolderToEnter},
+        {start / "itemdata.txt", test::kNotAFolder}, // a file where the folder should be
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        EXPECT_EQ(test::FailureOf([&] { EnterFolderOf(c.folder / "itemdata.txt"); }),
+                  "Cannot make \"" + DisplayName(c.folder) + "\" the current folder. " +
+                      SystemReason(c.error));
+        EXPECT_EQ(test::fs::current_path(), start);
+    }
 }
 
 TEST(ReadErrors, EndTheRunWithTheSystemsReason) {

@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -248,6 +250,49 @@ private slots:
         QVERIFY(form1->ui.RadioButton2->isChecked());
     }
 
+    // The arrow keys move among the grades in screen order, skipping No-Grade, and check
+    // the grade they land on.
+    void theArrowKeysMoveTheCheck_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("after");
+        const int up = Qt::Key_Up, down = Qt::Key_Down, left = Qt::Key_Left, right = Qt::Key_Right;
+        QTest::newRow("D, Down") << 2 << down << 3;
+        QTest::newRow("C, Down") << 3 << down << 4;
+        QTest::newRow("A, Down") << 5 << down << 6;
+        QTest::newRow("S, Down: the last") << 6 << down << 6;
+        QTest::newRow("C, Up") << 3 << up << 2;
+        QTest::newRow("S, Up") << 6 << up << 5;
+        QTest::newRow("D, Up: not to No-Grade") << 2 << up << 2;
+        QTest::newRow("B, Right") << 4 << right << 5;
+        QTest::newRow("B, Left") << 4 << left << 3;
+    }
+
+    void theArrowKeysMoveTheCheck() {
+        QFETCH(int, before);
+        QFETCH(int, key);
+        QFETCH(int, after);
+        const auto radio = [this](int n) {
+            return form1->findChild<QRadioButton*>(QString("RadioButton%1").arg(n));
+        };
+        form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form1.get()));
+        radio(before)->setChecked(true);
+        radio(before)->setFocus();
+        QTest::keyClick(radio(before), static_cast<Qt::Key>(key));
+        for (int n = 1; n <= 6; ++n)
+            QCOMPARE(radio(n)->isChecked(), n == after);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(radio(after)));
+        // Tab comes back into the group at the checked grade.
+        form1->ui.BitBtn2->setFocus();
+        QTest::keyClick(form1->ui.BitBtn2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(radio(after)));
+        // Make List takes the grade the arrow checked.
+        ChooseFile("itemdata.txt");
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(fs::exists("List of items " + radio(after)->text().toStdString() + ".txt"));
+    }
+
     void aMissingFileShowsTheErrorBoxAndTheWindowGoesOn() {
         ChooseFile("missing.txt"); // the dialog does not check that the file exists
         WriteFile("List of items D-Grade.txt", "old list\r\n");
@@ -273,9 +318,73 @@ private slots:
         const auto answered = AnswerMessageBox(seen);
         QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
         QVERIFY(*answered);
-        QVERIFY2(seen.text.startsWith("Cannot create file \"List of items D-Grade.txt\"."),
+        QVERIFY2(seen.text.startsWith("Cannot create file \"" +
+                                      Absolute("List of items D-Grade.txt") + "\"."),
                  qPrintable(seen.text));
         QVERIFY(fs::is_directory("List of items D-Grade.txt"));
+    }
+
+    // Started in one folder, the program puts each list beside the file it was made from,
+    // chosen in the dialog or dropped, and nothing in the start folder; Cancel moves
+    // nothing.
+    void eachListGoesBesideItsFile() {
+        const fs::path start = fs::current_path();
+        for (const char* name : {"one", "two words"}) {
+            fs::create_directory(name);
+            WriteFile(fs::path(name) / "data.txt", std::string("[") + name + "]\tcrystal_type=d\n");
+        }
+        const auto dataIn = [&](const char* name) {
+            return QString::fromStdString((start / name / "data.txt").string());
+        };
+        const auto drop = [&](const QString& file) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(form1.get(), &enter);
+            QDropEvent event(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form1.get(), &event);
+            QVERIFY(event.isAccepted());
+        };
+        const struct {
+            const char* how;
+            const char* folder; // where the file is, or nullptr to cancel the dialog
+            const char* expected;
+        } steps[] = {
+            {"dialog", "one", "one"},
+            {"dialog", "two words", "two words"},
+            {"cancel", nullptr, "two words"},
+            {"drop", "one", "one"},
+        };
+        for (const auto& step : steps) {
+            const std::string how = step.how;
+            if (how == "dialog")
+                ChooseFile(dataIn(step.folder));
+            else if (how == "drop")
+                drop(dataIn(step.folder));
+            else
+                ChooseFile(QString());
+            fs::remove(start / step.expected / "List of items D-Grade.txt");
+            QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+            QCOMPARE(ReadFile(start / step.expected / "List of items D-Grade.txt"),
+                     std::string(step.expected) + "\r\n");
+        }
+        QCOMPARE(folder->Names(),
+                 (std::vector<std::string>{"itemdata.txt", "one", "other.txt", "two words"}));
+    }
+
+    void aRemovedFolderIsNamedWhenTheListIsMade() {
+        fs::create_directory("gone");
+        WriteFile("gone/data.txt", "[x]\tcrystal_type=d\n");
+        ChooseFile("gone/data.txt");
+        fs::remove_all(folder->path() / "gone"); // the current folder now
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, "Cannot make \"" + QString::fromStdString(folder->path() / "gone") +
+                                "\" the current folder. No such file or directory");
+        QCOMPARE(seen.icon, QMessageBox::Critical);
     }
 
     void anEndlessInputIsRefusedAtOnce() {
@@ -351,10 +460,34 @@ private slots:
             QWidget* seen = nullptr;
             const auto answered = AnswerNextModal([&](QWidget* modal) {
                 seen = modal;
+                // Closed whatever fails below, so that the test goes on.
+                const auto closed = qScopeGuard([modal] {
+                    if (modal->isVisible())
+                        modal->close();
+                });
                 auto* memo = modal->findChild<QPlainTextEdit*>("Memo1");
                 QVERIFY(memo != nullptr);
                 QVERIFY(memo->isReadOnly());
                 QCOMPARE(memo->toPlainText().split('\n'), lines);
+                // Each line shows whole on one line of the screen, whatever the font; the
+                // form's own size unless a smaller one is needed for that.
+                const qreal room =
+                    memo->viewport()->width() - 2 * memo->document()->documentMargin();
+                const auto widest = [&lines](const QFont& font) {
+                    qreal most = 0;
+                    for (const QString& line : lines)
+                        most = std::max(most, QFontMetricsF(font).horizontalAdvance(line));
+                    return most;
+                };
+                for (QTextBlock line = memo->document()->begin(); line.isValid();
+                     line = line.next())
+                    QCOMPARE(line.layout()->lineCount(), 1);
+                QVERIFY(widest(memo->font()) <= room);
+                if (memo->font().pointSizeF() < form1->font().pointSizeF()) {
+                    QFont larger = memo->font();
+                    larger.setPointSizeF(larger.pointSizeF() + 0.5);
+                    QVERIFY2(widest(larger) > room, "not the largest size that fits");
+                }
                 // Typing changes nothing.
                 memo->setFocus();
                 QTest::keyClicks(memo, "typed");

@@ -150,6 +150,18 @@ std::function<void(HWND)> AnswerFileDialog(const std::wstring& name,
     };
 }
 
+// Drops the file `name` on `window`, as the shell does.
+void DropFile(HWND window, const std::wstring& name) {
+    const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    name.copy(reinterpret_cast<wchar_t*>(drop + 1), name.size());
+    ::GlobalUnlock(memory);
+    ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
 void Click(HWND button) {
     ::SendMessageW(button, BM_CLICK, 0, 0);
 }
@@ -447,8 +459,7 @@ TEST_F(Win32WindowsTest, TheConfirmedFileCountsNotTheTypedOneAndCancelKeepsIt) {
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
 }
 
-TEST_F(Win32WindowsTest, NamesOutsideTheAnsiCodePageWorkAndTheListGoesToTheCurrentFolder) {
-    // Whichever folder the dialog leaves current, the list goes there.
+TEST_F(Win32WindowsTest, NamesOutsideTheAnsiCodePageWork) {
     const fs::path folderName = fs::path(L"\u7269\u54c1 \u0434\u0430\u043d\u043d\u044b\u0435");
     fs::create_directory(folderName);
     const fs::path data = fs::absolute(folderName / L"\u03b1\u03b2.txt");
@@ -456,7 +467,59 @@ TEST_F(Win32WindowsTest, NamesOutsideTheAnsiCodePageWorkAndTheListGoesToTheCurre
     ChooseFile(data.wstring());
     EXPECT_EQ(WindowText(form1->Edit1), data.wstring());
     Click(form1->BitBtn1);
-    EXPECT_EQ(ReadFile(fs::current_path() / "List of items D-Grade.txt"), "other\r\n");
+    EXPECT_EQ(ReadFile(data.parent_path() / "List of items D-Grade.txt"), "other\r\n");
+}
+
+// Started in one folder, the program puts each list beside the file it was made from,
+// chosen in the dialog or dropped, and nothing in the start folder; Cancel moves nothing.
+TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
+    const fs::path start = fs::current_path();
+    for (const char* name : {"one", "two words"}) {
+        fs::create_directory(name);
+        WriteFile(fs::path(name) / "data.txt", std::string("[") + name + "]\tcrystal_type=d\n");
+    }
+    const struct {
+        const char* how;
+        const char* folder; // where the file is, or nullptr to cancel the dialog
+        const char* expected;
+    } steps[] = {
+        {"dialog", "one", "one"},
+        {"dialog", "two words", "two words"},
+        {"cancel", nullptr, "two words"},
+        {"drop", "one", "one"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.how) + " " + step.expected);
+        const std::string how = step.how;
+        if (how == "dialog")
+            ChooseFile((start / step.folder / "data.txt").wstring());
+        else if (how == "drop")
+            DropFile(form1->Handle(), (start / step.folder / "data.txt").wstring());
+        else
+            ChooseFile(L"");
+        fs::remove(start / step.expected / "List of items D-Grade.txt");
+        Click(form1->BitBtn1);
+        EXPECT_EQ(ReadFile(start / step.expected / "List of items D-Grade.txt"),
+                  std::string(step.expected) + "\r\n");
+    }
+    EXPECT_EQ(folder->Names(),
+              (std::vector<std::string>{"itemdata.txt", "one", "other.txt", "two words"}));
+}
+
+TEST_F(Win32WindowsTest, AFolderGoneByTheTimeTheListIsMadeIsNamed) {
+    fs::create_directory("gone");
+    WriteFile("gone/data.txt", "[x]\tcrystal_type=d\n");
+    ChooseFile(Absolute("gone/data.txt"));
+    // Windows keeps the current folder from being removed: step out of it first.
+    fs::current_path(folder->path());
+    fs::remove_all(folder->path() / "gone");
+    const Box seen = MakeListExpectingABox();
+    // The system's reason follows: "not found", for a file or a path, as the system words it.
+    const std::wstring said =
+        L"Cannot make \"" + (fs::current_path() / "gone").wstring() + L"\" the current folder. ";
+    EXPECT_EQ(seen.text.substr(0, said.size()), said);
+    EXPECT_NE(seen.text.find(L"not found"), std::wstring::npos) << Narrow(seen.text);
+    EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_ERROR));
 }
 
 TEST_F(Win32WindowsTest, AMissingFileShowsTheErrorBoxAndTheWindowGoesOn) {
@@ -479,7 +542,9 @@ TEST_F(Win32WindowsTest, AListThatCannotBeWrittenShowsWhy) {
     fs::create_directory("List of items D-Grade.txt");
     ChooseFile(Absolute("other.txt"));
     const Box seen = MakeListExpectingABox();
-    EXPECT_NE(seen.text.find(L"List of items D-Grade.txt"), std::wstring::npos)
+    EXPECT_EQ(seen.text.rfind(
+                  L"Cannot create file \"" + Absolute("List of items D-Grade.txt") + L"\". ", 0),
+              0u)
         << Narrow(seen.text);
     EXPECT_EQ(form1->ListBuffer.Text(), "other\r\n") << "the list was made all the same";
 }
@@ -504,16 +569,50 @@ TEST_F(Win32WindowsTest, TheBrowseButtonTakesNoFocus) {
     EXPECT_EQ(::GetFocus(), form1->Edit1);
 }
 
+// The arrow keys move among the grades in screen order, skipping No-Grade, and check the
+// grade they land on; the keys go through the dialog manager, as in the message loop.
+TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
+    const struct {
+        int before; // 1 to 6: RadioButton1 to RadioButton6
+        WPARAM key;
+        int after;
+    } rows[] = {
+        {2, VK_DOWN, 3}, {3, VK_DOWN, 4}, {5, VK_DOWN, 6},  {6, VK_DOWN, 6}, {3, VK_UP, 2},
+        {6, VK_UP, 5},   {2, VK_UP, 2},   {4, VK_RIGHT, 5}, {4, VK_LEFT, 3},
+    };
+    ChooseFile(Absolute("itemdata.txt"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE("RadioButton" + std::to_string(row.before) + ", key " +
+                     std::to_string(row.key));
+        const HWND before = form1->RadioButton[row.before - 1];
+        const HWND after = form1->RadioButton[row.after - 1];
+        Click(before);
+        ::SetFocus(before);
+        MSG key{};
+        key.hwnd = before;
+        key.message = WM_KEYDOWN;
+        key.wParam = row.key;
+        key.lParam = 1;
+        if (!::IsDialogMessageW(form1->Handle(), &key)) {
+            ::TranslateMessage(&key);
+            ::DispatchMessageW(&key);
+        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Checked(form1->RadioButton[i]), i == row.after - 1) << "RadioButton" << i + 1;
+        EXPECT_EQ(::GetFocus(), after);
+        // Tab comes back into the group at the checked grade.
+        EXPECT_EQ(::GetNextDlgTabItem(form1->Handle(), form1->BitBtn2, FALSE), after);
+        // Make List takes the grade the arrow checked.
+        const fs::path list = L"List of items " + WindowText(after) + L".txt";
+        fs::remove(list);
+        Click(form1->BitBtn1);
+        EXPECT_TRUE(fs::exists(list));
+    }
+}
+
 TEST_F(Win32WindowsTest, ADroppedFileCountsAsChosen) {
     const std::wstring name = Absolute("other.txt");
-    const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
-    const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
-    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    name.copy(reinterpret_cast<wchar_t*>(drop + 1), name.size());
-    ::GlobalUnlock(memory);
-    ::SendMessageW(form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    DropFile(form1->Handle(), name);
 
     EXPECT_EQ(form1->OpenDialog1.FileName, name);
     EXPECT_EQ(WindowText(form1->Edit1), name);
@@ -552,6 +651,19 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
             const LRESULT last = ::SendMessageW(form2->Memo1, EM_POSFROMCHAR,
                                                 static_cast<WPARAM>(text.size() - 1), 0);
             EXPECT_LE(static_cast<short>(HIWORD(last)) + 13, ClientRect(form2->Memo1).bottom);
+            // Whatever the font, each line shows whole: its last letter starts inside the memo.
+            for (int line = 0; line < 12; ++line) {
+                const auto start = static_cast<WPARAM>(
+                    ::SendMessageW(form2->Memo1, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+                const auto length =
+                    static_cast<WPARAM>(::SendMessageW(form2->Memo1, EM_LINELENGTH, start, 0));
+                if (length == 0)
+                    continue;
+                const LRESULT end =
+                    ::SendMessageW(form2->Memo1, EM_POSFROMCHAR, start + length - 1, 0);
+                EXPECT_LT(static_cast<short>(LOWORD(end)) + 4, ClientRect(form2->Memo1).right)
+                    << "line " << line + 1;
+            }
             // The user cannot change the text.
             ::SendMessageW(form2->Memo1, WM_CHAR, L'x', 0);
             ::SendMessageW(form2->Memo1, WM_PASTE, 0, 0);

@@ -8,9 +8,16 @@ execute_process(COMMAND ${run} reg add "HKCU\\Software\\Wine\\Drivers" /v Graphi
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "Cannot set up the Wine prefix ${PREFIX}: ${status}")
 endif()
-file(GLOB fonts /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/tahoma*.ttf)
-if(fonts)
-    file(COPY ${fonts} DESTINATION "${PREFIX}/drive_c/windows/Fonts")
-endif()
+# Without them the windows are laid out in whatever font is left, and a test of the layout
+# would fail for a reason that has nothing to do with the program: stop here and say so.
+set(fonts /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/tahoma.ttf
+          /usr/share/wine/fonts/tahomabd.ttf)
+foreach(font IN LISTS fonts)
+    if(NOT EXISTS "${font}")
+        message(FATAL_ERROR "Wine's font ${font} is missing: install the package fonts-wine "
+                            "(scripts/deps.sh fonts-wine).")
+    endif()
+endforeach()
+file(COPY ${fonts} DESTINATION "${PREFIX}/drive_c/windows/Fonts")
 # The next program starts with the new settings.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIX} ${WINESERVER} -w)

@@ -7,10 +7,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -19,6 +21,15 @@ namespace {
 // Names of files on this system are bytes; Qt names them in Unicode.
 std::filesystem::path ToPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+// A confirmed or dropped file's folder becomes the current folder, where Make List puts its
+// list. One that cannot be entered now is reported when the list is made.
+void EnterChosenFolder(const QString& file) {
+    try {
+        sorvale::EnterFolderOf(ToPath(file));
+    } catch (const sorvale::ItemListError&) {
+    }
 }
 
 // Restores the cursor however the command ends.
@@ -110,18 +121,21 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-TForm1::TForm1(TForm2* about, QWidget* parent)
-    : QWidget(parent), OpenDialog1(this), about_(about) {
+TForm1::TForm1(TForm2* about, QWidget* parent) : QWidget(parent), OpenDialog1(this), about_(about) {
     ui.setupUi(this);
     PrepareForm(this);
     ConnectCommand(ui.SpeedButton1, this, [this] { SpeedButton1Click(); });
     ConnectCommand(ui.BitBtn1, this, [this] { BitBtn1Click(); });
     ConnectCommand(ui.BitBtn2, this, [this] { BitBtn2Click(); });
+    for (QRadioButton* grade : ui.GroupBox1->findChildren<QRadioButton*>())
+        grade->installEventFilter(this);
 }
 
 void TForm1::SpeedButton1Click() {
-    if (OpenDialog1.Execute())
+    if (OpenDialog1.Execute()) {
         ui.Edit1->setText(OpenDialog1.FileName);
+        EnterChosenFolder(OpenDialog1.FileName);
+    }
 }
 
 void TForm1::BitBtn1Click() {
@@ -144,7 +158,10 @@ void TForm1::BitBtn1Click() {
         return;
     }
     const WaitCursor wait;
-    sorvale::MakeItemList(ToPath(OpenDialog1.FileName), grade, ListBuffer);
+    // The list goes beside the file, in its folder, made current again in case it was left.
+    const std::filesystem::path path = ToPath(OpenDialog1.FileName);
+    sorvale::EnterFolderOf(path);
+    sorvale::MakeItemList(path, grade, ListBuffer);
 }
 
 void TForm1::BitBtn2Click() {
@@ -165,7 +182,45 @@ void TForm1::dropEvent(QDropEvent* event) {
         return;
     OpenDialog1.FileName = QFileInfo(urls.first().toLocalFile()).absoluteFilePath();
     ui.Edit1->setText(OpenDialog1.FileName);
+    EnterChosenFolder(OpenDialog1.FileName);
     event->acceptProposedAction();
+}
+
+// The arrow keys move the check among the grades, as in any radio group: Up and Left go
+// up the screen, Down and Right go down it.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    auto* grade = qobject_cast<QRadioButton*>(watched);
+    if (grade != nullptr && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                MoveGrade(grade, -1);
+                return true;
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                MoveGrade(grade, 1);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::MoveGrade(QRadioButton* from, int step) {
+    QList<QRadioButton*> grades = ui.GroupBox1->findChildren<QRadioButton*>();
+    std::stable_sort(grades.begin(), grades.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    for (qsizetype i = grades.indexOf(from) + step; i >= 0 && i < grades.size(); i += step) {
+        if (grades[i]->isEnabled()) {
+            grades[i]->setChecked(true);
+            grades[i]->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 int RunSorvale(int argc, char** argv) {

@@ -79,8 +79,13 @@ public slots:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Checks and focuses the next enabled grade after `from` in screen order, `step` = 1
+    // downwards, -1 upwards; at either end the check stays.
+    void MoveGrade(QRadioButton* from, int step);
+
     TForm2* about_;
 };
 

@@ -3,8 +3,11 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -21,6 +24,26 @@ TForm2::TForm2(QWidget* parent)
     ui.Memo1->document()->setDocumentMargin(1);
     // All twelve lines fit; a scroll bar would only narrow the text until the last line wraps.
     ui.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Each line of the notes stays one line. In a font wider than the classic one the
+    // longest would run past the edge: the notes then get a smaller size of the same font,
+    // the largest with which every line fits.
+    ui.Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The viewport takes its size only when first shown; it will span the memo's frame.
+    const qreal room = ui.Memo1->width() - 2 * ui.Memo1->frameWidth() -
+                       2 * ui.Memo1->document()->documentMargin();
+    const QStringList lines = ui.Memo1->toPlainText().split('\n');
+    QFont font = ui.Memo1->font();
+    const auto widest = [&lines](const QFont& candidate) {
+        const QFontMetricsF metrics(candidate);
+        qreal most = 0;
+        for (const QString& line : lines)
+            most = std::max(most, metrics.horizontalAdvance(line));
+        return most;
+    };
+    while (widest(font) > room && font.pointSizeF() > 5)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    ui.Memo1->setFont(font);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -14,7 +14,9 @@ bool TOpenDialog::Execute(HWND owner) {
     dialog.hwndOwner = owner;
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    // OFN_NOCHANGEDIR: browsing leaves the current folder as it was, even when the user
+    // cancels; the form makes the confirmed file's folder current itself.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     if (!::GetOpenFileNameW(&dialog)) {
         if (const DWORD error = ::CommDlgExtendedError())
             throw std::runtime_error("The file dialog failed (error " + std::to_string(error) +

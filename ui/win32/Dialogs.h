@@ -5,9 +5,9 @@
 
 #include <string>
 
-// The open-file dialog with its default options: any name may be confirmed (the file need
-// not exist), no filter, no title, no initial folder, and the dialog may leave another
-// folder current. It keeps the name the user last confirmed.
+// The open-file dialog: any name may be confirmed (the file need not exist), no filter, no
+// title, no initial folder, and the current folder is left as it was. It keeps the name the
+// user last confirmed.
 class TOpenDialog {
 public:
     // Shows the dialog, opened on the last confirmed file. Returns whether the user

@@ -6,8 +6,10 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,16 @@ LRESULT CALLBACK SpeedButtonProc(HWND button, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// A confirmed or dropped file's folder becomes the current folder, where Make List puts its
+// list. Set here rather than left to the dialog, which does so on some systems and not on
+// others. One that cannot be entered now is reported when the list is made.
+void EnterChosenFolder(const std::wstring& file) {
+    try {
+        sorvale::EnterFolderOf(std::filesystem::path(file));
+    } catch (const sorvale::ItemListError&) {
+    }
+}
+
 // The hourglass while a command runs, however it ends.
 class WaitCursor {
 public:
@@ -107,12 +119,16 @@ TForm1::TForm1(TForm2* about) : about_(about) {
         RadioButton[i] = Item(IdRadioButton1 + i);
     ::SendMessageW(RadioButton[1], BM_SETCHECK, BST_CHECKED, 0);
     ::SetWindowSubclass(SpeedButton1, SpeedButtonProc, 1, 0);
+    for (HWND grade : RadioButton)
+        ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
     CenterOnScreen();
 }
 
 void TForm1::SpeedButton1Click() {
-    if (OpenDialog1.Execute(Handle()))
+    if (OpenDialog1.Execute(Handle())) {
         ::SetWindowTextW(Edit1, OpenDialog1.FileName.c_str());
+        EnterChosenFolder(OpenDialog1.FileName);
+    }
 }
 
 void TForm1::BitBtn1Click() {
@@ -132,7 +148,10 @@ void TForm1::BitBtn1Click() {
         return;
     }
     const WaitCursor wait;
-    sorvale::MakeItemList(std::filesystem::path(OpenDialog1.FileName), grade, ListBuffer);
+    // The list goes beside the file, in its folder, made current again in case it was left.
+    const std::filesystem::path path(OpenDialog1.FileName);
+    sorvale::EnterFolderOf(path);
+    sorvale::MakeItemList(path, grade, ListBuffer);
 }
 
 void TForm1::BitBtn2Click() {
@@ -192,6 +211,55 @@ void TForm1::OnRadioClicked(int id) {
     }
 }
 
+// The arrow keys move the check among the grades, as in any radio group: Up and Left go up
+// the screen, Down and Right go down it. The dialog manager would follow the creation
+// order instead (bottom-up here, for the tab order) and move the focus alone.
+LRESULT CALLBACK TForm1::GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR form) {
+    switch (message) {
+    case WM_GETDLGCODE:
+        return ::DefSubclassProc(button, message, wParam, lParam) | DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_UP:
+        case VK_LEFT:
+            reinterpret_cast<TForm1*>(form)->MoveGrade(button, -1);
+            return 0;
+        case VK_DOWN:
+        case VK_RIGHT:
+            reinterpret_cast<TForm1*>(form)->MoveGrade(button, 1);
+            return 0;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(button, message, wParam, lParam);
+}
+
+void TForm1::MoveGrade(HWND from, int step) {
+    std::vector<HWND> grades(std::begin(RadioButton), std::end(RadioButton));
+    const auto top = [](HWND window) {
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        return rect.top;
+    };
+    std::stable_sort(grades.begin(), grades.end(), [&](HWND a, HWND b) { return top(a) < top(b); });
+    const auto at = std::find(grades.begin(), grades.end(), from);
+    if (at == grades.end())
+        return;
+    for (auto i = at - grades.begin() + step;
+         i >= 0 && i < static_cast<std::ptrdiff_t>(grades.size()); i += step) {
+        if (::IsWindowEnabled(grades[i])) {
+            ::SetFocus(grades[i]);
+            OnRadioClicked(::GetDlgCtrlID(grades[i]));
+            return;
+        }
+    }
+}
+
 // A file dropped on the window counts as confirmed in the dialog.
 void TForm1::OnDropFiles(HDROP drop) {
     if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
@@ -201,6 +269,7 @@ void TForm1::OnDropFiles(HDROP drop) {
         const std::filesystem::path full = std::filesystem::absolute(name, error);
         OpenDialog1.FileName = error ? name : full.wstring();
         ::SetWindowTextW(Edit1, OpenDialog1.FileName.c_str());
+        EnterChosenFolder(OpenDialog1.FileName);
     }
     ::DragFinish(drop);
 }

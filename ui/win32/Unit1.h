@@ -45,6 +45,11 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    static LRESULT CALLBACK GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR form);
+    // Checks and focuses the next enabled grade after `from` in screen order, `step` = 1
+    // downwards, -1 upwards; at either end the check stays.
+    void MoveGrade(HWND from, int step);
     void OnCommand(int id, int code);
     void OnDropFiles(HDROP drop);
     void OnRadioClicked(int id);

@@ -2,12 +2,17 @@
 
 #include "AboutText.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 // The About window's form definition. The notes are those of the desktop program's form
 // description, the same on every system.
 constexpr ControlDefinition kControls[] = {
-    {L"EDIT", TForm2::IdMemo1, kAboutText, 0, 0, 233, 169, WS_TABSTOP | ES_MULTILINE | ES_READONLY},
+    // ES_AUTOHSCROLL: no word wrap, so that each line of the notes stays one line.
+    {L"EDIT", TForm2::IdMemo1, kAboutText, 0, 0, 233, 169,
+     WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL},
     {L"BUTTON", TForm2::IdBitBtn1, L"&Close", 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
@@ -28,6 +33,52 @@ TForm2::TForm2(HWND owner) {
 TForm2::~TForm2() {
     if (glyph_ != nullptr)
         ::DestroyIcon(glyph_);
+    if (notesFont_ != nullptr)
+        ::DeleteObject(notesFont_);
+}
+
+// In a font wider than the classic one the longest line of the notes would run past the
+// memo's edge: the notes then get a smaller size of the same font, the largest with which
+// every line fits.
+void TForm2::FitNotes() {
+    const HWND memo = Item(IdMemo1);
+    const auto formFont =
+        reinterpret_cast<HFONT>(::SendMessageW(Item(IdBitBtn1), WM_GETFONT, 0, 0));
+    LOGFONTW font{};
+    if (memo == nullptr || formFont == nullptr || !::GetObjectW(formFont, sizeof font, &font))
+        return;
+    RECT client{};
+    ::GetClientRect(memo, &client);
+    const int room = client.right - 2; // within the 1-pixel margins
+    const std::wstring_view notes = kAboutText;
+    const HDC dc = ::GetDC(memo);
+    const auto widest = [&](HFONT candidate) {
+        const HGDIOBJ previous = ::SelectObject(dc, candidate);
+        LONG most = 0;
+        for (std::size_t at = 0; at <= notes.size();) {
+            std::size_t end = notes.find(L"\r\n", at);
+            if (end == std::wstring_view::npos)
+                end = notes.size();
+            SIZE extent{};
+            ::GetTextExtentPoint32W(dc, notes.data() + at, static_cast<int>(end - at), &extent);
+            most = std::max(most, extent.cx);
+            at = end + 2;
+        }
+        ::SelectObject(dc, previous);
+        return most;
+    };
+    HFONT fitting = nullptr;
+    for (LONG height = font.lfHeight; widest(fitting ? fitting : formFont) > room && height < -6;) {
+        font.lfHeight = ++height; // heights are negative: one pixel smaller
+        if (fitting != nullptr)
+            ::DeleteObject(fitting);
+        fitting = ::CreateFontIndirectW(&font);
+    }
+    ::ReleaseDC(memo, dc);
+    ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(fitting ? fitting : formFont), TRUE);
+    if (notesFont_ != nullptr)
+        ::DeleteObject(notesFont_);
+    notesFont_ = fitting;
 }
 
 void TForm2::Scaled() {
@@ -40,6 +91,7 @@ void TForm2::Scaled() {
     if (glyph_ != nullptr)
         ::DestroyIcon(glyph_);
     glyph_ = glyph;
+    FitNotes();
 }
 
 LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

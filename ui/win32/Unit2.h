@@ -18,5 +18,8 @@ protected:
     void Scaled() override;
 
 private:
-    HICON glyph_ = nullptr; // the close button's glyph, at this window's DPI
+    void FitNotes();
+
+    HICON glyph_ = nullptr;     // the close button's glyph, at this window's DPI
+    HFONT notesFont_ = nullptr; // the notes' own smaller font, when the form's is too wide
 };

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the desktop program on Linux: the Qt build under Xvfb,
+# with no window manager, so each shows the window's client area alone.
+#   scripts/screenshots.sh [SORVALE]   (default: the release preset's build)
+# Writes docs/main-window.png and docs/about-window.png.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh" xvfb xauth xdotool imagemagick
+exe="$(realpath "${1:-$root/build/release/ui/qt/sorvale}")"
+
+if [ -z "${SORVALE_IN_XVFB:-}" ]; then
+    export SORVALE_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$exe"
+fi
+
+work="$(mktemp -d)"
+cd "$work"
+"$exe" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+main="$(xdotool search --sync --onlyvisible --name '^Sorvale$' | head -n 1)"
+sleep 1
+import -window "$main" "$root/docs/main-window.png"
+# Click About, at the middle of the button.
+xdotool mousemove --window "$main" 168 108 click 1
+about="$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)"
+sleep 1
+import -window "$about" "$root/docs/about-window.png"
+echo "Wrote docs/main-window.png and docs/about-window.png"
