@@ -3,8 +3,12 @@
 #include <iostream>
 
 #ifdef _WIN32
+#include "Console.h"
+
 #include <fcntl.h>
 #include <io.h>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 // clang-format off
@@ -31,7 +35,20 @@ int main() {
     for (const auto& arg : args)
         argv.push_back(arg.c_str());
     _setmode(_fileno(stdout), _O_BINARY);
-    return sorvale::RunCli(argc, argv.data(), std::cout, std::cerr);
+    // A console gets text through its wide API; files and pipes get the bytes.
+    std::optional<sorvale::ConsoleBuffer> outConsole, errConsole;
+    std::optional<std::ostream> out, err;
+    if (sorvale::IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)))
+        out.emplace(&outConsole.emplace(::GetStdHandle(STD_OUTPUT_HANDLE)));
+    if (sorvale::IsConsole(::GetStdHandle(STD_ERROR_HANDLE)))
+        err.emplace(&errConsole.emplace(::GetStdHandle(STD_ERROR_HANDLE)));
+    const int status =
+        sorvale::RunCli(argc, argv.data(), out ? *out : std::cout, err ? *err : std::cerr);
+    if (out)
+        out->flush();
+    if (err)
+        err->flush();
+    return status;
 }
 #else
 int main(int argc, char** argv) {
