@@ -96,6 +96,11 @@ std::filesystem::path CurrentFolder();
 // How many cores this process may run on (its affinity, where the system has one).
 unsigned AvailableCores();
 
+#ifdef _WIN32
+// `path` as Windows' file calls take it: as it is, or past MAX_PATH in its \\?\ form.
+std::wstring SystemPath(const std::filesystem::path& path);
+#endif
+
 // Tests only: whether temporary files may be created without a name (default true).
 void AllowUnnamedTemporaries(bool allow);
 

@@ -52,15 +52,37 @@ std::string SystemReason(int error) {
     return reason;
 }
 
+// `path` as the system's file calls take it. Past MAX_PATH a path works on every Windows
+// only in its \\?\ form, absolute and with backslashes alone; Windows 10 takes long plain
+// paths too, but only where the machine's long-path setting is on. 248 leaves room for an
+// 8.3 name in a folder's path, the limit for folders.
+std::wstring SystemPath(const fs::path& path) {
+    const std::wstring& name = path.native();
+    if (name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0)
+        return name;
+    const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size < 248)
+        return name;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return name;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
+    return L"\\\\?\\" + full;
+}
+
 std::string DisplayName(const fs::path& path) {
     return Utf8(path.c_str(), static_cast<int>(path.native().size()));
 }
 
 InputFile::InputFile(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const std::wstring name = SystemPath(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw ItemListError(std::strerror(EISDIR));
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -179,8 +201,8 @@ int OutputFile::OpenOwnStream(const fs::path&, bool& opened) {
 int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
     opened = false;
     const HANDLE file =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 0; // not there, a folder, or read-only: the replace will say what is wrong
     if (::GetFileType(file) == FILE_TYPE_DISK) {
@@ -196,8 +218,9 @@ int OutputFile::CreateTemporary(const fs::path& folder) {
     // A short name, so that any name the file system takes can be replaced.
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
-        const fs::path name = folder / (L".sorvale-" + std::to_wstring(::GetCurrentProcessId()) +
-                                        L"-" + std::to_wstring(counter++) + L".tmp");
+        const fs::path name =
+            SystemPath(folder / (L".sorvale-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(counter++) + L".tmp"));
         // Others may delete it, so that an interrupt can remove it while it is open.
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -221,11 +244,12 @@ int OutputFile::Commit(const fs::path& target) {
     int error = Close();
     // Windows refuses to replace a read-only file; say so the same way everywhere (not
     // every implementation of the call checks it).
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const std::wstring name = SystemPath(target);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY))
         error = ERROR_ACCESS_DENIED;
-    if (error == 0 && !::MoveFileExW(temp_.c_str(), target.c_str(),
+    if (error == 0 && !::MoveFileExW(temp_.c_str(), name.c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = static_cast<int>(::GetLastError());
     if (error != 0) {
@@ -274,7 +298,8 @@ unsigned AvailableCores() {
 }
 
 int ChangeFolder(const fs::path& folder) {
-    return ::SetCurrentDirectoryW(folder.c_str()) ? 0 : static_cast<int>(::GetLastError());
+    return ::SetCurrentDirectoryW(SystemPath(folder).c_str()) ? 0
+                                                              : static_cast<int>(::GetLastError());
 }
 
 fs::path CurrentFolder() {
@@ -284,11 +309,16 @@ fs::path CurrentFolder() {
     if (length == 0 || length >= name.size())
         return {};
     name.resize(length);
+    // Named as the user knows it, without the long-path prefix it may have been set with.
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return fs::path(L"\\\\" + name.substr(8));
+    if (name.rfind(L"\\\\?\\", 0) == 0)
+        return fs::path(name.substr(4));
     return fs::path(name);
 }
 
 bool IsFolder(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -482,6 +482,59 @@ TEST_F(Files, EnteringTheFoldersOfFilesInTurnPutsEachListBesideItsFile) {
     EXPECT_EQ(test::fs::current_path(), start / "two");
 }
 
+// Windows' old limit of 260 characters holds for none of the input, the list and the
+// current folder.
+TEST_F(Files, PathsOverTheOldWindowsLimitWork) {
+    test::fs::path deep = test::fs::current_path();
+    for (const char letter : {'a', 'b', 'c'})
+        deep /= std::string(100, letter);
+    ASSERT_GT(deep.native().size(), 300u);
+    test::fs::create_directories(deep);
+    const test::fs::path data = deep / "itemdata.txt";
+    WriteFile(data, items);
+    ASSERT_EQ(ReadFile(data), items);
+
+    EnterFolderOf(data);
+    EXPECT_EQ(CurrentFolder(), deep); // the C++ library's own call garbles it on Windows
+    MakeItemList(data, DGrade(), buffer);
+    EXPECT_EQ(ReadFile(deep / listName), "c\r\na\r\n");
+    // Replaced, through a temporary file beside it.
+    WriteListFile(deep / listName, ItemList{});
+    EXPECT_EQ(ReadFile(deep / listName), "");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{std::string(100, 'a'), "itemdata.txt"}));
+    std::vector<std::string> there;
+    for (const auto& entry : test::fs::directory_iterator(deep))
+        there.push_back(entry.path().filename().string());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{listName, "itemdata.txt"}));
+}
+
+#ifdef _WIN32
+// Wine takes long plain paths, as Windows 10 does with its long-path setting on; older
+// systems and the setting off need the \\?\ form, checked here.
+TEST(SystemPath, LongPathsTakeTheirLongForm) {
+    ScratchFolder folder;
+    const std::wstring here = CurrentFolder().wstring();
+    const std::wstring longName(300, L'x');
+    const struct {
+        std::wstring path, expected;
+    } cases[] = {
+        {L"short.txt", L"short.txt"},
+        {L"C:\\a\\short.txt", L"C:\\a\\short.txt"},
+        {L"C:\\" + longName, L"\\\\?\\C:\\" + longName},
+        {L"C:/d/" + longName, L"\\\\?\\C:\\d\\" + longName},
+        {L"\\\\server\\share\\" + longName, L"\\\\?\\UNC\\server\\share\\" + longName},
+        {L"\\\\?\\C:\\" + longName, L"\\\\?\\C:\\" + longName},
+        {longName, L"\\\\?\\" + here + L"\\" + longName}, // relative: from the current folder
+        {L"NUL", L"NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DisplayName(c.path));
+        EXPECT_EQ(SystemPath(c.path), c.expected);
+    }
+}
+#endif
+
 TEST_F(Files, AFolderThatCannotBeEnteredIsNamedAndNothingMoves) {
     const test::fs::path start = test::fs::current_path();
     const struct {
