@@ -5,8 +5,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 
+echo "Checking the packages Sorvale needs ..."
 "$root/scripts/deps.sh"
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+"$root/scripts/build.sh" release
 
 bin="$root/build/release"
 if [ $# -gt 0 ]; then

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/deps.sh clang libclang-rt-14-dev strace
+scripts/deps.sh clang libclang-rt-14-dev strace lintian
 export QT_QPA_PLATFORM=offscreen
 
 passed=0
@@ -20,7 +20,7 @@ run_ctest() {
     local log
     log="$(mktemp)"
     set +e
-    ctest --preset "$1" | tee "$log"
+    ctest --preset "$@" | tee "$log"
     local status=${PIPESTATUS[0]}
     set -e
     local line
@@ -40,6 +40,11 @@ step "Debug build and tests"
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 run_ctest debug
+
+step "Release build: the installed tree and the Debian package"
+cmake --preset release >/dev/null
+cmake --build --preset release --target sorvale sorvale-cli compressed_docs
+run_ctest release -R "^(install_tree|debian_package)$"
 
 step "Sanitizer build and tests"
 cmake --preset asan >/dev/null

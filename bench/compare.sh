@@ -8,7 +8,7 @@ size="${1:-1G}"
 runs="${2:-7}"
 
 "$root/scripts/deps.sh" ripgrep time util-linux
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+"$root/scripts/build.sh" release
 bin="$root/build/release"
 
 work="$root/build/bench-data"
@@ -69,10 +69,13 @@ allMem=${med[5]} pinnedMem=${med[6]}
 
 list=$(stat -c %s "$work/out/List of items D-Grade.txt")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# The targets against rg hold for the 1 GiB file the README's figures are for; on other
+# sizes the ratios are shown alone.
+target() { if [ "$size" = 1G ]; then printf '   (target <= %s, README "Speed")' "$1"; fi; }
 echo
-echo "one grade / rg:              $(ratio "$one" "$rg")   (target <= 0.55)"
-echo "five grades / rg:            $(ratio "$all" "$rg")   (target <= 0.80)"
-echo "one grade on one core / rg:  $(ratio "$pinned" "$rg")   (target <= 0.80)"
+echo "one grade / rg:              $(ratio "$one" "$rg")$(target 0.55)"
+echo "five grades / rg:            $(ratio "$all" "$rg")$(target 0.80)"
+echo "one grade on one core / rg:  $(ratio "$pinned" "$rg")$(target 0.80)"
 echo "pipeline / one grade:        $(ratio "$pipe" "$one")"
 echo "without the flushes to disk (lists to tmpfs):"
 echo "  five grades / rg:          $(ratio "$allMem" "$rg")"

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-15}"
 "$root/scripts/deps.sh" xvfb xauth x11-utils
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
+"$root/scripts/build.sh" release
 
 if [ -z "${SORVALE_IN_XVFB:-}" ]; then
     export SORVALE_IN_XVFB=1

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <exception>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -94,13 +96,58 @@ std::string WideTextKind(std::string_view head) {
     return {};
 }
 
+constexpr const char* kTryHelp = "Try 'sorvale-cli --help' for more information.\n";
+
+// A usage error, in the GNU tools' way: the program's name, the message, where to read
+// more. Returns the exit status for it.
+int UsageError(std::ostream& err, const std::string& message) {
+    err << "sorvale-cli: " << message << '\n' << kTryHelp;
+    return 2;
+}
+
+// Writes `text` to standard output, `out`; a failure is an error with the system's reason.
+int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
+    errno = 0;
+    out << text;
+    out.flush();
+    if (out)
+        return 0;
+    err << "sorvale-cli: Cannot write to standard output" << (errno != 0 ? ": " : "")
+        << (errno != 0 ? SystemReason(errno) : "") << '\n';
+    return 1;
+}
+
+// Item data from standard input: its first bytes are kept, for the warning about wide
+// text, since they cannot be read again.
+class KeepingHead final : public ByteSource {
+public:
+    explicit KeepingHead(ByteSource& source) : source_(source) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        const std::size_t n = source_.Read(dst, capacity);
+        head_.append(dst, std::min(n, kHeadSize - std::min(kHeadSize, head_.size())));
+        return n;
+    }
+    const std::string& Head() const { return head_; }
+
+    static constexpr std::size_t kHeadSize = 4096;
+
+private:
+    ByteSource& source_;
+    std::string head_;
+};
+
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"Writes the names of every item of a grade, newest first, to \"List of items "
                  "<grade>.txt\"."};
     app.name("sorvale-cli");
-    app.set_version_flag("--version", "sorvale-cli " SORVALE_VERSION);
+    app.set_version_flag("--version", "sorvale-cli " SORVALE_VERSION "\n"
+                                      "Copyright (C) 2026 The Sorvale developers.\n"
+                                      "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                                      "This is free software: you are free to change and "
+                                      "redistribute it.\n"
+                                      "There is NO WARRANTY, to the extent permitted by law.");
     // Only -x and --xxx are options, on every system: "/items/itemdata.txt" is a path.
     app.allow_windows_style_options(false);
 
@@ -129,21 +176,35 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "How many threads scan a large file (default: one per core)")
         ->type_name("N")
         ->check(CLI::Range(1u, 256u));
-    app.add_option("ITEMDATA", input, "The item data file (8-bit text)")->required();
+    app.add_option("ITEMDATA", input, "The item data file (8-bit text); - for standard input")
+        ->required();
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return WriteOut(out, err, app.help());
+    } catch (const CLI::CallForVersion& e) {
+        return WriteOut(out, err, std::string(e.what()) + '\n');
+    } catch (const CLI::ExtrasError& e) {
+        // Most often a second grade after one -g, taken as the item data file: say so.
+        std::string message = e.what();
+        for (int i = 1; i < argc && !input.empty(); ++i) {
+            const std::string_view arg = argv[i];
+            if (arg == "-g" || arg == "--grade" || arg.starts_with("--grade=")) {
+                message += " (\"" + input + "\" was taken as ITEMDATA: -g takes one grade " +
+                           "each time, as in -g D -g C)";
+                break;
+            }
+        }
+        return UsageError(err, message);
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e, out, err);
-        return status == 0 ? 0 : 2;
+        return UsageError(err, e.what());
     }
 
     for (const auto& [name, value] :
          {std::pair{"--output", &output}, {"--directory", &directory}}) {
-        if (app.count(name) > 0 && value->empty()) {
-            err << "sorvale-cli: " << name << " needs a name\n";
-            return 2;
-        }
+        if (app.count(name) > 0 && value->empty())
+            return UsageError(err, std::string(name) + " needs a name");
     }
 
     std::vector<std::size_t> grades;
@@ -151,22 +212,22 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         gradeWords.push_back("D");
     for (const auto& word : gradeWords) {
         const auto named = GradesNamed(word);
-        if (named.empty()) {
-            err << "sorvale-cli: unknown grade \"" << word
-                << "\" (use D, C, B, A, S, none or all)\n";
-            return 2;
-        }
+        if (named.empty())
+            return UsageError(err,
+                              "unknown grade \"" + word + "\" (use D, C, B, A, S, none or all)");
         for (const auto index : named) {
             if (std::find(grades.begin(), grades.end(), index) == grades.end())
                 grades.push_back(index);
         }
     }
-    if (!output.empty() && grades.size() != 1) {
-        err << "sorvale-cli: --output takes exactly one grade\n";
-        return 2;
-    }
+    if (!output.empty() && grades.size() != 1)
+        return UsageError(err, "--output takes exactly one grade");
 
-    // The input: any failure names the file, as the GNU tools do.
+    // The input: any failure names the file, as the GNU tools do. "-" is standard input,
+    // read once, by one thread.
+    const bool fromStandardInput = input == "-";
+    const std::string inputName = fromStandardInput ? "standard input" : input;
+    std::optional<std::string> stdinHead;
     std::vector<ItemList> lists;
     try {
         std::vector<std::string_view> keys;
@@ -174,9 +235,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             keys.push_back(GradeTable[index].Key);
         ScanOptions options;
         options.threads = threads;
-        lists = CollectItemLists(ArgPath(input), keys, options);
+        if (fromStandardInput) {
+            StandardInput standardInput;
+            KeepingHead source(standardInput);
+            lists = CollectItemLists(source, keys, options);
+            stdinHead = source.Head();
+        } else {
+            lists = CollectItemLists(ArgPath(input), keys, options);
+        }
     } catch (const ItemListError& e) {
-        err << "sorvale-cli: " << input << ": " << e.what() << '\n';
+        err << "sorvale-cli: " << inputName << ": " << e.what() << '\n';
         return 1;
     } catch (const std::bad_alloc&) {
         // A name that is too long to hold, say in a line of gigabytes after a "[".
@@ -215,12 +283,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         try {
             std::string shown;
             if (output == "-") {
+                errno = 0;
                 lists[i].WriteText([&](std::string_view piece) {
                     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
                 });
                 out.flush();
                 if (!out)
-                    throw ItemListError("Cannot write to standard output");
+                    throw ItemListError(std::string("Cannot write to standard output") +
+                                        (errno != 0 ? ": " + SystemReason(errno) : ""));
                 shown = "standard output";
             } else {
                 if (writeFailures[i])
@@ -241,14 +311,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     const bool nothing =
         std::all_of(lists.begin(), lists.end(), [](const ItemList& list) { return list.Empty(); });
     if (nothing) {
-        std::string head;
+        std::string head = stdinHead.value_or("");
         try {
-            head = ReadHead(ArgPath(input), 4096);
+            if (!fromStandardInput)
+                head = ReadHead(ArgPath(input), KeepingHead::kHeadSize);
         } catch (const ItemListError&) {
             // Read a moment ago; if it is gone now, there is nothing to warn about.
         }
         if (const std::string kind = WideTextKind(head); !kind.empty())
-            err << "sorvale-cli: warning: " << input << " looks like " << kind
+            err << "sorvale-cli: warning: " << inputName << " looks like " << kind
                 << " text, in which no item can be found; save it as 8-bit (ANSI) text\n";
     }
     return failed ? 1 : 0;

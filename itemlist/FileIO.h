@@ -40,6 +40,13 @@ private:
     std::uint64_t got_ = 0;
 };
 
+// The program's standard input, a pipe, a terminal or a file, read once from where it
+// stands. It cannot be read again.
+class StandardInput final : public ByteSource {
+public:
+    std::size_t Read(char* dst, std::size_t capacity) override;
+};
+
 // A file being written. Each operation returns 0 or the system's error number.
 class OutputFile {
 public:

@@ -48,6 +48,16 @@ InputFile::InputFile(const fs::path& path) {
     expected_ = static_cast<std::uint64_t>(st.st_size);
 }
 
+std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, dst, capacity);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw ItemListError(SystemReason(errno));
+    }
+}
+
 InputFile::~InputFile() {
     ::close(static_cast<int>(handle_));
 }

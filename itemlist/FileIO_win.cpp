@@ -3,6 +3,7 @@
 #include "FileIO.h"
 #include "Memory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -126,6 +127,18 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capac
         const DWORD error = ::GetLastError();
         if (error == ERROR_HANDLE_EOF)
             return 0;
+        throw ItemListError(SystemReason(static_cast<int>(error)));
+    }
+    return got;
+}
+
+std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+    if (!::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), dst, want, &got, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+            return 0; // the writer closed its end
         throw ItemListError(SystemReason(static_cast<int>(error)));
     }
     return got;

@@ -16,7 +16,12 @@ foreach(file
         share/metainfo/${id}.metainfo.xml
         share/icons/hicolor/scalable/apps/${id}.svg
         share/icons/hicolor/256x256/apps/${id}.png
-        share/man/man1/sorvale-cli.1)
+        share/icons/hicolor/48x48/apps/${id}.png
+        share/icons/hicolor/16x16/apps/${id}.png
+        share/man/man1/sorvale-cli.1.gz
+        share/man/man1/sorvale.1.gz
+        share/doc/sorvale/copyright
+        share/doc/sorvale/changelog.gz)
     if(NOT EXISTS "${root}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
@@ -39,12 +44,14 @@ if(NOT status EQUAL 0)
 endif()
 
 execute_process(COMMAND "${root}/bin/sorvale-cli" --version OUTPUT_VARIABLE out RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT out STREQUAL "sorvale-cli ${VERSION}\n")
+if(NOT status EQUAL 0 OR NOT out MATCHES "^sorvale-cli ${VERSION}\nCopyright .* The Sorvale developers.*MIT")
     message(FATAL_ERROR "installed sorvale-cli --version: ${status} '${out}'")
 endif()
 
-execute_process(COMMAND man --warnings -E UTF-8 -l "${root}/share/man/man1/sorvale-cli.1"
-                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE warnings)
-if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "man page: ${status} ${warnings}")
-endif()
+foreach(page sorvale-cli sorvale)
+    execute_process(COMMAND man --warnings -E UTF-8 -l "${root}/share/man/man1/${page}.1.gz"
+                    RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE warnings)
+    if(NOT status EQUAL 0 OR NOT warnings STREQUAL "" OR NOT text MATCHES "sorvale ${VERSION}")
+        message(FATAL_ERROR "man page ${page}: ${status} ${warnings}")
+    endif()
+endforeach()

@@ -161,6 +161,10 @@ TEST_P(CliStatus, ExitsWithTheRightStatusAndWritesNothing) {
     const auto r = RunCommand(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    // Every message is the program's; a usage error says where to read more.
+    EXPECT_TRUE(r.err.starts_with("sorvale-cli: ")) << r.err;
+    EXPECT_EQ(r.err.ends_with("\nTry 'sorvale-cli --help' for more information.\n"), c.status == 2)
+        << r.err;
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"itemdata.txt"});
 }
 
@@ -195,7 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "directory_and_output", {"-d", ".", "-o", "x.txt", "itemdata.txt"}, 2, "excludes"},
         UsageCase{"unknown_option", {"--fast", "itemdata.txt"}, 2, "--fast"},
-        UsageCase{"no_threads", {"-j", "0", "itemdata.txt"}, 2, "--threads"}),
+        UsageCase{"no_threads", {"-j", "0", "itemdata.txt"}, 2, "--threads"},
+        UsageCase{"two_words_after_one_grade",
+                  {"-g", "d", "c", "itemdata.txt"},
+                  2,
+                  "not expected: itemdata.txt (\"c\" was taken as ITEMDATA: -g takes one grade "
+                  "each time, as in -g D -g C)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
@@ -207,6 +216,14 @@ TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
     const char* argv[] = {"sorvale-cli", "-o", "-", "itemdata.txt"};
     EXPECT_EQ(RunCli(4, argv, out, err), 1);
     EXPECT_EQ(err.str(), "sorvale-cli: Cannot write to standard output\n");
+    // Help and the version too: neither may claim success when it was not written.
+    for (const char* flag : {"--help", "--version"}) {
+        std::ostringstream message;
+        const char* alone[] = {"sorvale-cli", flag};
+        std::ostream fullOut(&full);
+        EXPECT_EQ(RunCli(2, alone, fullOut, message), 1) << flag;
+        EXPECT_EQ(message.str(), "sorvale-cli: Cannot write to standard output\n");
+    }
 }
 
 TEST_F(Cli, HelpAndVersionSucceed) {
@@ -215,7 +232,11 @@ TEST_F(Cli, HelpAndVersionSucceed) {
     EXPECT_NE(r.out.find("-g,--grade"), std::string::npos);
     r = RunCommand({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "sorvale-cli " SORVALE_VERSION "\n");
+    EXPECT_EQ(r.out, "sorvale-cli " SORVALE_VERSION "\n"
+                     "Copyright (C) 2026 The Sorvale developers.\n"
+                     "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                     "This is free software: you are free to change and redistribute it.\n"
+                     "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 #ifdef _WIN32

@@ -38,3 +38,23 @@ execute_process(COMMAND ${run} "${CLI}" -g q "${ITEMDATA}" RESULT_VARIABLE statu
 if(NOT status EQUAL 2)
     message(FATAL_ERROR "usage error: status ${status}")
 endif()
+
+# Standard input, "-": a pipe here (from a file), read once. The same bytes as the file gives.
+execute_process(COMMAND ${run} "${CLI}" -q -g s -o - - WORKING_DIRECTORY "${WORK}"
+                INPUT_FILE "${ITEMDATA}" RESULT_VARIABLE status OUTPUT_FILE "${WORK}/stdin.txt")
+file(READ "${WORK}/stdin.txt" out HEX)
+if(NOT status EQUAL 0 OR NOT out STREQUAL s)
+    message(FATAL_ERROR "- as ITEMDATA exited ${status} and wrote ${out}")
+endif()
+
+# Whatever goes to a full standard output fails with the reason: help, the version, a list.
+if(NOT run AND EXISTS /dev/full)
+    foreach(args "--help" "--version" "-o;-;${ITEMDATA}")
+        execute_process(COMMAND "${CLI}" ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE status
+                        ERROR_VARIABLE err)
+        if(NOT status EQUAL 1 OR
+           NOT err MATCHES "sorvale-cli: Cannot write to standard output: No space left on device")
+            message(FATAL_ERROR "${args} into /dev/full: status ${status}, '${err}'")
+        endif()
+    endforeach()
+endif()
