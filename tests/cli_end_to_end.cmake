@@ -39,9 +39,12 @@ if(NOT status EQUAL 2)
     message(FATAL_ERROR "usage error: status ${status}")
 endif()
 
-# Standard input, "-": a pipe here (from a file), read once. The same bytes as the file gives.
+# Standard input, "-": a file here, read once. The same bytes as the file gives. (Under
+# Wine the file's name is on drive Z:, which is the build machine's root.)
+string(REGEX REPLACE "^Z:" "" host_itemdata "${ITEMDATA}")
 execute_process(COMMAND ${run} "${CLI}" -q -g s -o - - WORKING_DIRECTORY "${WORK}"
-                INPUT_FILE "${ITEMDATA}" RESULT_VARIABLE status OUTPUT_FILE "${WORK}/stdin.txt")
+                INPUT_FILE "${host_itemdata}" RESULT_VARIABLE status
+                OUTPUT_FILE "${WORK}/stdin.txt")
 file(READ "${WORK}/stdin.txt" out HEX)
 if(NOT status EQUAL 0 OR NOT out STREQUAL s)
     message(FATAL_ERROR "- as ITEMDATA exited ${status} and wrote ${out}")
