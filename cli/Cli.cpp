@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -268,12 +269,19 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 writeFailures[i] = std::current_exception();
             }
         };
-        // The first on this thread; the others alongside it, or after it on one core.
-        const bool together = threads > 1;
+        // The first on this thread; the others alongside it, or after it on one core or
+        // when no thread can be started (a process limit, a small address space).
         std::vector<std::jthread> writers;
-        for (std::size_t i = 1; together && i < grades.size(); ++i)
-            writers.emplace_back(write, i);
-        for (std::size_t i = 0; i < (together ? 1 : grades.size()); ++i)
+        std::size_t started = 1;
+        try {
+            writers.reserve(grades.size());
+            for (; threads > 1 && started < grades.size(); ++started)
+                writers.emplace_back(write, started);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        write(0);
+        for (std::size_t i = started; i < grades.size(); ++i)
             write(i);
     }
 

@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include <exception>
 #include <iostream>
 
 #ifdef _WIN32
@@ -42,8 +43,13 @@ int main() {
         out.emplace(&outConsole.emplace(::GetStdHandle(STD_OUTPUT_HANDLE)));
     if (sorvale::IsConsole(::GetStdHandle(STD_ERROR_HANDLE)))
         err.emplace(&errConsole.emplace(::GetStdHandle(STD_ERROR_HANDLE)));
-    const int status =
-        sorvale::RunCli(argc, argv.data(), out ? *out : std::cout, err ? *err : std::cerr);
+    int status = 1;
+    // The last line of defence: whatever escaped is said, not an abort.
+    try {
+        status = sorvale::RunCli(argc, argv.data(), out ? *out : std::cout, err ? *err : std::cerr);
+    } catch (const std::exception& e) {
+        (err ? *err : std::cerr) << "sorvale-cli: " << e.what() << '\n';
+    }
     if (out)
         out->flush();
     if (err)
@@ -52,6 +58,12 @@ int main() {
 }
 #else
 int main(int argc, char** argv) {
-    return sorvale::RunCli(argc, argv, std::cout, std::cerr);
+    // The last line of defence: whatever escaped is said, not an abort.
+    try {
+        return sorvale::RunCli(argc, argv, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "sorvale-cli: " << e.what() << '\n';
+        return 1;
+    }
 }
 #endif

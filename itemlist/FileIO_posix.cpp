@@ -126,7 +126,7 @@ extern "C" void RemoveTemporariesAndEnd(int signal) {
 void WatchInterrupts() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             struct sigaction old {};
             if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
                 (old.sa_flags & SA_SIGINFO) != 0)
@@ -137,6 +137,19 @@ void WatchInterrupts() {
             ::sigemptyset(&action.sa_mask);
             ::sigaction(signal, &action, nullptr);
         }
+    });
+}
+
+// A write past the file-size limit (ulimit -f) then fails with EFBIG and is reported like
+// any failed write, instead of ending the program by SIGXFSZ with a temporary file left
+// behind. Unless the program handles or ignores the signal already.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction old {};
+        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
+            (old.sa_flags & SA_SIGINFO) == 0)
+            ::signal(SIGXFSZ, SIG_IGN);
     });
 }
 
@@ -228,9 +241,29 @@ OutputFile::~OutputFile() {
     Discard();
 }
 
+// Which of the program's standard output streams `path` names, whatever the spelling
+// (//dev/stdout, /dev/./stdout, /proc/thread-self/fd/1, a link to one, or the very file
+// standard output was opened on): the same open file, by device and inode. -1 for none.
+// Standard input is open for reading only, and is never written through.
+int SameAsStandardStream(const fs::path& path) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0)
+        return -1;
+    for (const int fd : {1, 2}) {
+        struct stat stream {};
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev &&
+            stream.st_ino == target.st_ino)
+            return fd;
+    }
+    return -1;
+}
+
 int OutputFile::OpenOwnStream(const fs::path& path, bool& opened) {
     opened = false;
-    const int stream = OwnStream(path.native());
+    IgnoreFileSizeSignal();
+    int stream = OwnStream(path.native());
+    if (stream < 0)
+        stream = SameAsStandardStream(path);
     if (stream < 0)
         return 0;
     const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
@@ -257,6 +290,7 @@ int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
 }
 
 int OutputFile::CreateTemporary(const fs::path& folder) {
+    IgnoreFileSizeSignal();
 #ifdef O_TMPFILE
     // No name until it is complete: nothing is left behind, whatever ends the program. Its
     // name comes from /proc/self/fd, so that must be there.

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace sorvale {
@@ -32,10 +34,10 @@ public:
             done_ = true;
             return 0;
         }
-        // The range ends after the first LF at or after cut - 1.
+        // The range ends after the first LF at or after cut - 1; the last one at the end.
         std::size_t keep = got;
         const std::uint64_t from = std::max(at_, cut_ == 0 ? 0 : cut_ - 1);
-        if (from < at_ + got) {
+        if (cut_ <= data_.Size() && from < at_ + got) {
             const auto skip = static_cast<std::size_t>(from - at_);
             if (const void* lf = std::memchr(dst + skip, '\n', got - skip)) {
                 keep = static_cast<std::size_t>(static_cast<const char*>(lf) - dst) + 1;
@@ -52,14 +54,18 @@ public:
     }
 
 private:
-    // Bytes at `at`, up to the size the data had; fewer than that only at its end.
+    // Bytes at `at`. Before the size the data had when opened, there must be some. The
+    // last range goes on past that size to the real end: a file may hold more than its
+    // size said (those of /proc say 0), and a scan must not end short of it.
     std::size_t Fill(std::uint64_t at, char* dst, std::size_t capacity) {
         const std::uint64_t size = data_.Size();
-        if (at >= size)
+        const bool last = cut_ > size;
+        if (at >= size && !last)
             return 0;
-        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size - at));
+        if (at < size && !last)
+            capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size - at));
         const std::size_t got = data_.ReadAt(at, dst, capacity);
-        if (got == 0)
+        if (got == 0 && at < size)
             throw ItemListError("The file was changed while it was read");
         return got;
     }
@@ -145,10 +151,20 @@ std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
         }
     };
     {
+        // As many threads as can be started (a process limit or a small address space may
+        // allow none); the ranges left over are scanned on this thread, after the first.
         std::vector<std::jthread> workers;
-        for (std::size_t i = 1; i < ranges; ++i)
-            workers.emplace_back(scanRange, i);
+        std::size_t started = 1;
+        try {
+            workers.reserve(ranges);
+            for (; started < ranges; ++started)
+                workers.emplace_back(scanRange, started);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
         scanRange(0);
+        for (std::size_t i = started; i < ranges; ++i)
+            scanRange(i);
     }
     for (const auto& failure : failures) {
         if (failure)

@@ -273,6 +273,51 @@ TEST(Differential, RandomCutsMatchTheModel) {
     }
 }
 
+// Data whose size, as told, is not what it holds: files in /proc say 0, and some network
+// file systems give a stale size. The scan reads to the real end whatever the threads.
+class MisSizedData final : public RandomAccessSource {
+public:
+    MisSizedData(std::string_view data, std::uint64_t told) : data_(data), told_(told) {}
+    std::uint64_t Size() const override { return told_; }
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
+        if (offset >= data_.size())
+            return 0;
+        const std::size_t n = std::min<std::size_t>(capacity, data_.size() - offset);
+        std::memcpy(dst, data_.data() + offset, n);
+        return n;
+    }
+
+private:
+    std::string_view data_;
+    std::uint64_t told_;
+};
+
+TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
+    std::string data;
+    for (int i = 0; i < 3000; ++i)
+        data += "[item" + std::to_string(i) + "]\tcrystal_type=" + (i % 3 ? "d" : "c") + "\n";
+    const std::string_view key = "crystal_type=d";
+    for (const std::uint64_t told : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1000}}) {
+        for (const unsigned threads : {1u, 2u, 4u}) {
+            SCOPED_TRACE("size told " + std::to_string(told) + ", " + std::to_string(threads) +
+                         " threads");
+            MisSizedData source(data, told);
+            ScanOptions options(512);
+            options.threads = threads;
+            options.minRangeSize = 1;
+            EXPECT_EQ(CollectItemLists(source, std::span(&key, 1), options).front().Text(),
+                      ModelList(data, key));
+        }
+    }
+    // Shorter than it said: cut short while read, never a short list.
+    MisSizedData shorter(data, data.size() + 100);
+    ScanOptions options(512);
+    options.threads = 2;
+    options.minRangeSize = 1;
+    EXPECT_EQ(test::FailureOf([&] { CollectItemLists(shorter, std::span(&key, 1), options); }),
+              "The file was changed while it was read");
+}
+
 TEST(Threads, AFileScannedByManyThreadsGivesTheSameListsAsOne) {
     std::string data;
     for (int i = 0; i < 20000; ++i)

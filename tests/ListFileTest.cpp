@@ -12,12 +12,15 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -146,6 +149,51 @@ TEST(OwnStreams, AStreamThatIsAPipeIsWrittenInto) {
     EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "y\r\nx\r\n");
 }
 
+// Standard output, however it is spelt, is the stream as it stands: appended to where the
+// shell appends, written into where it is a pipe. Never the file behind it replaced.
+TEST(OwnStreams, EverySpellingOfStandardOutputIsTheStreamItself) {
+    ScratchFolder folder;
+    ASSERT_EQ(::symlink("/dev/stdout", "to-stdout"), 0);
+    const char* const spellings[] = {"/dev/stdout",     "//dev/stdout",    "/dev/./stdout",
+                                     "/dev/fd/../fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1",
+                                     "to-stdout"};
+    std::fflush(stdout);
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        WriteFile("log.txt", "kept\n");
+        struct stat before {};
+        ::stat("log.txt", &before);
+        {
+            const AppendedTo log("log.txt", 1);
+            WriteListFile(spelling, ListOf({"a", "b"}));
+        }
+        EXPECT_EQ(ReadFile("log.txt"), "kept\nb\r\na\r\n");
+        struct stat after {};
+        ::stat("log.txt", &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
+
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const int saved = ::dup(1);
+        ::dup2(pipe[1], 1);
+        ::close(pipe[1]);
+        std::string failure;
+        try {
+            WriteListFile(spelling, ListOf({"x", "y"}));
+        } catch (const ItemListError& e) {
+            failure = e.what();
+        }
+        ::dup2(saved, 1);
+        ::close(saved);
+        char got[64] = {};
+        const ssize_t n = ::read(pipe[0], got, sizeof got);
+        ::close(pipe[0]);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "y\r\nx\r\n");
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"log.txt", "to-stdout"}));
+}
+
 TEST(OwnStreams, AClosedOneIsAnError) {
     const std::string message = FailureOf([] { WriteListFile("/dev/fd/97", ListOf({"x"})); });
     EXPECT_EQ(message, "Cannot create file \"/dev/fd/97\". " + SystemReason(EBADF));
@@ -188,6 +236,8 @@ template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing
     const ItemList big = BigList();
     const pid_t child = ::fork();
     if (child == 0) {
+        const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
+        ::setrlimit(RLIMIT_CORE, &noCore);
         AllowUnnamedTemporaries(unnamed);
         WriteListFile("List of items D-Grade.txt", big);
         ::_exit(0);
@@ -208,7 +258,7 @@ template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing
 }
 
 TEST(Interrupted, ASignalRemovesTheTemporaryFileAndEndsTheRunAsItAsks) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         ScratchFolder folder;
         WriteFile("List of items D-Grade.txt", "old\r\n");
         const int status = InterruptWhileWriting(
@@ -229,6 +279,114 @@ TEST(Interrupted, EvenAKilledRunLeavesNothingBehindWhereFilesCanBeUnnamed) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// Resource limits, each in a child of its own
+
+// Runs `run` in a child under the limit `resource` = `limit` (after `prepare`), and returns
+// how the child ended: its exit status, or 128 + the signal that ended it.
+template <class Prepare, class Run>
+int InChildUnderLimit(int resource, rlim_t limit, Prepare&& prepare, Run&& run) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        prepare();
+        const rlimit limited{limit, limit};
+        if (::setrlimit(resource, &limited) != 0)
+            ::_exit(99);
+        ::_exit(run());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A list written past the file-size limit fails as "File too large", instead of the run
+// being ended by SIGXFSZ: the old list stays and no temporary file is left, whichever kind.
+TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        ScratchFolder folder;
+        WriteFile("List of items D-Grade.txt", "old\r\n");
+        const ItemList big = BigList();
+        const int status = InChildUnderLimit(
+            RLIMIT_FSIZE, 64 * 1024, [&] { AllowUnnamedTemporaries(unnamed); },
+            [&] {
+                const std::string failure =
+                    FailureOf([&] { WriteListFile("List of items D-Grade.txt", big); });
+                return failure.ends_with(SystemReason(EFBIG)) ? 0 : 1;
+            });
+        EXPECT_EQ(status, 0) << "1: another message; 153: killed by SIGXFSZ";
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+    }
+}
+
+// Item data of `lines` lines, one in ten of D-Grade: large enough to be cut into ranges.
+std::string ManyLines(int lines) {
+    std::string data;
+    for (int i = 0; i < lines; ++i)
+        data += "item_begin\t[item" + std::to_string(i) +
+                "]\tcrystal_type=" + (i % 10 == 0 ? "d" : "x") +
+                "\tsome more fields to make the line longer\n";
+    return data;
+}
+
+std::size_t VirtualMemorySize() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoul(line.substr(7)) * 1024;
+    }
+    return 0;
+}
+
+// Where no thread can be started, the work is done by the threads there are, down to the
+// calling one alone: the same lists, and no crash.
+TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+    ScratchFolder folder;
+    ::chmod(folder.path().c_str(), 0777);       // for the unprivileged child below
+    const std::string data = ManyLines(200000); // over 16 MiB: four ranges with -j 4
+    WriteFile("itemdata.txt", data);
+    const std::string expectedD = test::ModelList(data, "crystal_type=d");
+    const std::vector<std::string> args = {"-q", "-j", "4", "-g", "d", "-g", "c", "itemdata.txt"};
+    const auto cli = [&] {
+        std::vector<const char*> argv = {"sorvale-cli"};
+        for (const auto& arg : args)
+            argv.push_back(arg.c_str());
+        std::ostringstream out, err;
+        return RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
+    };
+    struct Row {
+        const char* what;
+        int resource;
+        rlim_t limit;
+        std::function<void()> prepare;
+    };
+    std::vector<Row> rows = {
+        // A process limit holds for root only when root is not root any more.
+        {"no more processes", RLIMIT_NPROC, 0, [] {
+             if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                 ::_exit(98);
+         }}};
+#if !defined(__SANITIZE_ADDRESS__)
+    // Room for the buffers and lists, not for a thread's stack (8 MiB).
+    rows.push_back(
+        {"a small address space", RLIMIT_AS, VirtualMemorySize() + 6 * 1024 * 1024, [] {}});
+#endif
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* name : {"List of items D-Grade.txt", "List of items C-Grade.txt"})
+            fs::remove(name);
+        EXPECT_EQ(InChildUnderLimit(row.resource, row.limit, row.prepare, cli), 0)
+            << "134: aborted; 98, 99: the limit could not be set";
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), expectedD);
+        EXPECT_EQ(ReadFile("List of items C-Grade.txt"), "");
+    }
 }
 
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {

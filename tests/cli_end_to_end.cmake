@@ -61,3 +61,18 @@ if(NOT run AND EXISTS /dev/full)
         endif()
     endforeach()
 endif()
+
+# A regular file that says it is empty and is not (those of /proc): the same list with any
+# number of threads.
+if(NOT run AND EXISTS /proc/self/environ)
+    foreach(threads 1 2 4)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env "SORVALE_TEST=crystal_type=d [from_environ]"
+                                "${CLI}" -q -j ${threads} -o - /proc/self/environ
+                        RESULT_VARIABLE status OUTPUT_FILE "${WORK}/environ.txt")
+        file(READ "${WORK}/environ.txt" out HEX)
+        # "from_environ" CR LF
+        if(NOT status EQUAL 0 OR NOT out STREQUAL "66726f6d5f656e7669726f6e0d0a")
+            message(FATAL_ERROR "/proc/self/environ with -j ${threads}: ${status} '${out}'")
+        endif()
+    endforeach()
+endif()
