@@ -46,6 +46,22 @@ inline void WriteFile(const fs::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Where the desktop program puts its lists, the same on both front ends: files in two
+// folders chosen in the dialog, the dialog cancelled, a file dropped; and the folder the
+// list made after each step must be in. The folders each hold a data.txt whose one item
+// is named after its folder.
+struct ChoiceStep {
+    const char* how;      // "dialog", "cancel" or "drop"
+    const char* folder;   // where the chosen file is; none to cancel
+    const char* expected; // where the list goes
+};
+inline constexpr ChoiceStep kChoiceSteps[] = {
+    {"dialog", "one", "one"},
+    {"dialog", "two words", "two words"},
+    {"cancel", nullptr, "two words"},
+    {"drop", "one", "one"},
+};
+
 // A fresh folder that is the current folder for the life of the object.
 class ScratchFolder {
 public:

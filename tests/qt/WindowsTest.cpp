@@ -346,17 +346,7 @@ private slots:
             QApplication::sendEvent(form1.get(), &event);
             QVERIFY(event.isAccepted());
         };
-        const struct {
-            const char* how;
-            const char* folder; // where the file is, or nullptr to cancel the dialog
-            const char* expected;
-        } steps[] = {
-            {"dialog", "one", "one"},
-            {"dialog", "two words", "two words"},
-            {"cancel", nullptr, "two words"},
-            {"drop", "one", "one"},
-        };
-        for (const auto& step : steps) {
+        for (const auto& step : sorvale::test::kChoiceSteps) {
             const std::string how = step.how;
             if (how == "dialog")
                 ChooseFile(dataIn(step.folder));

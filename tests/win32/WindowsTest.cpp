@@ -478,17 +478,7 @@ TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
         fs::create_directory(name);
         WriteFile(fs::path(name) / "data.txt", std::string("[") + name + "]\tcrystal_type=d\n");
     }
-    const struct {
-        const char* how;
-        const char* folder; // where the file is, or nullptr to cancel the dialog
-        const char* expected;
-    } steps[] = {
-        {"dialog", "one", "one"},
-        {"dialog", "two words", "two words"},
-        {"cancel", nullptr, "two words"},
-        {"drop", "one", "one"},
-    };
-    for (const auto& step : steps) {
+    for (const auto& step : sorvale::test::kChoiceSteps) {
         SCOPED_TRACE(std::string(step.how) + " " + step.expected);
         const std::string how = step.how;
         if (how == "dialog")
