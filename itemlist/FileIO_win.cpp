@@ -234,16 +234,21 @@ int OutputFile::CreateTemporary(const fs::path& folder) {
         const fs::path name =
             SystemPath(folder / (L".sorvale-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                  std::to_wstring(counter++) + L".tmp"));
+        // Where the interrupt handler finds it before it exists: a Ctrl-C just after the
+        // file is made must not leave it behind. (A name of this process's that was there
+        // already is a leftover; removing it is no loss.)
+        const int slot = Remember(name);
         // Others may delete it, so that an interrupt can remove it while it is open.
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle_ = reinterpret_cast<std::intptr_t>(file);
             temp_ = name;
-            slot_ = Remember(name);
+            slot_ = slot;
             return 0;
         }
         const DWORD error = ::GetLastError();
+        Forget(slot);
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
             return static_cast<int>(error);
     }
