@@ -14,8 +14,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -106,6 +104,13 @@ int UsageError(std::ostream& err, const std::string& message) {
     return 2;
 }
 
+// What a failed write to standard output says: the system's reason where there is one
+// (set errno to 0 before the write).
+std::string StandardOutputFailure() {
+    return std::string("Cannot write to standard output") +
+           (errno != 0 ? ": " + SystemReason(errno) : "");
+}
+
 // Writes `text` to standard output, `out`; a failure is an error with the system's reason.
 int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
     errno = 0;
@@ -113,8 +118,7 @@ int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
     out.flush();
     if (out)
         return 0;
-    err << "sorvale-cli: Cannot write to standard output" << (errno != 0 ? ": " : "")
-        << (errno != 0 ? SystemReason(errno) : "") << '\n';
+    err << "sorvale-cli: " << StandardOutputFailure() << '\n';
     return 1;
 }
 
@@ -269,20 +273,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 writeFailures[i] = std::current_exception();
             }
         };
-        // The first on this thread; the others alongside it, or after it on one core or
-        // when no thread can be started (a process limit, a small address space).
-        std::vector<std::jthread> writers;
-        std::size_t started = 1;
-        try {
-            writers.reserve(grades.size());
-            for (; threads > 1 && started < grades.size(); ++started)
-                writers.emplace_back(write, started);
-        } catch (const std::system_error&) {
-        } catch (const std::bad_alloc&) {
-        }
-        write(0);
-        for (std::size_t i = started; i < grades.size(); ++i)
-            write(i);
+        RunEach(grades.size(), threads > 1, write);
     }
 
     // Every list is tried, whatever became of the others; each is reported in order.
@@ -297,8 +288,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 });
                 out.flush();
                 if (!out)
-                    throw ItemListError(std::string("Cannot write to standard output") +
-                                        (errno != 0 ? ": " + SystemReason(errno) : ""));
+                    throw ItemListError(StandardOutputFailure());
                 shown = "standard output";
             } else {
                 if (writeFailures[i])

@@ -135,6 +135,12 @@ std::vector<ItemList> CollectItemLists(const std::filesystem::path& path,
                                        std::span<const std::string_view> keys,
                                        const ScanOptions& options = {});
 
+// Runs work(0) to work(count - 1), none of which may throw: work(0) on this thread and, when
+// `parallel`, the others each on a thread of its own. Whatever cannot get a thread (a
+// process limit, a small address space) is run on this thread after work(0). Returns when
+// all are done.
+void RunEach(std::size_t count, bool parallel, const std::function<void(std::size_t)>& work);
+
 // A path as 8-bit text for messages: its bytes where names are bytes, UTF-8 on Windows.
 std::string DisplayName(const std::filesystem::path& path);
 

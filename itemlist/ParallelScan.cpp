@@ -114,6 +114,22 @@ std::vector<std::uint64_t> CutPoints(std::uint64_t size, const ScanOptions& opti
 
 } // namespace
 
+void RunEach(std::size_t count, bool parallel, const std::function<void(std::size_t)>& work) {
+    std::vector<std::jthread> threads;
+    std::size_t started = 1;
+    try {
+        threads.reserve(count);
+        for (; parallel && started < count; ++started)
+            threads.emplace_back(work, started);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (count > 0)
+        work(0);
+    for (std::size_t i = started; i < count; ++i)
+        work(i);
+}
+
 void RandomAccessSource::ReadExactlyAt(std::uint64_t offset, char* dst, std::size_t size) {
     while (size > 0) {
         const std::size_t got = ReadAt(offset, dst, size);
@@ -150,22 +166,7 @@ std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
             failures[i] = std::current_exception();
         }
     };
-    {
-        // As many threads as can be started (a process limit or a small address space may
-        // allow none); the ranges left over are scanned on this thread, after the first.
-        std::vector<std::jthread> workers;
-        std::size_t started = 1;
-        try {
-            workers.reserve(ranges);
-            for (; started < ranges; ++started)
-                workers.emplace_back(scanRange, started);
-        } catch (const std::system_error&) {
-        } catch (const std::bad_alloc&) {
-        }
-        scanRange(0);
-        for (std::size_t i = started; i < ranges; ++i)
-            scanRange(i);
-    }
+    RunEach(ranges, true, scanRange);
     for (const auto& failure : failures) {
         if (failure)
             std::rethrow_exception(failure);
