@@ -44,7 +44,7 @@ void Run(benchmark::State& state, std::vector<std::string_view> keys) {
     for (auto _ : state) {
         MemorySource source(data);
         auto lists =
-            sorvale::CollectItemLists(source, keys, {static_cast<std::size_t>(state.range(0))});
+            sorvale::CollectFromStream(source, keys, {static_cast<std::size_t>(state.range(0))});
         benchmark::DoNotOptimize(lists);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));

@@ -1,6 +1,5 @@
 #include "Cli.h"
 
-#include "FileIO.h"
 #include "ItemList.h"
 
 #include <CLI/CLI.hpp>
@@ -233,7 +232,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     const bool fromStandardInput = input == "-";
     const std::string inputName = fromStandardInput ? "standard input" : input;
     std::optional<std::string> stdinHead;
-    std::vector<ItemList> lists;
+    std::vector<NameList> lists;
     try {
         std::vector<std::string_view> keys;
         for (const auto index : grades)
@@ -243,7 +242,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (fromStandardInput) {
             StandardInput standardInput;
             KeepingHead source(standardInput);
-            lists = CollectItemLists(source, keys, options);
+            lists = CollectFromStream(source, keys, options);
             stdinHead = source.Head();
         } else {
             lists = CollectItemLists(ArgPath(input), keys, options);
@@ -307,7 +306,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
 
     const bool nothing =
-        std::all_of(lists.begin(), lists.end(), [](const ItemList& list) { return list.Empty(); });
+        std::all_of(lists.begin(), lists.end(), [](const NameList& list) { return list.Empty(); });
     if (nothing) {
         std::string head = stdinHead.value_or("");
         try {

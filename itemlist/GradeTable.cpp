@@ -1,4 +1,4 @@
-#include "ItemList.h"
+#include "GradeTable.h"
 
 namespace sorvale {
 

@@ -6,8 +6,8 @@
 
 namespace sorvale {
 
-void LongLine::Start() {
-    active_ = true;
+void LongLine::Start(ByteSource& source) {
+    source_ = &source;
     found_.assign(matcher_.KeyCount(), 0);
     bracket_ = Bracket::Before;
     name_.clear();
@@ -22,10 +22,10 @@ bool LongLine::AnyFound() const {
 // Takes the bytes [begin, end) of the name. While no key was found in the line, a name
 // longer than the limit is not held but read again at the line's end, where the source
 // allows it: a line that joins no list costs no more memory than a short one.
-void LongLine::TakeNamePiece(const char* begin, const char* end, ByteSource& source) {
+void LongLine::TakeNamePiece(const char* begin, const char* end) {
     const auto size = static_cast<std::size_t>(end - begin);
     if (!nameDropped_ && name_.size() + size > holdLimit_ && !AnyFound() &&
-        source.CanReadAgain()) {
+        source_->CanReadAgain()) {
         nameDropped_ = true;
         name_.clear();
         name_.shrink_to_fit();
@@ -35,31 +35,31 @@ void LongLine::TakeNamePiece(const char* begin, const char* end, ByteSource& sou
     nameLength_ += size;
 }
 
-void LongLine::Take(const char* begin, const char* end, const char* keyEnd, std::size_t seen,
-                    std::uint64_t offset, ByteSource& source) {
-    matcher_.MatchPiece(begin, keyEnd, found_);
-    const char* p = begin + seen;
+void LongLine::Take(const LinePiece& piece) {
+    // Keys hold no CR, so a CR at the end, which may be the line's CR LF, matches none.
+    matcher_.MatchPiece(piece.begin, piece.end, found_);
+    const char* p = piece.begin + piece.seen;
     if (bracket_ == Bracket::Before) {
-        const char* open = FindByte(p, end, '[');
+        const char* open = FindByte(p, piece.end, '[');
         if (open == nullptr)
             return;
         bracket_ = Bracket::Open;
         p = open + 1;
-        nameStart_ = offset + static_cast<std::uint64_t>(p - begin);
+        nameStart_ = piece.offset + static_cast<std::uint64_t>(p - piece.begin);
     }
     if (bracket_ == Bracket::Open) {
-        const char* close = FindByte(p, end, ']');
-        TakeNamePiece(p, close != nullptr ? close : end, source);
+        const char* close = FindByte(p, piece.end, ']');
+        TakeNamePiece(p, close != nullptr ? close : piece.end);
         if (close != nullptr)
             bracket_ = Bracket::Closed;
     }
 }
 
-void LongLine::Finish(const char* begin, const char* end, bool atLf, std::size_t seen,
-                      std::uint64_t offset, ByteSource& source, std::vector<ItemList>& lists) {
-    const bool crLf = atLf && end > begin && end[-1] == '\r';
-    Take(begin, end, crLf ? end - 1 : end, seen, offset, source);
-    // A name still open ran to the end of the line, over the CR of its CR LF.
+void LongLine::Finish(const LinePiece& piece, bool atLf, std::vector<NameList>& lists) {
+    Take(piece);
+    // A name still open ran to the end of the line, over the CR of its CR LF. That CR was
+    // taken with this piece or, carried over, with the one before.
+    const bool crLf = atLf && piece.end > piece.begin && piece.end[-1] == '\r';
     if (crLf && bracket_ == Bracket::Open && nameLength_ > 0) {
         --nameLength_;
         if (!nameDropped_)
@@ -68,14 +68,14 @@ void LongLine::Finish(const char* begin, const char* end, bool atLf, std::size_t
     if (bracket_ != Bracket::Before && AnyFound()) {
         if (nameDropped_) {
             name_.resize(nameLength_);
-            source.ReadAgain(nameStart_, name_.data(), nameLength_);
+            source_->ReadAgain(nameStart_, name_.data(), nameLength_);
         }
         for (std::size_t i = 0; i < found_.size(); ++i) {
             if (found_[i])
                 lists[i].Add(name_);
         }
     }
-    active_ = false;
+    source_ = nullptr;
     name_.clear();
     name_.shrink_to_fit();
 }

@@ -2,8 +2,9 @@
 // and its name, with memory bounded by the buffer's size.
 #pragma once
 
-#include "ItemList.h"
 #include "Matcher.h"
+#include "NameList.h"
+#include "Sources.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,16 @@
 
 namespace sorvale {
 
+// A piece of a long line, as it lies in the scan's buffer.
+struct LinePiece {
+    const char* begin; // the piece is [begin, end)
+    const char* end;
+    // Its first `seen` bytes were in the piece before, and are there again only so that a
+    // key that crosses from one piece into the next is found.
+    std::size_t seen;
+    std::uint64_t offset; // where `begin` lies in the data
+};
+
 class LongLine {
 public:
     // `matcher` tells which keys a piece holds; a name longer than `holdLimit` bytes is
@@ -19,37 +30,31 @@ public:
     LongLine(const Matcher& matcher, std::size_t holdLimit)
         : matcher_(matcher), holdLimit_(holdLimit) {}
 
-    // A new long line begins.
-    void Start();
-    bool Active() const { return active_; }
+    // A new long line begins, in the data of `source`.
+    void Start(ByteSource& source);
+    bool Active() const { return source_ != nullptr; }
 
-    // Takes the piece [begin, end) of the line, which lies at `offset` in the data. Its
-    // first `seen` bytes were taken before, with the last piece, and are there only to
-    // find keys that cross pieces. Keys are looked for up to `keyEnd`.
-    void Take(const char* begin, const char* end, const char* keyEnd, std::size_t seen,
-              std::uint64_t offset, ByteSource& source);
-
-    // The last piece, [begin, end), as for Take: the line ends at `end`, which is an LF
-    // when `atLf` and else the end of the data. Adds the line's name to the lists of the
-    // keys found in it.
-    void Finish(const char* begin, const char* end, bool atLf, std::size_t seen,
-                std::uint64_t offset, ByteSource& source, std::vector<ItemList>& lists);
+    // Takes a piece of the line, which goes on after it.
+    void Take(const LinePiece& piece);
+    // Takes the last piece: the line ends at `piece.end`, which is its LF when `atLf` and
+    // else the end of the data. Adds the line's name to the lists of the keys found in it.
+    void Finish(const LinePiece& piece, bool atLf, std::vector<NameList>& lists);
 
 private:
     enum class Bracket { Before, Open, Closed };
 
     bool AnyFound() const;
-    void TakeNamePiece(const char* begin, const char* end, ByteSource& source);
+    void TakeNamePiece(const char* begin, const char* end);
 
     const Matcher& matcher_;
     std::size_t holdLimit_;
-    bool active_ = false;
-    std::vector<char> found_; // per key
+    ByteSource* source_ = nullptr; // while a line is taken
+    std::vector<char> found_;      // per key: found in the line so far
     Bracket bracket_ = Bracket::Before;
-    std::string name_;
+    std::string name_;            // the name so far, unless dropped
     std::uint64_t nameStart_ = 0; // where the name starts in the data
-    std::size_t nameLength_ = 0;
-    bool nameDropped_ = false; // not held: read again if the line joins a list
+    std::size_t nameLength_ = 0;  // bytes of the name so far, held or not
+    bool nameDropped_ = false;    // not held: read again if the line joins a list
 };
 
 } // namespace sorvale

@@ -4,10 +4,12 @@
 #include "Kernels.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,23 +19,23 @@ namespace sorvale {
 // longest common prefix, so several grades cost one search of the data.
 class Matcher {
 public:
+    // Each key is non-empty and holds no CR or LF, so that a key found lies wholly inside
+    // one line's content.
     explicit Matcher(std::span<const std::string_view> keys) : keys_(keys.begin(), keys.end()) {
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
-            // A key holding a line break can never lie inside a line.
-            if (keys_[i].find('\n') == std::string_view::npos)
-                live_.push_back(i);
+        for (const std::string_view key : keys_) {
+            assert(!key.empty() && key.find_first_of("\r\n") == std::string_view::npos);
+            longest_ = std::max(longest_, key.size());
         }
-        if (!live_.empty()) {
-            std::string_view prefix = keys_[live_[0]];
-            for (const std::size_t i : live_) {
-                const auto& key = keys_[i];
+        if (!keys_.empty()) {
+            std::string_view prefix = keys_[0];
+            for (const std::string_view key : keys_) {
                 const auto diff =
                     std::mismatch(prefix.begin(), prefix.end(), key.begin(), key.end());
                 prefix = prefix.substr(0, static_cast<std::size_t>(diff.first - prefix.begin()));
             }
             prefix_ = prefix;
             pair_ = BytePair::For(prefix_);
-            for (const std::size_t i : live_) {
+            for (std::size_t i = 0; i < keys_.size(); ++i) {
                 if (keys_[i].size() == prefix_.size())
                     exact_.push_back(i);
                 else
@@ -48,17 +50,12 @@ public:
             std::memcpy(prefixWords_, bytes, 16);
             std::memcpy(prefixMask_, mask, 16);
         }
-        longest_ = 0;
-        for (const auto& key : keys_)
-            longest_ = std::max(longest_, key.size());
         found_.assign(keys_.size(), 0);
         foundList_.reserve(keys_.size());
-        liveCount_ = live_.size();
-        left_ = liveCount_;
+        left_ = keys_.size();
     }
 
-    bool Empty() const { return live_.empty(); }
-    std::size_t LiveCount() const { return liveCount_; }
+    bool Empty() const { return keys_.empty(); }
     std::size_t Longest() const { return longest_; }
     std::size_t KeyCount() const { return keys_.size(); }
     std::string_view Prefix() const { return prefix_; }
@@ -70,12 +67,11 @@ public:
         for (const std::size_t i : foundList_)
             found_[i] = 0;
         foundList_.clear();
-        left_ = liveCount_;
+        left_ = keys_.size();
     }
 
     // Tests the keys at `at`, in data that ends at `end`. The data holds whole lines, so a
-    // key's bytes (which hold no LF) are inside the line of `at`; only a CR that ends the
-    // line, just before its LF, is no part of it.
+    // key's bytes (which hold no CR or LF) are inside the content of the line of `at`.
     void MatchAt(const char* at, const char* end) {
         const auto room = static_cast<std::size_t>(end - at);
         if (prefix_.size() <= 16 && room >= 16) {
@@ -107,7 +103,7 @@ public:
         std::size_t k = prefix_.size();
         while (k < key.size() && at[k] == key[k])
             ++k;
-        if (k < key.size() || (key.back() == '\r' && room > k && at[k] == '\n'))
+        if (k < key.size())
             return;
         Mark(i);
     }
@@ -115,19 +111,19 @@ public:
     // Tests the whole line content [line, end) when there is no common prefix to search for.
     void MatchWhole(const char* line, const char* end) {
         const std::string_view text(line, static_cast<std::size_t>(end - line));
-        for (const std::size_t i : live_) {
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
             if (!found_[i] && text.find(keys_[i]) != std::string_view::npos)
                 Mark(i);
         }
     }
 
     bool AllFound() const { return left_ == 0; }
-    bool AnyFound() const { return left_ != liveCount_; }
+    bool AnyFound() const { return left_ != keys_.size(); }
 
     // Marks the keys that occur anywhere in [begin, end); used on pieces of long lines.
     void MatchPiece(const char* begin, const char* end, std::vector<char>& found) const {
         const std::string_view text(begin, static_cast<std::size_t>(end - begin));
-        for (const std::size_t i : live_) {
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
             if (!found[i] && text.find(keys_[i]) != std::string_view::npos)
                 found[i] = 1;
         }
@@ -138,8 +134,7 @@ public:
 
 private:
     std::vector<std::string_view> keys_;
-    std::vector<std::size_t> live_;
-    std::vector<std::size_t> exact_;                       // live keys equal to the prefix
+    std::vector<std::size_t> exact_;                       // keys equal to the prefix
     std::array<std::vector<std::size_t>, 256> byNextByte_; // the others, by their next byte
     std::string prefix_;
     std::uint64_t prefixWords_[2] = {};
@@ -154,8 +149,7 @@ private:
 
     std::vector<char> found_;
     std::vector<std::size_t> foundList_;
-    std::size_t liveCount_ = 0;
-    std::size_t left_ = 0; // live keys not found in the current line
+    std::size_t left_ = 0; // keys not found in the current line
 };
 
 } // namespace sorvale

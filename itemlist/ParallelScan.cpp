@@ -5,15 +5,15 @@
 // A range is cut at the first line that starts at or after its cut point, and runs up to
 // the first line that starts at or after the next cut point; so a line belongs to the
 // range its first byte falls in, whatever its length, and a range may hold no line.
-#include "ItemList.h"
+#include "ParallelScan.h"
+
+#include "Errors.h"
+#include "RunEach.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
-#include <system_error>
-#include <thread>
 
 namespace sorvale {
 
@@ -66,7 +66,7 @@ private:
             capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size - at));
         const std::size_t got = data_.ReadAt(at, dst, capacity);
         if (got == 0 && at < size)
-            throw ItemListError("The file was changed while it was read");
+            ThrowChangedWhileRead();
         return got;
     }
 
@@ -87,7 +87,7 @@ std::uint64_t LineStartFrom(RandomAccessSource& data, std::uint64_t cut, std::si
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - at));
         const std::size_t got = data.ReadAt(at, buffer.get(), want);
         if (got == 0)
-            throw ItemListError("The file was changed while it was read");
+            ThrowChangedWhileRead();
         if (const void* lf = std::memchr(buffer.get(), '\n', got))
             return at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buffer.get()) + 1;
         at += got;
@@ -95,15 +95,9 @@ std::uint64_t LineStartFrom(RandomAccessSource& data, std::uint64_t cut, std::si
     return size;
 }
 
-std::vector<std::uint64_t> CutPoints(std::uint64_t size, const ScanOptions& options) {
-    if (!options.cuts.empty()) {
-        std::vector<std::uint64_t> cuts{0};
-        for (const std::uint64_t cut : options.cuts) {
-            if (cut > cuts.back() && cut < size)
-                cuts.push_back(cut);
-        }
-        return cuts;
-    }
+// Where the ranges are cut: evenly, into as many as there are threads, none shorter than
+// the least range size.
+std::vector<std::uint64_t> EvenCuts(std::uint64_t size, const ScanOptions& options) {
     const std::uint64_t ranges = std::clamp<std::uint64_t>(
         size / std::max<std::uint64_t>(options.minRangeSize, 1), 1, options.threads);
     std::vector<std::uint64_t> cuts;
@@ -112,46 +106,16 @@ std::vector<std::uint64_t> CutPoints(std::uint64_t size, const ScanOptions& opti
     return cuts;
 }
 
-} // namespace
-
-void RunEach(std::size_t count, bool parallel, const std::function<void(std::size_t)>& work) {
-    std::vector<std::jthread> threads;
-    std::size_t started = 1;
-    try {
-        threads.reserve(count);
-        for (; parallel && started < count; ++started)
-            threads.emplace_back(work, started);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    if (count > 0)
-        work(0);
-    for (std::size_t i = started; i < count; ++i)
-        work(i);
-}
-
-void RandomAccessSource::ReadExactlyAt(std::uint64_t offset, char* dst, std::size_t size) {
-    while (size > 0) {
-        const std::size_t got = ReadAt(offset, dst, size);
-        if (got == 0)
-            throw ItemListError("The file was changed while it was read");
-        dst += got;
-        size -= got;
-        offset += got;
-    }
-}
-
-std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
-                                       std::span<const std::string_view> keys,
-                                       const ScanOptions& options) {
+// Range i: from the first line start at or after cuts[i] to the first at or after
+// cuts[i + 1]. Each thread finds its own start; the end follows from the next cut.
+// `cuts` starts at 0, increases, and ends before the size.
+std::vector<NameList> ScanRanges(RandomAccessSource& source, std::span<const std::string_view> keys,
+                                 const ScanOptions& options,
+                                 const std::vector<std::uint64_t>& cuts) {
     const std::uint64_t size = source.Size();
-    const std::vector<std::uint64_t> cuts = CutPoints(size, options);
     const std::size_t ranges = cuts.size();
-    std::vector<std::vector<ItemList>> pieces(ranges);
+    std::vector<std::vector<NameList>> pieces(ranges);
     std::vector<std::exception_ptr> failures(ranges);
-
-    // Range i: from the first line start at or after cuts[i] to the first at or after
-    // cuts[i + 1]. Each thread finds its own start; the end follows from the next cut.
     const auto scanRange = [&](std::size_t i) {
         try {
             const std::uint64_t begin = LineStartFrom(source, cuts[i], options.blockSize);
@@ -161,7 +125,7 @@ std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
                 return;
             }
             RangeSource range(source, begin, i + 1 < ranges ? cuts[i + 1] : size + 1);
-            pieces[i] = CollectItemLists(range, keys, options);
+            pieces[i] = CollectFromStream(range, keys, options);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -172,12 +136,32 @@ std::vector<ItemList> CollectItemLists(RandomAccessSource& source,
             std::rethrow_exception(failure);
     }
 
-    std::vector<ItemList> lists = std::move(pieces[0]);
+    std::vector<NameList> lists = std::move(pieces[0]);
     for (std::size_t i = 1; i < ranges; ++i) {
         for (std::size_t k = 0; k < keys.size(); ++k)
             lists[k].Join(std::move(pieces[i][k]));
     }
     return lists;
+}
+
+} // namespace
+
+std::vector<NameList> CollectInRanges(RandomAccessSource& source,
+                                      std::span<const std::string_view> keys,
+                                      const ScanOptions& options) {
+    return ScanRanges(source, keys, options, EvenCuts(source.Size(), options));
+}
+
+std::vector<NameList> hooks::CollectInRangesCutAt(RandomAccessSource& source,
+                                                    std::span<const std::string_view> keys,
+                                                    const ScanOptions& options,
+                                                    std::span<const std::uint64_t> cuts) {
+    std::vector<std::uint64_t> kept{0};
+    for (const std::uint64_t cut : cuts) {
+        if (cut > kept.back() && cut < source.Size())
+            kept.push_back(cut);
+    }
+    return ScanRanges(source, keys, options, kept);
 }
 
 } // namespace sorvale

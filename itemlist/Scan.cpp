@@ -1,15 +1,15 @@
 // The scan of one source of item data: whole lines in a buffer, long lines piece by piece.
+#include "Scan.h"
+
 #include "Bytes.h"
-#include "ItemList.h"
 #include "Kernels.h"
+#include "LineBuffer.h"
 #include "LongLine.h"
 #include "Matcher.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
 namespace sorvale {
 
@@ -21,12 +21,10 @@ namespace {
 class Scan {
 public:
     Scan(std::span<const std::string_view> keys, const ScanOptions& options)
-        : matcher_(keys), lists_(keys.size()), carry_(matcher_.Longest()),
-          capacity_(std::clamp<std::size_t>(options.blockSize, 1, std::size_t{1} << 30) + carry_ +
-                    1),
-          buffer_(std::make_unique<char[]>(capacity_)), long_(matcher_, capacity_) {
+        : matcher_(keys), lists_(keys.size()), carry_(std::max<std::size_t>(matcher_.Longest(), 1)),
+          buffer_(options.blockSize, carry_), long_(matcher_, buffer_.Capacity()) {
         // One key: search for it alone, and find a line's ends only around a hit.
-        const bool one = matcher_.LiveCount() == 1;
+        const bool one = keys.size() == 1;
         scanLines_ = one ? &Scan::ScanOneKeyWith<ScalarKernel> : &Scan::ScanLinesWith<ScalarKernel>;
 #ifdef SORVALE_X86
         if (options.kernel == ScanKernel::Fastest && __builtin_cpu_supports("avx2"))
@@ -36,55 +34,39 @@ public:
 #endif
     }
 
-    std::vector<ItemList> Run(ByteSource& source) {
-        source_ = &source;
-        std::size_t used = 0;
+    // Each round reads a block after the bytes held, finishes a long line whose end has
+    // come, scans the whole lines, and keeps the line that has no end yet for the next
+    // round: rolled to the front of the buffer when it is short, taken piece by piece
+    // when it is long.
+    std::vector<NameList> Run(ByteSource& source) {
         for (;;) {
-            const std::size_t got = source.Read(buffer_.get() + used, capacity_ - used);
-            const bool eof = got == 0;
-            used += got;
-            if (matcher_.Empty()) {
-                base_ += used;
-                used = 0;
-                if (eof)
-                    break;
-                continue;
-            }
-            const char* data = buffer_.get();
-            const char* end = data + used;
-            const char* from = data;
+            const bool more = buffer_.Fill(source);
+            const char* from = buffer_.Begin();
+            const char* end = buffer_.End();
             if (long_.Active()) {
-                const char* lf = FindByte(data + longSeen_, end, '\n');
-                if (lf == nullptr && !eof) {
-                    used = KeepLongLine(data, end);
+                const char* lf = FindByte(buffer_.Fresh(), end, '\n');
+                if (lf == nullptr && more) {
+                    TakeLongPiece(from);
                     continue;
                 }
-                long_.Finish(data, lf != nullptr ? lf : end, lf != nullptr, longSeen_,
-                             Offset(data), source, lists_);
+                long_.Finish(PieceOf(from, lf != nullptr ? lf : end), lf != nullptr, lists_);
                 from = lf != nullptr ? lf + 1 : end;
             }
             // Lines that end inside the buffer; at the end of the data the last line
             // counts without a terminator.
             const char* complete = end;
-            if (!eof) {
+            if (more) {
                 const char* lastLf = FindLastByte(from, end, '\n');
                 complete = lastLf != nullptr ? lastLf + 1 : from;
             }
             ScanLines(from, complete);
-            if (eof)
-                break;
-            const auto rest = static_cast<std::size_t>(end - complete);
-            if (rest <= capacity_ / 2) {
-                std::memmove(buffer_.get(), complete, rest);
-                base_ += static_cast<std::uint64_t>(complete - data);
-                used = rest;
-            } else {
-                long_.Start();
-                longSeen_ = 0;
-                used = KeepLongLine(complete, end);
+            if (!more)
+                return std::move(lists_);
+            if (!buffer_.Roll(complete)) {
+                long_.Start(source);
+                TakeLongPiece(complete);
             }
         }
-        return std::move(lists_);
     }
 
 private:
@@ -223,37 +205,26 @@ private:
             lists_[key].Add(name);
     }
 
-    // Where the byte at `at` in the buffer is in the data.
-    std::uint64_t Offset(const char* at) const {
-        return base_ + static_cast<std::uint64_t>(at - buffer_.get());
+    // The part [begin, end) of the bytes held, as a piece of a long line.
+    LinePiece PieceOf(const char* begin, const char* end) const {
+        return {begin, end, begin == buffer_.Begin() ? buffer_.Carried() : 0,
+                buffer_.Offset(begin)};
     }
 
-    // Takes the piece [begin, end) of a line that goes on past it, and keeps its last
-    // bytes at the front of the buffer, enough for a key that crosses into the next
-    // piece; returns how many.
-    std::size_t KeepLongLine(const char* begin, const char* end) {
-        // A CR at the very end may turn out to be part of the line's CR LF, which no key
-        // may include; it stays in the kept bytes and is looked at again.
-        long_.Take(begin, end, end > begin && end[-1] == '\r' ? end - 1 : end, longSeen_,
-                   Offset(begin), *source_);
-        const std::size_t keep = std::min(carry_, static_cast<std::size_t>(end - begin));
-        base_ = Offset(end - keep);
-        std::memmove(buffer_.get(), end - keep, keep);
-        longSeen_ = keep;
-        return keep;
+    // Takes the long line's piece from `begin` to the end of the bytes held; its last bytes
+    // stay, enough for a key that crosses into the next piece (and a CR that may be half
+    // of the line's CR LF).
+    void TakeLongPiece(const char* begin) {
+        long_.Take(PieceOf(begin, buffer_.End()));
+        buffer_.Carry(std::min(carry_, static_cast<std::size_t>(buffer_.End() - begin)));
     }
 
     Matcher matcher_;
     void (Scan::*scanLines_)(const char*, const char*);
-    std::vector<ItemList> lists_;
-    std::size_t carry_;    // the bytes kept for a key that crosses pieces of a long line
-    std::size_t capacity_; // the buffer's size
-    std::unique_ptr<char[]> buffer_;
-
+    std::vector<NameList> lists_; // per key
+    std::size_t carry_;           // the bytes kept from a piece of a long line
+    LineBuffer buffer_;
     LongLine long_;
-    std::size_t longSeen_ = 0; // bytes at the front of the buffer already taken
-    ByteSource* source_ = nullptr;
-    std::uint64_t base_ = 0; // where the buffer's first byte is in the data
 };
 
 #ifdef SORVALE_X86
@@ -279,12 +250,8 @@ __attribute__((flatten)) void Scan::ScanOneKeySse2(const char* begin, const char
 
 } // namespace
 
-void ByteSource::ReadAgain(std::uint64_t, char*, std::size_t) {
-    throw ItemListError("The data cannot be read again");
-}
-
-std::vector<ItemList> CollectItemLists(ByteSource& source, std::span<const std::string_view> keys,
-                                       const ScanOptions& options) {
+std::vector<NameList> CollectFromStream(ByteSource& source, std::span<const std::string_view> keys,
+                                        const ScanOptions& options) {
     return Scan(keys, options).Run(source);
 }
 

@@ -3,7 +3,6 @@
 #ifdef _WIN32
 #include "Console.h"
 #endif
-#include "FileIO.h"
 #include "ItemList.h"
 #include "TestSupport.h"
 

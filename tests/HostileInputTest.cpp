@@ -1,7 +1,6 @@
 // Inputs that try to hang, exhaust or corrupt a run: each gets a clear error, and nothing
 // that was there before is lost.
 #include "Cli.h"
-#include "FileIO.h"
 #include "ItemList.h"
 #include "TestSupport.h"
 
@@ -57,7 +56,7 @@ protected:
 
 TEST_P(Refused, InTheEngineAndTheCli) {
     const auto& c = GetParam();
-    ItemList buffer;
+    NameList buffer;
     EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.path, DGrade(), buffer); }), c.message);
 
     const char* argv[] = {"sorvale-cli", c.path};
@@ -119,7 +118,7 @@ protected:
 
 TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
     Meddler source("itemdata.txt", [] { fs::resize_file("itemdata.txt", 10000); });
-    ItemList buffer;
+    NameList buffer;
     EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), buffer); }),
               "The file was changed while it was read");
     ExpectOldListKept();
@@ -127,7 +126,7 @@ TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
 
 TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
     Meddler source("itemdata.txt", [] { fs::remove("itemdata.txt"); });
-    ItemList buffer;
+    NameList buffer;
     MakeItemList(source, DGrade(), buffer);
     EXPECT_EQ(buffer.Count(), 20000u);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
@@ -135,7 +134,7 @@ TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
 
 TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
     test::FailingSource source(3);
-    ItemList buffer;
+    NameList buffer;
     EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), buffer); }),
               "Input/output error");
     ExpectOldListKept();
@@ -192,7 +191,7 @@ TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
     const long grown = PeakGrowthKiB([] {
         Endless source(std::uint64_t{1} << 30, 'x');
         const std::string_view keys[] = {"crystal_type=d", "crystal_type=s"};
-        const auto lists = CollectItemLists(source, keys);
+        const auto lists = CollectFromStream(source, keys);
         return lists[0].Empty() && lists[1].Empty();
     });
     EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
@@ -209,7 +208,7 @@ TEST(HugeLines, AGibibyteNameOfALineThatJoinsNoListKeepsMemoryBounded) {
         out << "\n[item] crystal_type=d\r\n";
     }
     const long grown = PeakGrowthKiB([] {
-        ItemList buffer;
+        NameList buffer;
         MakeItemList("itemdata.txt", DGrade(), buffer);
         return buffer.Text() == "item\r\n";
     });

@@ -1,5 +1,4 @@
 #include "ItemList.h"
-#include "FileIO.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,7 @@ public:
 std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize,
                    ScanKernel kernel = ScanKernel::Fastest) {
     StringSource source(data);
-    return CollectItemLists(source, std::span(&key, 1), {blockSize, kernel}).front().Text();
+    return CollectFromStream(source, std::span(&key, 1), {blockSize, kernel}).front().Text();
 }
 
 constexpr ScanKernel kKernels[] = {ScanKernel::Fastest, ScanKernel::Sse2, ScanKernel::Plain};
@@ -168,10 +167,10 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
     std::mt19937 random(20261215);
     const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab \x1a";
     const std::vector<std::vector<std::string_view>> keySets = {
-        {"key", "ke", "kee", "y\r", "", "ky\nk", "keykey"},
+        {"key", "ke", "kee", "yk", "y", "ky", "keykey"},
         {"key", "kee", "keykey"},
         {"ey"},
-        {"y\r"},
+        {"yab", "k y"},
         {"k"}};
     for (int round = 0; round < 3000; ++round) {
         const auto& keys = keySets[round % keySets.size()];
@@ -180,7 +179,7 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
         const std::size_t block = 1 + random() % 200;
         const ScanKernel kernel = kKernels[round % std::size(kKernels)];
         StringSource source(data, 1 + random() % 250, round % 2 == 0);
-        const auto lists = CollectItemLists(source, keys, {block, kernel});
+        const auto lists = CollectFromStream(source, keys, {block, kernel});
         ASSERT_EQ(lists.size(), keys.size());
         for (std::size_t k = 0; k < keys.size(); ++k)
             ASSERT_EQ(lists[k].Text(), ModelList(data, keys[k]))
@@ -197,7 +196,7 @@ TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
     StringSource source(data);
-    const auto lists = CollectItemLists(source, keys, {64});
+    const auto lists = CollectFromStream(source, keys, {64});
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(lists[i].Text(), ListOf(data, keys[i], kDefaultBlockSize)) << keys[i];
         EXPECT_EQ(lists[i].Text(), ModelList(data, keys[i])) << keys[i];
@@ -237,9 +236,9 @@ std::string ListInRanges(const std::string& data, std::string_view key,
                          std::vector<std::uint64_t> cuts, std::size_t blockSize,
                          std::size_t chunk = SIZE_MAX) {
     test::MemoryData source(data, chunk, FailOnMisuse);
-    ScanOptions options(blockSize);
-    options.cuts = std::move(cuts);
-    return CollectItemLists(source, std::span(&key, 1), options).front().Text();
+    return hooks::CollectInRangesCutAt(source, std::span(&key, 1), ScanOptions(blockSize), cuts)
+        .front()
+        .Text();
 }
 
 TEST_P(Extraction, CutIntoRangesAtAnyByteGivesTheSameList) {
@@ -305,7 +304,7 @@ TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
             ScanOptions options(512);
             options.threads = threads;
             options.minRangeSize = 1;
-            EXPECT_EQ(CollectItemLists(source, std::span(&key, 1), options).front().Text(),
+            EXPECT_EQ(CollectInRanges(source, std::span(&key, 1), options).front().Text(),
                       ModelList(data, key));
         }
     }
@@ -314,7 +313,7 @@ TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
     ScanOptions options(512);
     options.threads = 2;
     options.minRangeSize = 1;
-    EXPECT_EQ(test::FailureOf([&] { CollectItemLists(shorter, std::span(&key, 1), options); }),
+    EXPECT_EQ(test::FailureOf([&] { CollectInRanges(shorter, std::span(&key, 1), options); }),
               "The file was changed while it was read");
 }
 
@@ -340,7 +339,7 @@ TEST(Threads, AFileScannedByManyThreadsGivesTheSameListsAsOne) {
 class Files : public testing::Test {
 protected:
     ScratchFolder folder;
-    ItemList buffer;
+    NameList buffer;
     const std::string listName = "List of items D-Grade.txt";
     const std::string items =
         "[a]\tcrystal_type=d\r\n[b]\tcrystal_type=c\r\n[c]\tcrystal_type=d\r\n";
@@ -349,7 +348,7 @@ protected:
 };
 
 TEST_F(Files, MakeItemListWritesTheListInTheCurrentFolder) {
-    ItemList list;
+    NameList list;
     MakeItemList("itemdata.txt", DGrade(), list);
     EXPECT_EQ(list.Text(), "c\r\na\r\n");
     EXPECT_EQ(list.Count(), 2u);
@@ -412,7 +411,7 @@ TEST_F(Files, AReadOnlyListIsNotReplacedAndTheMessageSaysWhy) {
 }
 
 TEST_F(Files, NulIsWrittenToNotReplaced) {
-    ItemList list;
+    NameList list;
     list.Add("x");
     EXPECT_NO_THROW(WriteListFile("NUL", list));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"itemdata.txt"});
@@ -425,7 +424,7 @@ TEST_F(Files, NamesInAnyScriptWork) {
     test::fs::current_path(place.parent_path());
     MakeItemList(place.filename(), DGrade(), buffer);
     EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
-    ItemList list;
+    NameList list;
     list.Add(reinterpret_cast<const char*>(u8"名前"));
     WriteListFile(test::fs::path(u8"Ünïcödé.txt"), list);
     EXPECT_EQ(ReadFile(test::fs::path(u8"Ünïcödé.txt")), "\xe5\x90\x8d\xe5\x89\x8d\r\n");
@@ -499,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Failures, testing::ValuesIn(kFailures),
 
 TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
     ScratchFolder folder;
-    ItemList list;
+    NameList list;
     list.Add("x");
     EXPECT_EQ(test::FailureOf([&] { WriteListFile("missing/List of items D-Grade.txt", list); }),
               "Cannot create file \"missing/List of items D-Grade.txt\". " +
@@ -544,7 +543,7 @@ TEST_F(Files, PathsOverTheOldWindowsLimitWork) {
     MakeItemList(data, DGrade(), buffer);
     EXPECT_EQ(ReadFile(deep / listName), "c\r\na\r\n");
     // Replaced, through a temporary file beside it.
-    WriteListFile(deep / listName, ItemList{});
+    WriteListFile(deep / listName, NameList{});
     EXPECT_EQ(ReadFile(deep / listName), "");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{std::string(100, 'a'), "itemdata.txt"}));
     std::vector<std::string> there;
@@ -601,7 +600,7 @@ TEST_F(Files, AFolderThatCannotBeEnteredIsNamedAndNothingMoves) {
 TEST(ReadErrors, EndTheRunWithTheSystemsReason) {
     test::FailingSource source;
     const std::string_view key = "crystal_type=d";
-    EXPECT_EQ(test::FailureOf([&] { CollectItemLists(source, std::span(&key, 1)); }),
+    EXPECT_EQ(test::FailureOf([&] { CollectFromStream(source, std::span(&key, 1)); }),
               "Input/output error");
 }
 

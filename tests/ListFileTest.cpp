@@ -3,8 +3,8 @@
 // errors for names that cannot be written.
 #include "Cli.h"
 #include "CliRun.h"
-#include "FileIO.h"
 #include "ItemList.h"
+#include "OutputFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ using test::ScratchFolder;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
-ItemList ListOf(std::initializer_list<std::string_view> names) {
-    ItemList list;
+NameList ListOf(std::initializer_list<std::string_view> names) {
+    NameList list;
     for (const auto name : names)
         list.Add(name);
     return list;
@@ -203,8 +203,8 @@ TEST(OwnStreams, AClosedOneIsAnError) {
 // Interrupted runs
 
 // A list big enough that writing it takes a while.
-ItemList BigList() {
-    ItemList list;
+NameList BigList() {
+    NameList list;
     const std::string name(4000, 'n');
     for (int i = 0; i < 64 * 1024; ++i)
         list.Add(name);
@@ -233,12 +233,12 @@ bool HasTemporaryFile(const ScratchFolder& folder) {
 // Starts a child that writes a big list over "List of items D-Grade.txt", waits until
 // `writing` says it is under way, sends it `signal`, and returns how it ended.
 template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing, bool unnamed) {
-    const ItemList big = BigList();
+    const NameList big = BigList();
     const pid_t child = ::fork();
     if (child == 0) {
         const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
         ::setrlimit(RLIMIT_CORE, &noCore);
-        AllowUnnamedTemporaries(unnamed);
+        hooks::AllowUnnamedTemporaries(unnamed);
         WriteListFile("List of items D-Grade.txt", big);
         ::_exit(0);
     }
@@ -311,9 +311,9 @@ TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
         SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
         ScratchFolder folder;
         WriteFile("List of items D-Grade.txt", "old\r\n");
-        const ItemList big = BigList();
+        const NameList big = BigList();
         const int status = InChildUnderLimit(
-            RLIMIT_FSIZE, 64 * 1024, [&] { AllowUnnamedTemporaries(unnamed); },
+            RLIMIT_FSIZE, 64 * 1024, [&] { hooks::AllowUnnamedTemporaries(unnamed); },
             [&] {
                 const std::string failure =
                     FailureOf([&] { WriteListFile("List of items D-Grade.txt", big); });
@@ -392,12 +392,12 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     for (const bool unnamed : {true, false}) {
         ScratchFolder folder;
-        AllowUnnamedTemporaries(unnamed);
+        hooks::AllowUnnamedTemporaries(unnamed);
         WriteFile("List of items D-Grade.txt", "old\r\n");
         WriteListFile("List of items D-Grade.txt", ListOf({"a", "b"}));
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "b\r\na\r\n");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-        AllowUnnamedTemporaries(true);
+        hooks::AllowUnnamedTemporaries(true);
     }
 }
 #endif

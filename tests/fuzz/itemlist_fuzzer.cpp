@@ -28,8 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // Either a set of grades from the table, or short keys cut from the data itself.
     std::vector<std::string> keys;
     if (choice & 0x80) {
-        for (std::size_t i = 0; i < 3 && i * 4 < data.size(); ++i)
-            keys.emplace_back(data.substr(i * 4, 1 + (choice >> (2 * i)) % 4));
+        // A key holds no line break: those bytes stand for others in the keys.
+        for (std::size_t i = 0; i < 3 && i * 4 < data.size(); ++i) {
+            std::string key(data.substr(i * 4, 1 + (choice >> (2 * i)) % 4));
+            std::replace(key.begin(), key.end(), '\n', 'k');
+            std::replace(key.begin(), key.end(), '\r', 'y');
+            keys.push_back(std::move(key));
+        }
     } else {
         for (std::size_t i = 0; i < sorvale::GradeTable.size(); ++i) {
             if ((choice >> 2) & (1u << (i % 5)) || i == 1)
@@ -39,17 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::vector<std::string_view> views(keys.begin(), keys.end());
 
     // Now and then the data is cut into ranges, at places the input picks.
-    std::vector<sorvale::ItemList> lists;
+    std::vector<sorvale::NameList> lists;
     if ((choice & 0x20) != 0 && !data.empty()) {
-        sorvale::ScanOptions options(block, kernel);
+        std::vector<std::uint64_t> cuts;
         for (std::size_t i = 0; i < 1 + choice % 5; ++i)
-            options.cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
-        std::sort(options.cuts.begin(), options.cuts.end());
+            cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
+        std::sort(cuts.begin(), cuts.end());
         sorvale::test::MemoryData ranges(data, 1 + (bytes[0] >> 4) * 7);
-        lists = sorvale::CollectItemLists(ranges, views, options);
+        lists = sorvale::hooks::CollectInRangesCutAt(ranges, views, {block, kernel}, cuts);
     } else {
         sorvale::test::MemorySource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
-        lists = sorvale::CollectItemLists(source, views, {block, kernel});
+        lists = sorvale::CollectFromStream(source, views, {block, kernel});
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string expected = sorvale::test::ModelList(data, keys[i]);

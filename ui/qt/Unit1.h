@@ -69,7 +69,7 @@ public:
     Ui::TForm1 ui;
     TOpenDialog OpenDialog1;
     // The last list made, kept until the next one.
-    sorvale::ItemList ListBuffer;
+    sorvale::NameList ListBuffer;
 
 public slots:
     void SpeedButton1Click();

@@ -35,7 +35,7 @@ public:
     HWND RadioButton[6]; // RadioButton1 to RadioButton6
     TOpenDialog OpenDialog1;
     // The last list made, kept until the next one.
-    sorvale::ItemList ListBuffer;
+    sorvale::NameList ListBuffer;
 
     void SpeedButton1Click();
     void BitBtn1Click();

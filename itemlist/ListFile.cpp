@@ -1,5 +1,9 @@
-// Replacing a list file, on top of the system's file operations in FileIO.h.
-#include "FileIO.h"
+// Replacing a list file, as policy over the system's file operations in OutputFile.h.
+#include "ListFile.h"
+
+#include "Errors.h"
+#include "OutputFile.h"
+#include "System.h"
 
 namespace sorvale {
 
@@ -18,7 +22,7 @@ namespace {
 }
 
 // Writes the text of `list`; returns 0 or the error of the first failure.
-int WriteAll(OutputFile& file, const ItemList& list) {
+int WriteAll(OutputFile& file, const NameList& list) {
     int error = 0;
     list.WriteText([&](std::string_view piece) {
         if (error == 0)
@@ -45,7 +49,7 @@ fs::path ResolveLinks(const fs::path& start, const fs::path& target) {
 }
 
 // Writes the list to a file opened in place, and closes it.
-void WriteInPlace(OutputFile& file, const fs::path& target, const ItemList& list) {
+void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list) {
     int error = WriteAll(file, list);
     if (const int closed = file.Close(); error == 0)
         error = closed;
@@ -55,7 +59,7 @@ void WriteInPlace(OutputFile& file, const fs::path& target, const ItemList& list
 
 } // namespace
 
-void WriteListFile(const fs::path& path, const ItemList& list, const fs::path& shownAs) {
+void WriteListFile(const fs::path& path, const NameList& list, const fs::path& shownAs) {
     // `target` is what messages call the file; `path` is what is opened.
     const fs::path& target = shownAs.empty() ? path : shownAs;
     OutputFile file;

@@ -1,102 +1,20 @@
-// The file operations of FileIO.h on POSIX systems.
-#include "FileIO.h"
-#include "Memory.h"
+#include "OutputFile.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
+#include <string>
 #include <string_view>
-#include <thread>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvale {
 
 namespace fs = std::filesystem;
-
-std::string SystemReason(int error) {
-    return std::strerror(error);
-}
-
-std::string DisplayName(const fs::path& path) {
-    return path.native();
-}
-
-InputFile::InputFile(const fs::path& path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer before we can refuse it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw ItemListError(errno == ENOENT ? "File not found" : SystemReason(errno));
-    struct stat st {};
-    const int error = ::fstat(fd, &st) != 0 ? errno : 0;
-    if (error != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (error != 0)
-            throw ItemListError(SystemReason(error));
-        throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
-    }
-    handle_ = fd;
-    expected_ = static_cast<std::uint64_t>(st.st_size);
-}
-
-std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, dst, capacity);
-        if (n >= 0)
-            return static_cast<std::size_t>(n);
-        if (errno != EINTR)
-            throw ItemListError(SystemReason(errno));
-    }
-}
-
-InputFile::~InputFile() {
-    ::close(static_cast<int>(handle_));
-}
-
-std::size_t InputFile::Read(char* dst, std::size_t capacity) {
-    for (;;) {
-        const ssize_t n = ::read(static_cast<int>(handle_), dst, capacity);
-        if (n > 0) {
-            got_ += static_cast<std::uint64_t>(n);
-            return static_cast<std::size_t>(n);
-        }
-        // An end before the size the file had when opened: it was cut short meanwhile, and
-        // a list made from part of it would be wrong.
-        if (n == 0 && got_ < expected_)
-            throw ItemListError("The file was changed while it was read");
-        if (n == 0)
-            return 0;
-        if (errno != EINTR)
-            throw ItemListError(SystemReason(errno));
-    }
-}
-
-std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
-    for (;;) {
-        const ssize_t n =
-            ::pread(static_cast<int>(handle_), dst, capacity, static_cast<off_t>(offset));
-        if (n >= 0)
-            return static_cast<std::size_t>(n);
-        if (errno != EINTR)
-            throw ItemListError(SystemReason(errno));
-    }
-}
-
-void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
-    ReadExactlyAt(offset, dst, size); // pread leaves the position Read reads from alone
-}
-
-// ---------------------------------------------------------------------------------------
-// Temporary files and interrupts
 
 namespace {
 
@@ -153,8 +71,9 @@ void IgnoreFileSizeSignal() {
     });
 }
 
-// Puts a temporary file's name where the handler finds it; -1 if there is no room.
-int Remember(const fs::path& path) {
+} // namespace
+
+int OutputFile::Remember(const fs::path& path) {
     const std::string& name = path.native();
     if (name.size() >= kNameRoom)
         return -1;
@@ -170,34 +89,20 @@ int Remember(const fs::path& path) {
     return -1;
 }
 
-void Forget(int slot) {
+void OutputFile::Forget(int slot) {
     if (slot >= 0)
         slotState[slot].store(0);
 }
 
-// Gives `make` short temporary names in `folder`, each remembered for the interrupt
-// handler, until it makes one (returns 0) or fails other than on a name that is taken.
-// Returns 0 or the error; `name` and `slot` are those of the file made (empty and -1 when
-// none was).
-template <class Make>
-int MakeTemporaryName(const fs::path& folder, fs::path& name, int& slot, Make&& make) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0;; ++attempt) {
-        name = folder / (".sorvale-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++) + ".tmp");
-        // Remembered first, so that an interrupt cannot come between making and noting it.
-        slot = Remember(name);
-        const int error = make(name);
-        if (error == 0)
-            return 0;
-        Forget(slot);
-        slot = -1;
-        if (error != EEXIST || attempt > 100) {
-            name.clear(); // nothing was made: nothing to remove later
-            return error;
-        }
-    }
+fs::path OutputFile::TemporaryPath(const fs::path& folder, unsigned n) {
+    return folder / (".sorvale-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
 }
+
+bool OutputFile::NameTaken(int error) {
+    return error == EEXIST;
+}
+
+namespace {
 
 // "/dev/fd/N" and the like: N, or -1 for any other name.
 int OwnStream(const std::string& name) {
@@ -231,16 +136,6 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
-} // namespace
-
-void AllowUnnamedTemporaries(bool allow) {
-    allowUnnamed = allow;
-}
-
-OutputFile::~OutputFile() {
-    Discard();
-}
-
 // Which of the program's standard output streams `path` names, whatever the spelling
 // (//dev/stdout, /dev/./stdout, /proc/thread-self/fd/1, a link to one, or the very file
 // standard output was opened on): the same open file, by device and inode. -1 for none.
@@ -256,6 +151,12 @@ int SameAsStandardStream(const fs::path& path) {
             return fd;
     }
     return -1;
+}
+
+} // namespace
+
+void hooks::AllowUnnamedTemporaries(bool allow) {
+    allowUnnamed = allow;
 }
 
 int OutputFile::OpenOwnStream(const fs::path& path, bool& opened) {
@@ -306,7 +207,7 @@ int OutputFile::CreateTemporary(const fs::path& folder) {
     }
 #endif
     // A short name, so that any name the file system takes can be replaced.
-    return MakeTemporaryName(folder, temp_, slot_, [this](const fs::path& name) {
+    return MakeTemporary(folder, [this](const fs::path& name) {
         // 0666 less the umask: the permissions of any newly created file.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -327,7 +228,7 @@ int OutputFile::Commit(const fs::path& target) {
         // A name can only be given to a new entry: a short-lived one first, then that is
         // renamed over the target in one step.
         const std::string self = "/proc/self/fd/" + std::to_string(handle_);
-        error = MakeTemporaryName(folder, temp_, slot_, [&self](const fs::path& name) {
+        error = MakeTemporary(folder, [&self](const fs::path& name) {
             return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
                        ? 0
                        : errno;
@@ -382,30 +283,6 @@ void OutputFile::Discard() noexcept {
     unnamed_ = false;
 }
 
-unsigned AvailableCores() {
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-int ChangeFolder(const fs::path& folder) {
-    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
-}
-
-fs::path CurrentFolder() {
-    // getcwd with no buffer allocates one as long as the name needs.
-    char* name = ::getcwd(nullptr, 0);
-    if (name == nullptr)
-        return {};
-    fs::path folder(name);
-    std::free(name);
-    return folder;
-}
-
 bool IsFolder(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -417,23 +294,6 @@ int FolderError() {
 
 int LinkLoopError() {
     return ELOOP;
-}
-
-char* AllocateBlock(std::size_t size) {
-    void* bytes = nullptr;
-    if (size >= kLargeBlockSize) {
-        size = (size + kLargeBlockSize - 1) / kLargeBlockSize * kLargeBlockSize;
-        bytes = std::aligned_alloc(kLargeBlockSize, size);
-#ifdef MADV_HUGEPAGE
-        if (bytes != nullptr)
-            ::madvise(bytes, size, MADV_HUGEPAGE); // a hint; nothing is lost if refused
-#endif
-    } else {
-        bytes = std::malloc(size);
-    }
-    if (bytes == nullptr)
-        throw std::bad_alloc();
-    return static_cast<char*>(bytes);
 }
 
 } // namespace sorvale

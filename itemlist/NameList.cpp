@@ -1,7 +1,7 @@
 // The storage of a list: blocks that never move, each filled from its end.
-#include "ItemList.h"
+#include "NameList.h"
 
-#include "Memory.h"
+#include "System.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 namespace sorvale {
 
-void ItemList::Add(std::string_view name) {
+void NameList::Add(std::string_view name) {
     const std::size_t need = name.size() + 2;
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < need) {
         // A small first block for short lists, then large ones that the system can back
@@ -31,7 +31,7 @@ void ItemList::Add(std::string_view name) {
     ++count_;
 }
 
-void ItemList::Join(ItemList&& newer) {
+void NameList::Join(NameList&& newer) {
     // Blocks are kept oldest first; each holds its entries newest first.
     blocks_.insert(blocks_.end(), std::make_move_iterator(newer.blocks_.begin()),
                    std::make_move_iterator(newer.blocks_.end()));
@@ -42,16 +42,16 @@ void ItemList::Join(ItemList&& newer) {
     newer.size_ = 0;
 }
 
-void ItemList::FreeBlock::operator()(char* bytes) const noexcept {
+void NameList::FreeBlock::operator()(char* bytes) const noexcept {
     std::free(bytes);
 }
 
-void ItemList::WriteText(const std::function<void(std::string_view)>& write) const {
+void NameList::WriteText(const std::function<void(std::string_view)>& write) const {
     for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
         write({block->bytes.get() + block->capacity - block->used, block->used});
 }
 
-std::string ItemList::Text() const {
+std::string NameList::Text() const {
     std::string text;
     text.reserve(size_);
     WriteText([&](std::string_view piece) { text.append(piece); });

@@ -1,0 +1,25 @@
+#include "Errors.h"
+
+#include <exception>
+#include <new>
+
+namespace sorvale {
+
+void ThrowChangedWhileRead() {
+    throw ItemListError("The file was changed while it was read");
+}
+
+std::string CurrentErrorMessage() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        // Most often a name too long to hold, say in a line of gigabytes after a "[".
+        return "Not enough memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An unknown error occurred.";
+    }
+}
+
+} // namespace sorvale

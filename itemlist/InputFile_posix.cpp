@@ -1,0 +1,68 @@
+#include "InputFile.h"
+
+#include "Errors.h"
+#include "System.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvale {
+
+namespace {
+
+// read or pread, again when a signal interrupts it; failures are errors.
+template <class Call> std::size_t Retrying(Call&& call) {
+    for (;;) {
+        const ssize_t n = call();
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw ItemListError(SystemReason(errno));
+    }
+}
+
+} // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer before we can refuse it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw ItemListError(errno == ENOENT ? "File not found" : SystemReason(errno));
+    struct stat st {};
+    const int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (error != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error != 0)
+            throw ItemListError(SystemReason(error));
+        throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
+    }
+    handle_ = fd;
+    expected_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+InputFile::~InputFile() {
+    ::close(static_cast<int>(handle_));
+}
+
+std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
+    return Retrying([&] { return ::read(static_cast<int>(handle_), dst, capacity); });
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
+    return Retrying([&] {
+        return ::pread(static_cast<int>(handle_), dst, capacity, static_cast<off_t>(offset));
+    });
+}
+
+void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
+    ReadExactlyAt(offset, dst, size); // pread leaves the position Read reads from alone
+}
+
+std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
+    return Retrying([&] { return ::read(STDIN_FILENO, dst, capacity); });
+}
+
+} // namespace sorvale

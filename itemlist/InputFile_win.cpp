@@ -1,0 +1,94 @@
+#include "InputFile.h"
+
+#include "Errors.h"
+#include "System.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace sorvale {
+
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// One ReadFile of at most a gibibyte, at `at` when given; returns how many bytes it gave,
+// and 0 at the end of the data (a pipe whose writer closed its end has ended too).
+std::size_t ReadSome(HANDLE file, char* dst, std::size_t capacity, OVERLAPPED* at = nullptr) {
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+    if (!::ReadFile(file, dst, want, &got, at)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE)
+            return 0;
+        throw ItemListError(SystemReason(static_cast<int>(error)));
+    }
+    return got;
+}
+
+} // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) {
+    const std::wstring name = SystemPath(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw ItemListError(std::strerror(EISDIR));
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        throw ItemListError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                                ? "File not found"
+                                : SystemReason(static_cast<int>(error)));
+    }
+    LARGE_INTEGER size{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
+        ::CloseHandle(file);
+        throw ItemListError("Not a regular file");
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    expected_ = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+InputFile::~InputFile() {
+    ::CloseHandle(AsHandle(handle_));
+}
+
+std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
+    return ReadSome(AsHandle(handle_), dst, capacity);
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ReadSome(AsHandle(handle_), dst, capacity, &at);
+}
+
+void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
+    // A read at an offset moves the file's position: it is put back for the next Read,
+    // however this one ends.
+    LARGE_INTEGER position{};
+    ::SetFilePointerEx(AsHandle(handle_), {}, &position, FILE_CURRENT);
+    struct PutBack {
+        HANDLE file;
+        LARGE_INTEGER position;
+        ~PutBack() { ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN); }
+    } putBack{AsHandle(handle_), position};
+    ReadExactlyAt(offset, dst, size);
+}
+
+std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
+    return ReadSome(::GetStdHandle(STD_INPUT_HANDLE), dst, capacity);
+}
+
+} // namespace sorvale

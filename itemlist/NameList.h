@@ -1,0 +1,50 @@
+// The storage of a list: the names of the items of one grade, as the text of the list
+// file, newest first.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvale {
+
+// The text of a list is each name followed by CR LF, the name found last first. It is kept
+// that way as it grows, in blocks that are never moved: each block fills from its end, and
+// the newest block comes first.
+class NameList {
+public:
+    std::size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    // Bytes in the text.
+    std::size_t Size() const { return size_; }
+
+    // Adds the newest entry.
+    void Add(std::string_view name);
+    // Puts the entries of `newer`, all found after these, in front of them, without
+    // copying them.
+    void Join(NameList&& newer);
+
+    // The text, newest first.
+    std::string Text() const;
+    // Hands the text to `write` in consecutive pieces (a block each), without building it
+    // whole.
+    void WriteText(const std::function<void(std::string_view)>& write) const;
+
+private:
+    struct FreeBlock {
+        void operator()(char* bytes) const noexcept;
+    };
+    struct Block {
+        std::unique_ptr<char[], FreeBlock> bytes;
+        std::size_t used = 0;     // the last `used` bytes hold entries
+        std::size_t capacity = 0; // bytes allocated
+    };
+    std::vector<Block> blocks_; // oldest first; each holds its entries newest first
+    std::size_t count_ = 0;     // entries in all blocks
+    std::size_t size_ = 0;      // bytes of text in all blocks
+};
+
+} // namespace sorvale

@@ -1,0 +1,31 @@
+#include "OutputFile.h"
+
+#include <atomic>
+
+namespace sorvale {
+
+namespace fs = std::filesystem;
+
+int OutputFile::MakeTemporary(const fs::path& folder,
+                              const std::function<int(const fs::path&)>& make) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        temp_ = TemporaryPath(folder, counter++);
+        slot_ = Remember(temp_);
+        const int error = make(temp_);
+        if (error == 0)
+            return 0;
+        // Nothing was made: nothing to remove later.
+        Forget(slot_);
+        slot_ = -1;
+        temp_.clear();
+        if (!NameTaken(error) || attempt > 100)
+            return error;
+    }
+}
+
+OutputFile::~OutputFile() {
+    Discard();
+}
+
+} // namespace sorvale

@@ -1,0 +1,41 @@
+// What the engine needs of the operating system besides files: its words for an error,
+// names as text, the cores it may use, large blocks of memory and the current folder.
+// System_posix.cpp and System_win.cpp provide them.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sorvale {
+
+// The system's own words for an error number (errno, or a Windows error code).
+std::string SystemReason(int error);
+
+// A path as 8-bit text for messages: its bytes where names are bytes, UTF-8 on Windows.
+std::string DisplayName(const std::filesystem::path& path);
+
+// How many cores this process may run on (its affinity, where the system has one).
+unsigned AvailableCores();
+
+// Memory for the blocks of a list, to be released with std::free. Blocks of
+// kLargeBlockSize or more are aligned so that the system may back them with huge pages.
+// Throws std::bad_alloc.
+inline constexpr std::size_t kLargeBlockSize = 2 * 1024 * 1024;
+char* AllocateBlock(std::size_t size);
+
+// Makes `folder` the current folder; returns 0 or the system's error number.
+int ChangeFolder(const std::filesystem::path& folder);
+// The current folder; empty when the system cannot tell it (it was removed, say).
+std::filesystem::path CurrentFolder();
+
+#ifdef _WIN32
+// `path` as Windows' file calls take it: as it is, or past MAX_PATH in its \\?\ form.
+std::wstring SystemPath(const std::filesystem::path& path);
+// UTF-16 text as UTF-8, and back; text that is not valid becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view text);
+std::wstring WideFromUtf8(std::string_view text);
+#endif
+
+} // namespace sorvale

@@ -1,0 +1,67 @@
+#include "System.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace sorvale {
+
+namespace fs = std::filesystem;
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
+std::string DisplayName(const fs::path& path) {
+    return path.native();
+}
+
+unsigned AvailableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+char* AllocateBlock(std::size_t size) {
+    void* bytes = nullptr;
+    if (size >= kLargeBlockSize) {
+        size = (size + kLargeBlockSize - 1) / kLargeBlockSize * kLargeBlockSize;
+        bytes = std::aligned_alloc(kLargeBlockSize, size);
+#ifdef MADV_HUGEPAGE
+        if (bytes != nullptr)
+            ::madvise(bytes, size, MADV_HUGEPAGE); // a hint; nothing is lost if refused
+#endif
+    } else {
+        bytes = std::malloc(size);
+    }
+    if (bytes == nullptr)
+        throw std::bad_alloc();
+    return static_cast<char*>(bytes);
+}
+
+int ChangeFolder(const fs::path& folder) {
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
+fs::path CurrentFolder() {
+    // getcwd with no buffer allocates one as long as the name needs.
+    char* name = ::getcwd(nullptr, 0);
+    if (name == nullptr)
+        return {};
+    fs::path folder(name);
+    std::free(name);
+    return folder;
+}
+
+} // namespace sorvale

@@ -1,0 +1,107 @@
+#include "System.h"
+
+#include <cstdlib>
+#include <new>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace sorvale {
+
+namespace fs = std::filesystem;
+
+std::string Utf8FromWide(std::wstring_view text) {
+    const int length = static_cast<int>(text.size());
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring WideFromUtf8(std::string_view text) {
+    const int length = static_cast<int>(text.size());
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+std::string SystemReason(int error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text, length))
+                                    : "Error " + std::to_string(error);
+    ::LocalFree(text);
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+// Past MAX_PATH a path works on every Windows only in its \\?\ form, absolute and with
+// backslashes alone; Windows 10 takes long plain paths too, but only where the machine's
+// long-path setting is on. 248 leaves room for an 8.3 name in a folder's path, the limit
+// for folders.
+std::wstring SystemPath(const fs::path& path) {
+    const std::wstring& name = path.native();
+    if (name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0)
+        return name;
+    const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size < 248)
+        return name;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return name;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
+    return L"\\\\?\\" + full;
+}
+
+std::string DisplayName(const fs::path& path) {
+    return Utf8FromWide(path.native());
+}
+
+unsigned AvailableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(__builtin_popcountll(process));
+    return 1;
+}
+
+char* AllocateBlock(std::size_t size) {
+    void* bytes = std::malloc(size);
+    if (bytes == nullptr)
+        throw std::bad_alloc();
+    return static_cast<char*>(bytes);
+}
+
+int ChangeFolder(const fs::path& folder) {
+    return ::SetCurrentDirectoryW(SystemPath(folder).c_str()) ? 0
+                                                              : static_cast<int>(::GetLastError());
+}
+
+fs::path CurrentFolder() {
+    std::wstring name(::GetCurrentDirectoryW(0, nullptr), L'\0');
+    const DWORD length =
+        name.empty() ? 0 : ::GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
+    if (length == 0 || length >= name.size())
+        return {};
+    name.resize(length);
+    // Named as the user knows it, without the long-path prefix it may have been set with.
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return fs::path(L"\\\\" + name.substr(8));
+    if (name.rfind(L"\\\\?\\", 0) == 0)
+        return fs::path(name.substr(4));
+    return fs::path(name);
+}
+
+} // namespace sorvale
