@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "ItemList.h"
 
 #include <exception>
 #include <iostream>
@@ -24,13 +25,8 @@ int main() {
     int argc = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) {
-        const int size =
-            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
-        args.push_back(std::move(arg));
-    }
+    for (int i = 0; i < argc; ++i)
+        args.push_back(sorvale::Utf8FromWide(wide[i]));
     ::LocalFree(wide);
     std::vector<const char*> argv;
     for (const auto& arg : args)
@@ -47,8 +43,8 @@ int main() {
     // The last line of defence: whatever escaped is said, not an abort.
     try {
         status = sorvale::RunCli(argc, argv.data(), out ? *out : std::cout, err ? *err : std::cerr);
-    } catch (const std::exception& e) {
-        (err ? *err : std::cerr) << "sorvale-cli: " << e.what() << '\n';
+    } catch (...) {
+        (err ? *err : std::cerr) << "sorvale-cli: " << sorvale::CurrentErrorMessage() << '\n';
     }
     if (out)
         out->flush();
@@ -61,8 +57,8 @@ int main(int argc, char** argv) {
     // The last line of defence: whatever escaped is said, not an abort.
     try {
         return sorvale::RunCli(argc, argv, std::cout, std::cerr);
-    } catch (const std::exception& e) {
-        std::cerr << "sorvale-cli: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "sorvale-cli: " << sorvale::CurrentErrorMessage() << '\n';
         return 1;
     }
 }

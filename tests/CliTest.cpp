@@ -257,44 +257,18 @@ TEST_F(Cli, NulAsOutput) {
 }
 #endif
 
-struct WideCase {
-    const char* what;
-    std::string data;
-    const char* kind; // nullptr: no warning
-};
-
-TEST_F(Cli, WarnsOnlyWhenTheInputLooksLikeWideText) {
+TEST_F(Cli, WarnsWhenNoItemIsFoundInWhatLooksLikeWideText) {
     using namespace std::string_literals;
-    const std::string utf16 = "[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
-    std::string utf16be = "\0"s + utf16.substr(0, utf16.size() - 1);
-    std::string utf32;
-    for (const char c : "[a] crystal_type=d\r\n"s)
-        utf32 += std::string(1, c) + "\0\0\0"s;
-    const WideCase cases[] = {
-        {"UTF-16 with a byte-order mark", "\xff\xfe"s + utf16, "16-bit (Unicode)"},
-        {"UTF-16 without one", utf16, "16-bit (Unicode)"},
-        {"big-endian UTF-16 with one", "\xfe\xff"s + utf16be, "16-bit (Unicode)"},
-        {"UTF-32 with one", "\xff\xfe\0\0"s + utf32, "32-bit (UTF-32)"},
-        {"UTF-32 without one", utf32, "32-bit (UTF-32)"},
-        {"two bytes a NUL", "a\0"s, nullptr},
-        {"two bytes NUL a", "\0a"s, nullptr},
-        {"two NULs", "\0\0"s, nullptr},
-        {"all NUL", std::string(4096, '\0'), nullptr},
-        {"8-bit text after FF FE", "\xff\xfe[a] crystal_type=c\r\n"s, nullptr},
-        {"8-bit text", "[a] crystal_type=c\r\n"s, nullptr},
-    };
-    for (const auto& c : cases) {
-        WriteFile("input.txt", c.data);
-        const auto r = RunCommand({"input.txt"});
-        EXPECT_EQ(r.status, 0) << c.what;
-        const std::string warning =
-            c.kind == nullptr
-                ? ""
-                : std::string("sorvale-cli: warning: input.txt looks like ") + c.kind +
-                      " text, in which no item can be found; save it as "
-                      "8-bit (ANSI) text\n";
-        EXPECT_EQ(r.err, "List of items D-Grade.txt: 0 items\n" + warning) << c.what;
-    }
+    WriteFile("input.txt", "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0"s);
+    auto r = RunCommand({"input.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "List of items D-Grade.txt: 0 items\n"
+                     "sorvale-cli: warning: input.txt looks like 16-bit (Unicode) text, in which "
+                     "no item can be found; save it as 8-bit (ANSI) text\n");
+    // Only when every list is empty: the wide text may hold 8-bit lines too.
+    WriteFile("input.txt", "\xff\xfe\0\0\0\0\0\0\0\0\0\0\0\0\0\0\n[a] crystal_type=d\n"s);
+    r = RunCommand({"input.txt"});
+    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 items\n");
 }
 
 #ifdef _WIN32

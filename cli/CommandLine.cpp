@@ -1,0 +1,135 @@
+#include "CommandLine.h"
+
+#include "ItemList.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+namespace sorvale {
+
+namespace {
+
+constexpr std::size_t kNoGrade = 0;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The grades a --grade value names, as indexes into GradeTable; empty when it names none.
+std::vector<std::size_t> GradesNamed(const std::string& value) {
+    const std::string word = Lower(value);
+    if (word == "all")
+        return {1, 2, 3, 4, 5};
+    if (word == "none")
+        return {kNoGrade};
+    for (std::size_t i = 0; i < GradeTable.size(); ++i) {
+        const std::string& caption = GradeTable[i].Caption;
+        if (word == Lower(caption) || (i != kNoGrade && word == Lower(caption.substr(0, 1))))
+            return {i};
+    }
+    return {};
+}
+
+CommandLine Show(std::string text) {
+    return {CommandLine::Kind::Show, {}, std::move(text)};
+}
+
+CommandLine UsageError(std::string message) {
+    return {CommandLine::Kind::UsageError, {}, std::move(message)};
+}
+
+// A second grade after one -g is most often what ended up as an extra argument, the first
+// grade having been taken as the item data file: the message says so.
+std::string ExtrasMessage(std::string message, int argc, const char* const* argv,
+                          const std::string& input) {
+    for (int i = 1; i < argc && !input.empty(); ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-g" || arg == "--grade" || arg.starts_with("--grade="))
+            return message + " (\"" + input + "\" was taken as ITEMDATA: -g takes one grade " +
+                   "each time, as in -g D -g C)";
+    }
+    return message;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CLI::App app{"Writes the names of every item of a grade, newest first, to \"List of items "
+                 "<grade>.txt\"."};
+    app.name("sorvale-cli");
+    app.set_version_flag("--version", "sorvale-cli " SORVALE_VERSION "\n"
+                                      "Copyright (C) 2026 The Sorvale developers.\n"
+                                      "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                                      "This is free software: you are free to change and "
+                                      "redistribute it.\n"
+                                      "There is NO WARRANTY, to the extent permitted by law.");
+    // Only -x and --xxx are options, on every system: "/items/itemdata.txt" is a path.
+    app.allow_windows_style_options(false);
+
+    CliOptions options;
+    std::vector<std::string> gradeWords;
+    // One value each time: "--" after it still ends the options.
+    app.add_option("-g,--grade", gradeWords,
+                   "D, C, B, A, S, none or all (any letter case; D-Grade and the like too). "
+                   "Repeatable; default D")
+        ->type_name("GRADE")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    auto* dirOption = app.add_option("-d,--directory", options.directory,
+                                     "Folder the list files go to (default: the current one)")
+                          ->type_name("DIR");
+    app.add_option("-o,--output", options.output,
+                   "With one grade: write the list to FILE (- for standard output)")
+        ->type_name("FILE")
+        ->excludes(dirOption);
+    app.add_flag("-q,--quiet", options.quiet, "Do not report how many items each list has");
+    options.threads = AvailableCores();
+    app.add_option("-j,--threads", options.threads,
+                   "How many threads scan a large file (default: one per core)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 256u));
+    app.add_option("ITEMDATA", options.input,
+                   "The item data file (8-bit text); - for standard input")
+        ->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return Show(app.help());
+    } catch (const CLI::CallForVersion& e) {
+        return Show(std::string(e.what()) + '\n');
+    } catch (const CLI::ExtrasError& e) {
+        return UsageError(ExtrasMessage(e.what(), argc, argv, options.input));
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
+    }
+
+    for (const auto& [name, value] :
+         {std::pair{"--output", &options.output}, {"--directory", &options.directory}}) {
+        if (app.count(name) > 0 && value->empty())
+            return UsageError(std::string(name) + " needs a name");
+    }
+    if (gradeWords.empty())
+        gradeWords.push_back("D");
+    for (const auto& word : gradeWords) {
+        const auto named = GradesNamed(word);
+        if (named.empty())
+            return UsageError("unknown grade \"" + word + "\" (use D, C, B, A, S, none or all)");
+        for (const auto index : named) {
+            if (std::find(options.grades.begin(), options.grades.end(), index) ==
+                options.grades.end())
+                options.grades.push_back(index);
+        }
+    }
+    if (!options.output.empty() && options.grades.size() != 1)
+        return UsageError("--output takes exactly one grade");
+    return {CommandLine::Kind::Run, std::move(options), {}};
+}
+
+} // namespace sorvale
