@@ -8,21 +8,10 @@
 #endif
 #include <windows.h>
 
+#include "System.h"
+
 #include <fstream>
 #include <string>
-
-namespace {
-
-std::string Utf8(const std::wstring& wide) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                          nullptr, nullptr);
-    return text;
-}
-
-} // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3)
@@ -55,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
                                       COORD{0, y}, &read);
         row.resize(read);
         row.erase(row.find_last_not_of(L' ') + 1);
-        out << Utf8(row) << "\n";
+        out << sorvale::Utf8FromWide(row) << "\n";
     }
     return out ? 0 : 5;
 }

@@ -508,7 +508,7 @@ TEST_F(Win32WindowsTest, AFolderGoneByTheTimeTheListIsMadeIsNamed) {
     const std::wstring said =
         L"Cannot make \"" + (fs::current_path() / "gone").wstring() + L"\" the current folder. ";
     EXPECT_EQ(seen.text.substr(0, said.size()), said);
-    EXPECT_NE(seen.text.find(L"not found"), std::wstring::npos) << Narrow(seen.text);
+    EXPECT_NE(seen.text.find(L"not found"), std::wstring::npos) << sorvale::Utf8FromWide(seen.text);
     EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_ERROR));
 }
 
@@ -535,7 +535,7 @@ TEST_F(Win32WindowsTest, AListThatCannotBeWrittenShowsWhy) {
     EXPECT_EQ(seen.text.rfind(
                   L"Cannot create file \"" + Absolute("List of items D-Grade.txt") + L"\". ", 0),
               0u)
-        << Narrow(seen.text);
+        << sorvale::Utf8FromWide(seen.text);
     EXPECT_EQ(form1->ListBuffer.Text(), "other\r\n") << "the list was made all the same";
 }
 

@@ -2,19 +2,14 @@
 
 #include "Unit2.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 
 #include <algorithm>
-#include <exception>
-#include <new>
 
 namespace {
 
@@ -42,84 +37,6 @@ public:
 };
 
 } // namespace
-
-void PrepareForm(QWidget* form) {
-    // "MS Sans Serif" where installed, else the application's font. Resolved when the
-    // font is first used, by the font matcher: asking the font database whether the
-    // family exists would load every font on the system first, and slow the start.
-    QFont font = QApplication::font();
-    font.setFamilies({"MS Sans Serif", font.family()});
-    font.setPointSize(8);
-    form->setFont(font);
-    const auto fit = [](QWidget* widget) {
-        const int need = widget->sizeHint().width();
-        if (need > widget->width())
-            widget->resize(need, widget->height());
-    };
-    for (QLabel* label : form->findChildren<QLabel*>())
-        fit(label);
-    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
-        fit(button);
-}
-
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName("Sorvale");
-    setApplicationVersion(SORVALE_VERSION);
-    setDesktopFileName("org.example.Sorvale");
-    // Small icons with their sizes given: none is read before the window system asks.
-    QIcon icon;
-    icon.addFile(":/sorvale-32.png", QSize(32, 32));
-    icon.addFile(":/sorvale-64.png", QSize(64, 64));
-    setWindowIcon(icon);
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        HandleException();
-    }
-    return false;
-}
-
-void TApplication::HandleException() noexcept {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        ShowException(tr("Not enough memory"));
-    } catch (const std::exception& e) {
-        ShowException(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ShowException(tr("An unknown error occurred."));
-    }
-}
-
-void TApplication::ShowException(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
-}
-
-TOpenDialog::TOpenDialog(QWidget* parent) : parent_(parent) {}
-
-bool TOpenDialog::Execute() {
-    // Made when first needed: building a file dialog is a good part of a window's start.
-    if (dialog_ == nullptr) {
-        dialog_ = new QFileDialog(parent_);
-        // Any name may be confirmed, even one of a file that does not exist.
-        dialog_->setFileMode(QFileDialog::AnyFile);
-        dialog_->setAcceptMode(QFileDialog::AcceptOpen);
-    }
-    if (!FileName.isEmpty())
-        dialog_->selectFile(FileName);
-    const bool accepted = dialog_->exec() == QDialog::Accepted;
-    // A name confirmed with Enter while its completions were shown leaves their list open
-    // after the dialog has closed, where it would take the next click.
-    for (QCompleter* completer : dialog_->findChildren<QCompleter*>())
-        completer->popup()->hide();
-    if (!accepted || dialog_->selectedFiles().isEmpty())
-        return false;
-    FileName = QFileInfo(dialog_->selectedFiles().constFirst()).absoluteFilePath();
-    return true;
-}
 
 TForm1::TForm1(TForm2* about, QWidget* parent) : QWidget(parent), OpenDialog1(this), about_(about) {
     ui.setupUi(this);
@@ -154,7 +71,7 @@ void TForm1::BitBtn1Click() {
         return;
     // The file confirmed in the dialog, not whatever the path box holds.
     if (OpenDialog1.FileName.isEmpty()) {
-        QMessageBox::information(this, windowTitle(), tr("Select the file"));
+        ShowMessage(this, tr("Select the file"));
         return;
     }
     const WaitCursor wait;

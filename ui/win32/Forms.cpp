@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "ItemList.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -8,50 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The per-monitor DPI functions came with Windows 10; older systems get the system's DPI.
-template <class Function> Function UserFunction(const char* name) {
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
-}
-
-UINT WindowDpi(HWND window) {
-    static const auto getDpiForWindow = UserFunction<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
-    if (getDpiForWindow != nullptr) {
-        if (const UINT dpi = getDpiForWindow(window))
-            return dpi;
-    }
-    const HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-// The window size that gives a client area of `width` × `height` at `dpi`.
-SIZE FrameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
-    static const auto adjustForDpi =
-        UserFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
-    RECT rect{0, 0, width, height};
-    if (adjustForDpi == nullptr || !adjustForDpi(&rect, style, FALSE, exStyle, dpi))
-        ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
-    return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
-LOGFONTW MessageFont(UINT dpi) {
-    static const auto parametersForDpi =
-        UserFunction<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (parametersForDpi == nullptr ||
-        !parametersForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
-        ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return metrics.lfMessageFont;
-}
-
-int CALLBACK NoteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
 
 // A label or radio button whose text would be clipped is widened just enough, keeping its
 // place: fonts differ from system to system.
@@ -83,56 +41,11 @@ int FittingWidth(HWND control, const ControlDefinition& definition, HFONT font, 
 
 } // namespace
 
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty())
-        return {};
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                          size);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-    if (wide.empty())
-        return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                          nullptr, nullptr);
-    return utf8;
-}
-
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
-}
-
-bool FontInstalled(const wchar_t* face) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
-    bool found = false;
-    const HDC screen = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(screen, &wanted, NoteFont, reinterpret_cast<LPARAM>(&found), 0);
-    ::ReleaseDC(nullptr, screen);
-    return found;
-}
-
-HFONT CreateFormFont(UINT dpi) {
-    static const bool classic = FontInstalled(L"MS Sans Serif");
-    LOGFONTW font = MessageFont(dpi);
-    if (classic)
-        ::lstrcpynW(font.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
-    font.lfHeight = -::MulDiv(8, static_cast<int>(dpi), 72);
-    font.lfWidth = 0;
-    font.lfWeight = FW_NORMAL;
-    font.lfItalic = FALSE;
-    return ::CreateFontIndirectW(&font);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -365,13 +278,9 @@ int TApplication::Run(TForm& mainForm, int show) {
 
 void TApplication::HandleException() noexcept {
     try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        ShowException(L"Not enough memory");
-    } catch (const std::exception& e) {
-        ShowException(Widen(e.what()));
+        ShowException(sorvale::WideFromUtf8(sorvale::CurrentErrorMessage()));
     } catch (...) {
-        ShowException(L"An unknown error occurred.");
+        ShowException(L"Not enough memory"); // not even for the message
     }
 }
 

@@ -8,13 +8,12 @@
 #endif
 #include <windows.h>
 
+#include "Scaling.h"
+
 #include <span>
 #include <string>
 #include <string_view>
 
-// UTF-16 for the system, UTF-8 for the engine's messages and names.
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
 // A window's text.
 std::wstring WindowText(HWND window);
 
@@ -109,7 +108,3 @@ public:
     }
 };
 
-// The font of the forms: "MS Sans Serif" 8 pt where installed, else the system's dialog
-// font at 8 pt, for `dpi`.
-HFONT CreateFormFont(UINT dpi);
-bool FontInstalled(const wchar_t* face);

@@ -136,7 +136,7 @@ void TForm1::BitBtn1Click() {
     sorvale::GradeOption grade;
     for (std::size_t i = 0; i < std::size(RadioButton); ++i) {
         if (::SendMessageW(RadioButton[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
-            grade = {Narrow(WindowText(RadioButton[i])), sorvale::GradeTable[i].Key};
+            grade = {sorvale::Utf8FromWide(WindowText(RadioButton[i])), sorvale::GradeTable[i].Key};
             break;
         }
     }

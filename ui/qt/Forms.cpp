@@ -1,0 +1,58 @@
+#include "Forms.h"
+
+#include "ItemList.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+
+void PrepareForm(QWidget* form) {
+    // "MS Sans Serif" where installed, else the application's font. Resolved when the
+    // font is first used, by the font matcher: asking the font database whether the
+    // family exists would load every font on the system first, and slow the start.
+    QFont font = QApplication::font();
+    font.setFamilies({"MS Sans Serif", font.family()});
+    font.setPointSize(8);
+    form->setFont(font);
+    const auto fit = [](QWidget* widget) {
+        const int need = widget->sizeHint().width();
+        if (need > widget->width())
+            widget->resize(need, widget->height());
+    };
+    for (QLabel* label : form->findChildren<QLabel*>())
+        fit(label);
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        fit(button);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName("Sorvale");
+    setApplicationVersion(SORVALE_VERSION);
+    setDesktopFileName("org.example.Sorvale");
+    // Small icons with their sizes given: none is read before the window system asks.
+    QIcon icon;
+    icon.addFile(":/sorvale-32.png", QSize(32, 32));
+    icon.addFile(":/sorvale-64.png", QSize(64, 64));
+    setWindowIcon(icon);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException();
+    }
+    return false;
+}
+
+void TApplication::HandleException() noexcept {
+    try {
+        ShowException(QString::fromLocal8Bit(sorvale::CurrentErrorMessage()));
+    } catch (...) {
+        ShowException(tr("Not enough memory")); // not even for the message
+    }
+}
+
+void TApplication::ShowException(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+}
