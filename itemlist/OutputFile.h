@@ -76,6 +76,11 @@ namespace hooks {
 // Whether temporary files may be created without a name where the system allows it
 // (default true); false makes the named kind testable on Linux.
 void AllowUnnamedTemporaries(bool allow);
+#ifdef _WIN32
+// Runs the console's interrupt handler as Ctrl-C does; returns whether it took the event
+// (false: the program then ends as it would have).
+bool RunInterruptHandler();
+#endif
 } // namespace hooks
 
 } // namespace sorvale

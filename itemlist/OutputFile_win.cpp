@@ -75,6 +75,10 @@ bool OutputFile::NameTaken(int error) {
 
 void hooks::AllowUnnamedTemporaries(bool) {}
 
+bool hooks::RunInterruptHandler() {
+    return RemoveTemporaries(CTRL_C_EVENT) != FALSE;
+}
+
 int OutputFile::OpenOwnStream(const fs::path&, bool& opened) {
     opened = false;
     return 0;

@@ -1,6 +1,5 @@
 // Writing a list file: the program's own streams as they stand, a new list put in place in
-// one step (flushed first), nothing left behind when the run is interrupted, and clear
-// errors for names that cannot be written.
+// one step, and clear errors for names that cannot be written.
 #include "Cli.h"
 #include "CliRun.h"
 #include "ItemList.h"
@@ -28,17 +27,11 @@ namespace sorvale {
 namespace {
 
 using test::FailureOf;
+using test::ListOf;
 using test::ReadFile;
 using test::ScratchFolder;
 using test::WriteFile;
 namespace fs = std::filesystem;
-
-NameList ListOf(std::initializer_list<std::string_view> names) {
-    NameList list;
-    for (const auto name : names)
-        list.Add(name);
-    return list;
-}
 
 // ---------------------------------------------------------------------------------------
 // Names that cannot be written
@@ -199,207 +192,6 @@ TEST(OwnStreams, AClosedOneIsAnError) {
     EXPECT_EQ(message, "Cannot create file \"/dev/fd/97\". " + SystemReason(EBADF));
 }
 
-// ---------------------------------------------------------------------------------------
-// Interrupted runs
-
-// A list big enough that writing it takes a while.
-NameList BigList() {
-    NameList list;
-    const std::string name(4000, 'n');
-    for (int i = 0; i < 64 * 1024; ++i)
-        list.Add(name);
-    return list;
-}
-
-// Whether process `pid` has a file in `folder` open that has no name there (yet).
-bool WritesUnnamedFileIn(pid_t pid, const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        const std::string to = fs::read_symlink(fd.path(), ec).string();
-        if (to.rfind(folder.string() + "/#", 0) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool HasTemporaryFile(const ScratchFolder& folder) {
-    for (const auto& name : folder.Names()) {
-        if (name.rfind(".sorvale-", 0) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Starts a child that writes a big list over "List of items D-Grade.txt", waits until
-// `writing` says it is under way, sends it `signal`, and returns how it ended.
-template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing, bool unnamed) {
-    const NameList big = BigList();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        hooks::AllowUnnamedTemporaries(unnamed);
-        WriteListFile("List of items D-Grade.txt", big);
-        ::_exit(0);
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool seen = false;
-    while (!seen && std::chrono::steady_clock::now() < until) {
-        seen = writing(child);
-        if (!seen)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (seen)
-        ::kill(child, signal);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(seen) << "the child was not seen writing";
-    return status;
-}
-
-TEST(Interrupted, ASignalRemovesTheTemporaryFileAndEndsTheRunAsItAsks) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        ScratchFolder folder;
-        WriteFile("List of items D-Grade.txt", "old\r\n");
-        const int status = InterruptWhileWriting(
-            signal, [&](pid_t) { return HasTemporaryFile(folder); }, false);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signal;
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
-    }
-}
-
-TEST(Interrupted, EvenAKilledRunLeavesNothingBehindWhereFilesCanBeUnnamed) {
-    ScratchFolder folder;
-    WriteFile("List of items D-Grade.txt", "old\r\n");
-    const fs::path here = fs::canonical(folder.path());
-    const int status = InterruptWhileWriting(
-        SIGKILL, [&](pid_t pid) { return WritesUnnamedFileIn(pid, here); }, true);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
-}
-
-// ---------------------------------------------------------------------------------------
-// Resource limits, each in a child of its own
-
-// Runs `run` in a child under the limit `resource` = `limit` (after `prepare`), and returns
-// how the child ended: its exit status, or 128 + the signal that ended it.
-template <class Prepare, class Run>
-int InChildUnderLimit(int resource, rlim_t limit, Prepare&& prepare, Run&& run) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        prepare();
-        const rlimit limited{limit, limit};
-        if (::setrlimit(resource, &limited) != 0)
-            ::_exit(99);
-        ::_exit(run());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// A list written past the file-size limit fails as "File too large", instead of the run
-// being ended by SIGXFSZ: the old list stays and no temporary file is left, whichever kind.
-TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
-    for (const bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
-        ScratchFolder folder;
-        WriteFile("List of items D-Grade.txt", "old\r\n");
-        const NameList big = BigList();
-        const int status = InChildUnderLimit(
-            RLIMIT_FSIZE, 64 * 1024, [&] { hooks::AllowUnnamedTemporaries(unnamed); },
-            [&] {
-                const std::string failure =
-                    FailureOf([&] { WriteListFile("List of items D-Grade.txt", big); });
-                return failure.ends_with(SystemReason(EFBIG)) ? 0 : 1;
-            });
-        EXPECT_EQ(status, 0) << "1: another message; 153: killed by SIGXFSZ";
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
-    }
-}
-
-// Item data of `lines` lines, one in ten of D-Grade: large enough to be cut into ranges.
-std::string ManyLines(int lines) {
-    std::string data;
-    for (int i = 0; i < lines; ++i)
-        data += "item_begin\t[item" + std::to_string(i) +
-                "]\tcrystal_type=" + (i % 10 == 0 ? "d" : "x") +
-                "\tsome more fields to make the line longer\n";
-    return data;
-}
-
-std::size_t VirtualMemorySize() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stoul(line.substr(7)) * 1024;
-    }
-    return 0;
-}
-
-// Where no thread can be started, the work is done by the threads there are, down to the
-// calling one alone: the same lists, and no crash.
-TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
-    ScratchFolder folder;
-    ::chmod(folder.path().c_str(), 0777);       // for the unprivileged child below
-    const std::string data = ManyLines(200000); // over 16 MiB: four ranges with -j 4
-    WriteFile("itemdata.txt", data);
-    const std::string expectedD = test::ModelList(data, "crystal_type=d");
-    const std::vector<std::string> args = {"-q", "-j", "4", "-g", "d", "-g", "c", "itemdata.txt"};
-    const auto cli = [&] {
-        std::vector<const char*> argv = {"sorvale-cli"};
-        for (const auto& arg : args)
-            argv.push_back(arg.c_str());
-        std::ostringstream out, err;
-        return RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    };
-    struct Row {
-        const char* what;
-        int resource;
-        rlim_t limit;
-        std::function<void()> prepare;
-    };
-    std::vector<Row> rows = {
-        // A process limit holds for root only when root is not root any more.
-        {"no more processes", RLIMIT_NPROC, 0, [] {
-             if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                 ::_exit(98);
-         }}};
-#if !defined(__SANITIZE_ADDRESS__)
-    // Room for the buffers and lists, not for a thread's stack (8 MiB).
-    rows.push_back(
-        {"a small address space", RLIMIT_AS, VirtualMemorySize() + 6 * 1024 * 1024, [] {}});
-#endif
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        for (const char* name : {"List of items D-Grade.txt", "List of items C-Grade.txt"})
-            fs::remove(name);
-        EXPECT_EQ(InChildUnderLimit(row.resource, row.limit, row.prepare, cli), 0)
-            << "134: aborted; 98, 99: the limit could not be set";
-        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), expectedD);
-        EXPECT_EQ(ReadFile("List of items C-Grade.txt"), "");
-    }
-}
-
-TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
-    for (const bool unnamed : {true, false}) {
-        ScratchFolder folder;
-        hooks::AllowUnnamedTemporaries(unnamed);
-        WriteFile("List of items D-Grade.txt", "old\r\n");
-        WriteListFile("List of items D-Grade.txt", ListOf({"a", "b"}));
-        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "b\r\na\r\n");
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-        hooks::AllowUnnamedTemporaries(true);
-    }
-}
 #endif
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -123,6 +124,14 @@ inline std::string ModelList(std::string_view data, std::string_view key) {
             close = line.size();
         list.insert(0, std::string(line.substr(open + 1, close - open - 1)) + "\r\n");
     }
+    return list;
+}
+
+// A list of `names`, the last one newest.
+inline NameList ListOf(std::initializer_list<std::string_view> names) {
+    NameList list;
+    for (const auto name : names)
+        list.Add(name);
     return list;
 }
 

@@ -1,0 +1,113 @@
+// The scan of one stream: the list rule on small cases and random data, every inner loop
+// and block size, several keys in one pass, long lines and long lists.
+#include "ItemList.h"
+#include "ScanCases.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace sorvale {
+namespace {
+
+using namespace std::string_literals;
+using test::ExtractionCase;
+using test::ModelList;
+using test::StringSource;
+
+std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize,
+                   ScanKernel kernel = ScanKernel::Fastest) {
+    StringSource source(data);
+    return CollectFromStream(source, std::span(&key, 1), {blockSize, kernel}).front().Text();
+}
+
+constexpr ScanKernel kKernels[] = {ScanKernel::Fastest, ScanKernel::Sse2, ScanKernel::Plain};
+
+// Every case is run with block sizes from one byte up, so lines, keys and names that
+// cross block boundaries are covered by the same table.
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 5, 8, 13, 64, 4096, kDefaultBlockSize};
+
+class Extraction : public testing::TestWithParam<ExtractionCase> {};
+
+TEST_P(Extraction, ListsTheNamesNewestFirst) {
+    const auto& c = GetParam();
+    ASSERT_EQ(ModelList(c.data, "crystal_type=d"), c.list) << "the case itself is wrong";
+    for (const ScanKernel kernel : kKernels) {
+        for (const std::size_t block : kBlockSizes)
+            EXPECT_EQ(ListOf(c.data, "crystal_type=d", block, kernel), c.list)
+                << "block size " << block << ", kernel " << static_cast<int>(kernel);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Extraction, testing::ValuesIn(test::kExtractionCases),
+                         test::CaseName);
+
+TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
+    std::mt19937 random(20261215);
+    const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab \x1a";
+    const std::vector<std::vector<std::string_view>> keySets = {
+        {"key", "ke", "kee", "yk", "y", "ky", "keykey"},
+        {"key", "kee", "keykey"},
+        {"ey"},
+        {"yab", "k y"},
+        {"k"}};
+    for (int round = 0; round < 3000; ++round) {
+        const auto& keys = keySets[round % keySets.size()];
+        // Now and then a long line.
+        const std::string data = test::RandomData(random, alphabet, 300, round % 10 == 0 ? 200 : 0);
+        const std::size_t block = 1 + random() % 200;
+        const ScanKernel kernel = kKernels[round % std::size(kKernels)];
+        StringSource source(data, 1 + random() % 250, round % 2 == 0);
+        const auto lists = CollectFromStream(source, keys, {block, kernel});
+        ASSERT_EQ(lists.size(), keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            ASSERT_EQ(lists[k].Text(), ModelList(data, keys[k]))
+                << "key \"" << keys[k] << "\", block " << block << ", kernel "
+                << static_cast<int>(kernel) << ", data \"" << data << "\"";
+    }
+}
+
+TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
+    const std::string data =
+        test::ReadFile(SORVALE_EXAMPLE_ITEMDATA) +
+        "[both]\tcrystal_type=s\tcrystal_type=c\r\n[none]\tcrystal_type=none\r\n";
+    std::vector<std::string_view> keys;
+    for (const auto& grade : GradeTable)
+        keys.push_back(grade.Key);
+    StringSource source(data);
+    const auto lists = CollectFromStream(source, keys, {64});
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(lists[i].Text(), ListOf(data, keys[i], kDefaultBlockSize)) << keys[i];
+        EXPECT_EQ(lists[i].Text(), ModelList(data, keys[i])) << keys[i];
+    }
+    EXPECT_TRUE(lists[5].Text().starts_with("both\r\n"));
+    EXPECT_TRUE(lists[2].Text().starts_with("both\r\n"));
+    EXPECT_TRUE(lists[0].Text().starts_with("none\r\n"));
+    EXPECT_EQ(lists[1].Count(), 8u);
+}
+
+TEST(LongLines, ALineLongerThanTheBlockIsReadWhole) {
+    const std::string filler(1 << 20, 'x');
+    const std::string data = "[short] crystal_type=d\r\n" + filler + "[" + filler + "]" + filler +
+                             "crystal_type=d\r\n" + "crystal_type=d [" + filler + "\r\n" + filler +
+                             "[no key\r\n[last] crystal_type=d";
+    const std::string expected = "last\r\n" + filler + "\r\n" + filler + "\r\nshort\r\n";
+    ASSERT_TRUE(ModelList(data, "crystal_type=d") == expected) << "the case itself is wrong";
+    const std::string list = ListOf(data, "crystal_type=d", 4096);
+    // Compared whole, reported briefly: the names are megabytes long.
+    EXPECT_TRUE(list == expected) << "got " << list.size() << " bytes, starting "
+                                  << list.substr(0, 40) << "; expected " << expected.size();
+}
+
+TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
+    std::string data;
+    for (int i = 0; i < 60000; ++i)
+        data += "[item" + std::to_string(i) + "] crystal_type=d\r\n";
+    const std::string list = ListOf(data, "crystal_type=d", kDefaultBlockSize);
+    EXPECT_TRUE(list == ModelList(data, "crystal_type=d")) << list.size() << " bytes";
+    EXPECT_TRUE(list.starts_with("item59999\r\nitem59998\r\n"));
+}
+
+} // namespace
+} // namespace sorvale
