@@ -95,7 +95,7 @@ private:
     }
     fs::path TargetOf(std::size_t i) const {
         const std::string name = ListFileName(GradeTable[options_.grades[i]]);
-        return !options_.output.empty()   ? ArgPath(options_.output)
+        return !options_.output.empty()     ? ArgPath(options_.output)
                : options_.directory.empty() ? ArgPath(name)
                                             : ArgPath(options_.directory) / ArgPath(name);
     }
@@ -191,9 +191,9 @@ private:
     const CliOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
-    std::vector<NameList> lists_;                // per grade of the options
-    std::vector<std::exception_ptr> failures_;   // per grade: how writing its list failed
-    std::string head_;                           // the input's first bytes, for the warning
+    std::vector<NameList> lists_;              // per grade of the options
+    std::vector<std::exception_ptr> failures_; // per grade: how writing its list failed
+    std::string head_;                         // the input's first bytes, for the warning
 };
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "Kernels.h"
 
 #include <algorithm>
-#include <cassert>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <span>

@@ -153,9 +153,9 @@ std::vector<NameList> CollectInRanges(RandomAccessSource& source,
 }
 
 std::vector<NameList> hooks::CollectInRangesCutAt(RandomAccessSource& source,
-                                                    std::span<const std::string_view> keys,
-                                                    const ScanOptions& options,
-                                                    std::span<const std::uint64_t> cuts) {
+                                                  std::span<const std::string_view> keys,
+                                                  const ScanOptions& options,
+                                                  std::span<const std::uint64_t> cuts) {
     std::vector<std::uint64_t> kept{0};
     for (const std::uint64_t cut : cuts) {
         if (cut > kept.back() && cut < source.Size())

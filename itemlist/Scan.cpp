@@ -92,8 +92,8 @@ private:
                 const KernelMasks masks = Kernel::At(p, pair);
                 if (masks.candidates == 0 && !matcher_.AnyFound()) {
                     if (masks.lineFeeds != 0)
-                        line = p + (kKernelWidth - static_cast<std::size_t>(
-                                                       std::countl_zero(masks.lineFeeds)));
+                        line = p + (kKernelWidth -
+                                    static_cast<std::size_t>(std::countl_zero(masks.lineFeeds)));
                     continue;
                 }
                 for (std::uint32_t events = masks.candidates | masks.lineFeeds; events != 0;

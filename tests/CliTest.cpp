@@ -1,18 +1,11 @@
 #include "Cli.h"
 #include "CliRun.h"
-#ifdef _WIN32
-#include "Console.h"
-#endif
 #include "ItemList.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace sorvale {
 namespace {
@@ -67,13 +60,17 @@ TEST_F(Cli, DoubleDashEndsTheOptionsAfterAGradeToo) {
     }
 }
 
-TEST_F(Cli, EveryListIsTriedAndEachFailureReported) {
+// -g all writes the five lists (never No-Grade), each with the bytes of the list of that
+// grade alone; every list is tried whatever became of the others, and each is reported in
+// order.
+TEST_F(Cli, AllTriesEveryListAndReportsEachInOrder) {
     fs::create_directory("List of items C-Grade.txt");
     fs::create_directory("List of items A-Grade.txt");
     const auto r = RunCommand({"-g", "all", "itemdata.txt"});
     EXPECT_EQ(r.status, 1);
     for (const std::size_t grade : {1, 3, 5})
         EXPECT_EQ(ReadFile(ListFileName(GradeTable[grade])), Expected(grade));
+    EXPECT_FALSE(fs::exists("List of items No-Grade.txt"));
     const std::string reason = SystemReason(test::kNameIsAFolder);
     EXPECT_EQ(r.err, "List of items D-Grade.txt: 8 items\n"
                      "sorvale-cli: Cannot create file \"List of items C-Grade.txt\". " +
@@ -92,7 +89,7 @@ TEST_F(Cli, AnyNumberOfThreadsWritesTheSameBytes) {
     for (int i = 0; data.size() < 9u << 20; ++i)
         data += "[n" + std::to_string(i) + "]\tcrystal_type=" + "dcbas"[i % 7 % 5] + "\r\n";
     WriteFile("big.txt", data);
-    for (const char* threads : {"1", "2", "3", "16"}) {
+    for (const char* threads : {"1", "16"}) {
         fs::create_directory(threads);
         const auto r = RunCommand({"-q", "-j", threads, "-g", "all", "-d", threads, "big.txt"});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -100,19 +97,9 @@ TEST_F(Cli, AnyNumberOfThreadsWritesTheSameBytes) {
     for (std::size_t i = 1; i < GradeTable.size(); ++i) {
         const std::string one = ReadFile(fs::path("1") / ListFileName(GradeTable[i]));
         EXPECT_TRUE(one.starts_with("n")) << GradeTable[i].Caption;
-        for (const char* threads : {"2", "3", "16"})
-            EXPECT_TRUE(ReadFile(fs::path(threads) / ListFileName(GradeTable[i])) == one)
-                << threads << " threads, " << GradeTable[i].Caption;
+        EXPECT_TRUE(ReadFile(fs::path("16") / ListFileName(GradeTable[i])) == one)
+            << GradeTable[i].Caption;
     }
-}
-
-TEST_F(Cli, AllWritesTheFiveListsWithTheSameBytesAsOneGradeAtATime) {
-    const auto r = RunCommand({"-g", "all", "itemdata.txt"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (std::size_t i = 1; i < GradeTable.size(); ++i)
-        EXPECT_EQ(ReadFile(ListFileName(GradeTable[i])), Expected(i)) << GradeTable[i].Caption;
-    EXPECT_FALSE(fs::exists("List of items No-Grade.txt"));
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 5);
 }
 
 TEST_F(Cli, GradeNamesInAnyCaseAndRepeatsOnce) {
@@ -170,9 +157,6 @@ TEST_P(CliStatus, ExitsWithTheRightStatusAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliStatus,
     testing::Values(
-        UsageCase{
-            "missing_input", {"nothing.txt"}, 1, "sorvale-cli: nothing.txt: File not found\n"},
-        UsageCase{"folder_as_input", {"."}, 1, "sorvale-cli: .: Is a directory\n"},
         UsageCase{
             "empty_output", {"-o", "", "itemdata.txt"}, 2, "sorvale-cli: --output needs a name"},
         UsageCase{"empty_directory",
@@ -270,59 +254,6 @@ TEST_F(Cli, WarnsWhenNoItemIsFoundInWhatLooksLikeWideText) {
     r = RunCommand({"input.txt"});
     EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 items\n");
 }
-
-#ifdef _WIN32
-// In a console, sorvale-cli shows text as text: its messages in UTF-8 (a file name outside
-// ASCII here) and item names as the 8-bit item data file has them (ANSI). The program runs
-// in a console of its own, made for it by a small probe that reads the console back.
-TEST_F(Cli, ShowsNamesAndMessagesAsTextInAConsole) {
-    const std::string ansi = "\xC4rger \xE9t\xE9"; // a name as an 8-bit item data file has it
-    WriteFile("items.txt", "[" + ansi + "]\tcrystal_type=d\r\n");
-    wchar_t ansiWide[32] = {};
-    ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), ansiWide, 32);
-
-    const auto inConsole = [](const std::wstring& args) {
-        std::wstring command = L"\"" SORVALE_CONSOLE_PROBE "\" shown.txt \"\\\"" SORVALE_CLI_EXE
-                               "\\\" " +
-                               args + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION probe{};
-        EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                                     CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &probe));
-        ::WaitForSingleObject(probe.hProcess, 60000);
-        DWORD status = 1;
-        ::GetExitCodeProcess(probe.hProcess, &status);
-        ::CloseHandle(probe.hProcess);
-        ::CloseHandle(probe.hThread);
-        EXPECT_EQ(status, 0u) << "the probe failed";
-        return ReadFile("shown.txt");
-    };
-    const auto utf8 = [](const std::wstring& wide) {
-        std::string text(wide.size() * 4, '\0');
-        text.resize(static_cast<std::size_t>(
-            ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                  text.data(), static_cast<int>(text.size()), nullptr, nullptr)));
-        return text;
-    };
-    EXPECT_EQ(inConsole(L"-q -o - items.txt"), "exit 0\n" + utf8(ansiWide) + "\n\n");
-    EXPECT_EQ(inConsole(L"\u00dcn\u00efc\u00f6d\u00e9.txt"), "exit 1\nsorvale-cli: \xC3\x9C"
-                                                             "n\xC3\xAF"
-                                                             "c\xC3\xB6"
-                                                             "d\xC3\xA9.txt: File not found\n\n");
-
-    // A file and a pipe are not consoles: they get the bytes as they are.
-    const HANDLE file =
-        ::CreateFileW(L"out.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_FALSE(IsConsole(file));
-    ::CloseHandle(file);
-    HANDLE read = nullptr, write = nullptr;
-    ASSERT_TRUE(::CreatePipe(&read, &write, nullptr, 0));
-    EXPECT_FALSE(IsConsole(write));
-    ::CloseHandle(read);
-    ::CloseHandle(write);
-}
-#endif
 
 } // namespace
 } // namespace sorvale

@@ -305,8 +305,8 @@ private:
 // offset moves the file's position, which is put back).
 TEST_F(Files, ALongNameIsReadAgainFromTheFile) {
     const std::string name(5000, 'n');
-    const std::string data = "[first] crystal_type=d\r\n[" + name + "] crystal_type=d\r\n" +
-                             "[" + name + "x] crystal_type=c\r\n[last] crystal_type=d\r\n";
+    const std::string data = "[first] crystal_type=d\r\n[" + name + "] crystal_type=d\r\n" + "[" +
+                             name + "x] crystal_type=c\r\n[last] crystal_type=d\r\n";
     WriteFile("long.txt", data);
     const std::string_view key = "crystal_type=d";
     CountingFile file("long.txt");

@@ -28,8 +28,8 @@ std::string ListInRanges(const std::string& data, std::string_view key,
         .Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExtractionInRanges,
-                         testing::ValuesIn(test::kExtractionCases), test::CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ExtractionInRanges, testing::ValuesIn(test::kExtractionCases),
+                         test::CaseName);
 
 TEST_P(ExtractionInRanges, CutAtAnyByteGivesTheSameList) {
     const auto& c = GetParam();

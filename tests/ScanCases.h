@@ -48,7 +48,7 @@ inline std::string CaseName(const testing::TestParamInfo<ExtractionCase>& info) 
 }
 
 inline const std::vector<ExtractionCase> kExtractionCases = {
-ExtractionCase{"three matches come out last first",
+    ExtractionCase{"three matches come out last first",
                    "a\t[first]\tcrystal_type=d\r\nb\t[second]\tcrystal_type=d\r\n"
                    "c\t[third]\tcrystal_type=d\r\n",
                    "third\r\nsecond\r\nfirst\r\n"},
@@ -57,16 +57,14 @@ ExtractionCase{"three matches come out last first",
     ExtractionCase{"empty brackets give an empty entry",
                    "[a] crystal_type=d\r\n[] crystal_type=d\r\n[b] crystal_type=d\r\n",
                    "b\r\n\r\na\r\n"},
-    ExtractionCase{"spaces are kept", "[  long  sword ] crystal_type=d\r\n",
-                   "  long  sword \r\n"},
-    ExtractionCase{"the first bracketed part only", "[one]\t[two]\tcrystal_type=d\r\n",
-                   "one\r\n"},
+    ExtractionCase{"spaces are kept", "[  long  sword ] crystal_type=d\r\n", "  long  sword \r\n"},
+    ExtractionCase{"the first bracketed part only", "[one]\t[two]\tcrystal_type=d\r\n", "one\r\n"},
     ExtractionCase{"a second [ before the ] stays in the name", "[a[b]c] crystal_type=d\n",
                    "a[b\r\n"},
     ExtractionCase{"key after or before the name",
                    "crystal_type=d [after]\n[before] crystal_type=d\n", "before\r\nafter\r\n"},
-    ExtractionCase{"the key's letter case counts",
-                   "[up] CRYSTAL_TYPE=D\n[mixed] Crystal_type=d\n", ""},
+    ExtractionCase{"the key's letter case counts", "[up] CRYSTAL_TYPE=D\n[mixed] Crystal_type=d\n",
+                   ""},
     ExtractionCase{"key without [ or [ without key is skipped",
                    "crystal_type=d no bracket\r\n[no key] crystal_type=c\r\n", ""},
     ExtractionCase{"the key is a plain substring", "[x] crystal_type=dragon\r\n", "x\r\n"},
@@ -74,8 +72,7 @@ ExtractionCase{"three matches come out last first",
                    "x\r\nx\r\n"},
     ExtractionCase{"the last line counts without terminator",
                    "[a] crystal_type=d\r\n[b] crystal_type=d", "b\r\na\r\n"},
-    ExtractionCase{"LF-only lines",
-                   "[a] crystal_type=d\n[b] crystal_type=c\n[c] crystal_type=d\n",
+    ExtractionCase{"LF-only lines", "[a] crystal_type=d\n[b] crystal_type=c\n[c] crystal_type=d\n",
                    "c\r\na\r\n"},
     ExtractionCase{"key and bracket on different lines do not match",
                    "crystal_type=d\r\n[name]\r\n", ""},
@@ -84,27 +81,24 @@ ExtractionCase{"three matches come out last first",
     ExtractionCase{"an open name at the end of the data", "crystal_type=d [open", "open\r\n"},
     ExtractionCase{"an open [ just before CR LF gives an empty name", "crystal_type=d [\r\n",
                    "\r\n"},
-    ExtractionCase{"a lone CR is an ordinary byte", "[a\rb] crystal_type=d\r\r\n[c\r",
-                   "a\rb\r\n"},
+    ExtractionCase{"a lone CR is an ordinary byte", "[a\rb] crystal_type=d\r\r\n[c\r", "a\rb\r\n"},
     ExtractionCase{"a CR at the very end is part of the last line", "crystal_type=d [x\r",
                    "x\r\r\n"},
     ExtractionCase{"Ctrl-Z is an ordinary byte",
-                   "[a\x1a] crystal_type=d\r\n\x1a\r\n[b] crystal_type=d\r\n",
-                   "b\r\na\x1a\r\n"},
+                   "[a\x1a] crystal_type=d\r\n\x1a\r\n[b] crystal_type=d\r\n", "b\r\na\x1a\r\n"},
     ExtractionCase{"NUL and 8-bit bytes are kept",
                    "[\xe9p\xe9"
                    "e\0x] crystal_type=d\r\n"s,
                    "\xe9p\xe9"
                    "e\0x\r\n"s},
     ExtractionCase{"16-bit text holds no 8-bit key",
-                   "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s,
-                   ""},
-    ExtractionCase{"the key twice on a line lists it once",
-                   "[x] crystal_type=d crystal_type=d\r\n", "x\r\n"},
+                   "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s, ""},
+    ExtractionCase{"the key twice on a line lists it once", "[x] crystal_type=d crystal_type=d\r\n",
+                   "x\r\n"},
 };
 
 inline std::string RandomData(std::mt19937& random, std::string_view alphabet, std::size_t size,
-                       std::size_t longRun) {
+                              std::size_t longRun) {
     std::string data(random() % size, '\0');
     for (auto& c : data)
         c = alphabet[random() % alphabet.size()];

@@ -28,7 +28,10 @@ TEST(WideTextKind, TellsWideTextFromEightBitText) {
         {"UTF-16 without one", utf16, "16-bit (Unicode)"},
         {"big-endian UTF-16 with one", "\xfe\xff"s + utf16be, "16-bit (Unicode)"},
         {"big-endian UTF-16 without one", utf16be, "16-bit (Unicode)"},
-        {"UTF-16 byte-order mark and two characters", "\xff\xfe" "a\0b\0"s, "16-bit (Unicode)"},
+        {"UTF-16 byte-order mark and two characters",
+         "\xff\xfe"
+         "a\0b\0"s,
+         "16-bit (Unicode)"},
         {"UTF-16, too short to tell without a mark", "a\0b\0c\0"s, ""},
         {"UTF-32 with one", "\xff\xfe\0\0"s + utf32, "32-bit (UTF-32)"},
         {"big-endian UTF-32 mark alone", "\0\0\xfe\xff"s, "32-bit (UTF-32)"},

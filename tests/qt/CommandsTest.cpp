@@ -1,0 +1,277 @@
+// The main window's commands, driven as a user would: choosing a file, making its list,
+// dropping a file, and every failure in the error box.
+#include "WindowTestSupport.h"
+
+class CommandsTest : public QObject, private WindowFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { SetUpWindows(); }
+    void cleanup() { TearDownWindows(); }
+
+    void choosingAFileAndMakingTheListWritesIt() {
+        ChooseFile("itemdata.txt");
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("itemdata.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), ListOf("itemdata.txt", 1));
+        QCOMPARE(QString::fromStdString(form1->ListBuffer.Text()),
+                 QString::fromStdString(ListOf("itemdata.txt", 1)));
+    }
+
+    void makeListBeforeAnyFileSaysSelectTheFile() {
+        ExpectSelectTheFile();
+        QCOMPARE(folder->Names(), (std::vector<std::string>{"itemdata.txt", "other.txt"}));
+    }
+
+    void aNameConfirmedWhileCompletionsShowLeavesNoListOnScreen() {
+        // As a user does: type the name, see it offered below, press Enter.
+        const auto answered = AnswerNextModal([](QWidget* modal) {
+            auto* dialog = static_cast<QDialog*>(modal);
+            // Closed whatever fails below, so that the test goes on.
+            const auto closed = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(edit != nullptr && edit->completer() != nullptr);
+            // In this test's folder: the dialog opens where the last one was left.
+            static_cast<QFileDialog*>(dialog)->setDirectory(QDir::currentPath());
+            QTest::keyClicks(edit, "itemdata.txt");
+            // The completions come as the folder is read.
+            QTRY_VERIFY(edit->completer()->popup()->isVisible());
+            // The list has the keyboard while it is shown; nothing is picked in it, so Enter
+            // is for the dialog, which takes the name.
+            edit->completer()->popup()->setCurrentIndex({});
+            QTest::keyClick(edit->completer()->popup(), Qt::Key_Return);
+        });
+        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("itemdata.txt"));
+        // A list left on the screen would take the next click, meant for Make List.
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible() || window->windowType() != Qt::Popup,
+                     "a completion list is still on the screen");
+    }
+
+    void aTypedPathIsIgnored() {
+        QTest::keyClicks(form1->ui.Edit1, Absolute("itemdata.txt"));
+        ExpectSelectTheFile();
+        QVERIFY(!fs::exists("List of items D-Grade.txt"));
+
+        ChooseFile("other.txt");
+        form1->ui.Edit1->setText(Absolute("itemdata.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
+    }
+
+    void cancellingKeepsTheEarlierChoice() {
+        ChooseFile("other.txt");
+        ChooseFile(QString());
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("other.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
+    }
+
+    void theDialogOpensOnTheLastConfirmedFile() {
+        ChooseFile("other.txt");
+        QString opened;
+        const auto answered = AnswerNextModal([&opened](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            opened = dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(opened, Absolute("other.txt"));
+    }
+
+    void theCheckedGradeAndItsCaptionNameTheList_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("grade");
+        QTest::newRow("S-Grade") << 6 << QString() << "List of items S-Grade.txt" << 5;
+        QTest::newRow("C-Grade") << 3 << QString() << "List of items C-Grade.txt" << 2;
+        QTest::newRow("renamed caption") << 4 << "Blue"
+                                         << "List of items Blue.txt" << 3;
+    }
+
+    void theCheckedGradeAndItsCaptionNameTheList() {
+        QFETCH(int, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, file);
+        QFETCH(int, grade);
+        auto* radio = form1->findChild<QRadioButton*>(QString("RadioButton%1").arg(button));
+        QVERIFY(radio != nullptr);
+        if (!caption.isEmpty())
+            radio->setText(caption);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, radio->height() / 2));
+        QVERIFY(radio->isChecked());
+        ChooseFile("itemdata.txt");
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile(file.toStdString()),
+                 ListOf("itemdata.txt", static_cast<std::size_t>(grade)));
+    }
+
+    void aMissingFileShowsTheErrorBoxAndTheWindowGoesOn() {
+        ChooseFile("missing.txt"); // the dialog does not check that the file exists
+        WriteFile("List of items D-Grade.txt", "old list\r\n");
+        Box seen;
+        auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("File not found"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("old list\r\n"));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // The next command works as usual.
+        ChooseFile("itemdata.txt");
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), ListOf("itemdata.txt", 1));
+    }
+
+    void aListThatCannotBeWrittenNamesItsFile() {
+        fs::create_directory("List of items D-Grade.txt");
+        ChooseFile("itemdata.txt");
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QVERIFY2(seen.text.startsWith("Cannot create file \"" +
+                                      Absolute("List of items D-Grade.txt") + "\"."),
+                 qPrintable(seen.text));
+        QVERIFY(fs::is_directory("List of items D-Grade.txt"));
+    }
+
+    // Started in one folder, the program puts each list beside the file it was made from,
+    // chosen in the dialog or dropped, and nothing in the start folder; Cancel moves
+    // nothing.
+    void eachListGoesBesideItsFile() {
+        const fs::path start = fs::current_path();
+        for (const char* name : {"one", "two words"}) {
+            fs::create_directory(name);
+            WriteFile(fs::path(name) / "data.txt", std::string("[") + name + "]\tcrystal_type=d\n");
+        }
+        const auto dataIn = [&](const char* name) {
+            return QString::fromStdString((start / name / "data.txt").string());
+        };
+        const auto drop = [&](const QString& file) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(form1.get(), &enter);
+            QDropEvent event(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form1.get(), &event);
+            QVERIFY(event.isAccepted());
+        };
+        for (const auto& step : sorvale::test::kChoiceSteps) {
+            const std::string how = step.how;
+            if (how == "dialog")
+                ChooseFile(dataIn(step.folder));
+            else if (how == "drop")
+                drop(dataIn(step.folder));
+            else
+                ChooseFile(QString());
+            fs::remove(start / step.expected / "List of items D-Grade.txt");
+            QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+            QCOMPARE(ReadFile(start / step.expected / "List of items D-Grade.txt"),
+                     std::string(step.expected) + "\r\n");
+        }
+        QCOMPARE(folder->Names(),
+                 (std::vector<std::string>{"itemdata.txt", "one", "other.txt", "two words"}));
+    }
+
+    void aRemovedFolderIsNamedWhenTheListIsMade() {
+        fs::create_directory("gone");
+        WriteFile("gone/data.txt", "[x]\tcrystal_type=d\n");
+        ChooseFile("gone/data.txt");
+        fs::remove_all(folder->path() / "gone"); // the current folder now
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, "Cannot make \"" + QString::fromStdString(folder->path() / "gone") +
+                                "\" the current folder. No such file or directory");
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+    }
+
+    void anEndlessInputIsRefusedAtOnce() {
+        ChooseFile("/dev/zero");
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("Not a regular file"));
+        QCOMPARE(folder->Names(), (std::vector<std::string>{"itemdata.txt", "other.txt"}));
+    }
+
+    // Clicks queued faster than they are handled: each makes its own list, from the data
+    // as it was when its turn came.
+    void quickRepeatedClicksMakeOneListEach() {
+        ChooseFile("itemdata.txt");
+        constexpr int kClicks = 25;
+        int right = 0;
+        for (int i = 1; i <= kClicks; ++i) {
+            std::string data;
+            for (int k = 0; k < i; ++k)
+                data += "[click" + std::to_string(i) + "]\tcrystal_type=d\r\n";
+            QMetaObject::invokeMethod(
+                form1.get(), [data] { WriteFile("itemdata.txt", data); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form1.get(), [this] { QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton); },
+                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form1.get(),
+                [data, &right] {
+                    right += ReadFile("List of items D-Grade.txt") ==
+                             sorvale::test::ModelList(data, "crystal_type=d");
+                },
+                Qt::QueuedConnection);
+        }
+        QTRY_COMPARE(right, kClicks);
+        QCOMPARE(folder->Names(), (std::vector<std::string>{"List of items D-Grade.txt",
+                                                            "itemdata.txt", "other.txt"}));
+    }
+
+    // The last line of defence: an exception thrown by any event handler.
+    void anExceptionFromAnEventHandlerShowsTheErrorBox() {
+        struct Throwing : QObject {
+            bool event(QEvent* event) override {
+                if (event->type() == QEvent::User)
+                    throw std::runtime_error("Thrown by a handler");
+                return QObject::event(event);
+            }
+        } receiver;
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QEvent event(QEvent::User);
+        QApplication::sendEvent(&receiver, &event);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("Thrown by a handler"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+    }
+
+    void aDroppedFileCountsAsChosen() {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Absolute("other.txt"))});
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form1.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form1.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(form1->ui.Edit1->text(), Absolute("other.txt"));
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
+    }
+};
+
+int RunCommandsTest(int argc, char** argv) {
+    CommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "CommandsTest.moc"

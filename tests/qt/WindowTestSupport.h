@@ -1,0 +1,138 @@
+// What the tests of the Qt windows share: answering modal dialogs, and a fixture with both
+// forms. They drive the real windows with QTest. Modal dialogs are answered by a timer that
+// waits for the dialog to open, looks at it and closes it, so no test ever blocks on one.
+#pragma once
+
+#include "ItemList.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using sorvale::test::ReadFile;
+using sorvale::test::ScratchFolder;
+using sorvale::test::WriteFile;
+namespace fs = std::filesystem;
+
+// Calls `answer` with the next modal window once it is open. Returns a flag that tells
+// whether that happened.
+inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget*)> answer) {
+    auto answered = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, answered, clock] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            *answered = true;
+            answer(modal);
+        } else if (clock->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+    return answered;
+}
+
+// Answers the open-file dialog with `name`, or cancels it when `name` is empty.
+inline std::shared_ptr<bool> AnswerFileDialog(const QString& name) {
+    return AnswerNextModal([name](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY2(dialog != nullptr, "the modal window is not a file dialog");
+        if (name.isEmpty()) {
+            dialog->reject();
+        } else {
+            // As a user does: type the name, press Open.
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(edit != nullptr);
+            edit->setText(QFileInfo(name).absoluteFilePath());
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+}
+
+struct Box {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Reads the next message box and presses its OK.
+inline std::shared_ptr<bool> AnswerMessageBox(Box& seen) {
+    return AnswerNextModal([&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY2(box != nullptr, "the modal window is not a message box");
+        seen = {box->text(), box->icon(), box->standardButtons()};
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+inline QString Absolute(const QString& name) {
+    return QFileInfo(name).absoluteFilePath();
+}
+
+inline std::string ListOf(const char* path, std::size_t grade) {
+    const std::string_view key = sorvale::GradeTable[grade].Key;
+    return sorvale::CollectItemLists(fs::path(path), std::span(&key, 1)).front().Text();
+}
+
+// Both forms, the main one shown, over a scratch folder that holds the sample item data
+// (itemdata.txt) and a one-item file (other.txt); for the test classes to derive from.
+class WindowFixture {
+protected:
+    void SetUpWindows() {
+        folder = std::make_unique<ScratchFolder>();
+        fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
+        WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
+        form2 = std::make_unique<TForm2>();
+        form1 = std::make_unique<TForm1>(form2.get());
+        form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form1.get()));
+    }
+
+    void TearDownWindows() {
+        form1.reset();
+        form2.reset();
+        folder.reset();
+    }
+
+    std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm1> form1;
+
+    void ChooseFile(const QString& name) {
+        const auto answered = AnswerFileDialog(name);
+        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QVERIFY(*answered);
+    }
+
+    void ExpectSelectTheFile() {
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QVERIFY(*answered);
+        QCOMPARE(seen.text, QString("Select the file"));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+};

@@ -1,0 +1,12 @@
+// Runs the tests of the windows, one QTest class after the other, in one application.
+#include "Forms.h"
+
+int RunCommandsTest(int argc, char** argv);
+int RunFormsTest(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    const int commands = RunCommandsTest(argc, argv);
+    const int forms = RunFormsTest(argc, argv);
+    return commands != 0 ? commands : forms;
+}

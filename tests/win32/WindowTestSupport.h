@@ -1,0 +1,247 @@
+// What the tests of the Win32 windows share: answering the modal windows they open,
+// reading controls back, and a fixture with both forms over a scratch folder.
+//
+// The tests drive the real windows (under Wine when cross-built). Modal windows (message
+// boxes, the open-file dialog, the About window) are answered from a thread timer that
+// their modal loop dispatches: it waits for the window to open, looks at it and closes it,
+// so no test ever blocks on one.
+#pragma once
+
+#include "ItemList.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using sorvale::test::ReadFile;
+using sorvale::test::ScratchFolder;
+using sorvale::test::WriteFile;
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------
+// Answering modal windows
+
+struct PendingAnswer {
+    std::function<void(HWND)> answer;
+    HWND ignore = nullptr; // the main window, disabled while a modal window is open
+    DWORD started = 0;
+    bool answered = false;
+    UINT_PTR timer = 0;
+};
+inline PendingAnswer* pending = nullptr;
+
+inline BOOL CALLBACK FindModal(HWND window, LPARAM found) {
+    if (window != pending->ignore && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+inline void CALLBACK PollForModal(HWND, UINT, UINT_PTR, DWORD) {
+    if (pending == nullptr || pending->answered)
+        return;
+    HWND modal = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindModal, reinterpret_cast<LPARAM>(&modal));
+    if (modal != nullptr) {
+        ::KillTimer(nullptr, pending->timer);
+        pending->answered = true;
+        pending->answer(modal);
+    } else if (::GetTickCount() - pending->started > 10000) {
+        ::KillTimer(nullptr, pending->timer);
+    }
+}
+
+// Runs `action` (which opens a modal window) and `answer` on that window once it is open.
+// Returns whether a modal window was answered.
+inline bool WithAnswer(HWND mainWindow, std::function<void(HWND)> answer,
+                       const std::function<void()>& action) {
+    PendingAnswer state{std::move(answer), mainWindow, ::GetTickCount()};
+    pending = &state;
+    state.timer = ::SetTimer(nullptr, 0, 20, PollForModal);
+    action();
+    ::KillTimer(nullptr, state.timer);
+    pending = nullptr;
+    return state.answered;
+}
+
+inline std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+inline std::vector<HWND> Children(HWND window) {
+    std::vector<HWND> children;
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+// What a message box showed.
+struct Box {
+    std::wstring caption;
+    std::wstring text;
+    std::vector<std::wstring> buttons;
+    HICON icon = nullptr;
+};
+
+inline Box ReadBox(HWND box) {
+    Box seen;
+    seen.caption = WindowText(box);
+    for (HWND child : Children(box)) {
+        if (!::IsWindowVisible(child))
+            continue;
+        const std::wstring kind = ClassOf(child);
+        const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
+        if (_wcsicmp(kind.c_str(), L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
+            seen.icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+        else if (_wcsicmp(kind.c_str(), L"Static") == 0 && !WindowText(child).empty())
+            seen.text = WindowText(child);
+        else if (_wcsicmp(kind.c_str(), L"Button") == 0)
+            seen.buttons.push_back(WindowText(child));
+    }
+    return seen;
+}
+
+// Reads a message box into `seen` and presses its OK.
+inline std::function<void(HWND)> AnswerBox(Box& seen) {
+    return [&seen](HWND box) {
+        seen = ReadBox(box);
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    };
+}
+
+// The open-file dialog's file name box.
+constexpr int kFileNameCombo = 0x047c; // cmb13
+constexpr int kFileNameEdit = 0x0480;  // edt1
+
+inline std::wstring DialogFileName(HWND dialog) {
+    HWND box = ::GetDlgItem(dialog, kFileNameCombo);
+    if (box == nullptr)
+        box = ::GetDlgItem(dialog, kFileNameEdit);
+    return box != nullptr ? WindowText(box) : L"";
+}
+
+// Types `name` into the open-file dialog and presses Open; cancels it when `name` is empty.
+// `opened` receives the name the dialog opened with.
+inline std::function<void(HWND)> AnswerFileDialog(const std::wstring& name,
+                                                  std::wstring* opened = nullptr) {
+    return [name, opened](HWND dialog) {
+        if (opened != nullptr)
+            *opened = DialogFileName(dialog);
+        if (name.empty()) {
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        if (!::SetDlgItemTextW(dialog, kFileNameCombo, name.c_str()))
+            ::SetDlgItemTextW(dialog, kFileNameEdit, name.c_str());
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    };
+}
+
+// Drops the file `name` on `window`, as the shell does.
+inline void DropFile(HWND window, const std::wstring& name) {
+    const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    name.copy(reinterpret_cast<wchar_t*>(drop + 1), name.size());
+    ::GlobalUnlock(memory);
+    ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+inline void Click(HWND button) {
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+inline bool Checked(HWND button) {
+    return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+inline RECT ClientRect(HWND window) {
+    RECT rect{};
+    ::GetClientRect(window, &rect);
+    return rect;
+}
+
+// A control's place and size within its form's client area.
+inline RECT PlaceIn(HWND form, HWND control) {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+inline LOGFONTW FontOf(HWND control) {
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    ::GetObjectW(handle, sizeof font, &font);
+    return font;
+}
+
+inline std::string ListOf(const fs::path& path, std::size_t grade) {
+    const std::string_view key = sorvale::GradeTable[grade].Key;
+    return sorvale::CollectItemLists(path, std::span(&key, 1)).front().Text();
+}
+
+inline std::wstring Absolute(const char* name) {
+    return fs::absolute(name).wstring();
+}
+
+class Win32WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::make_unique<ScratchFolder>();
+        fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
+        WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
+        form1 = std::make_unique<TForm1>();
+        form2 = std::make_unique<TForm2>(form1->Handle());
+        form1->SetAboutWindow(form2.get());
+        ::ShowWindow(form1->Handle(), SW_SHOW);
+    }
+
+    void TearDown() override {
+        form2.reset();
+        form1.reset();
+        folder.reset();
+    }
+
+    void ChooseFile(const std::wstring& name, std::wstring* opened = nullptr) {
+        EXPECT_TRUE(WithAnswer(form1->Handle(), AnswerFileDialog(name, opened),
+                               [&] { Click(form1->SpeedButton1); }));
+    }
+
+    Box MakeListExpectingABox() {
+        Box seen;
+        EXPECT_TRUE(WithAnswer(form1->Handle(), AnswerBox(seen), [&] { Click(form1->BitBtn1); }));
+        return seen;
+    }
+
+    void ExpectSelectTheFile() {
+        const Box seen = MakeListExpectingABox();
+        EXPECT_EQ(seen.text, L"Select the file");
+        EXPECT_EQ(seen.caption, L"Sorvale");
+        EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+        EXPECT_EQ(seen.icon, nullptr);
+    }
+
+    std::unique_ptr<ScratchFolder> folder;
+    TApplication application;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+};
