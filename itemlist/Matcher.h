@@ -50,14 +50,15 @@ public:
             std::memcpy(prefixWords_, bytes, 16);
             std::memcpy(prefixMask_, mask, 16);
         }
-        found_.assign(keys_.size(), 0);
-        foundList_.reserve(keys_.size());
-        left_ = keys_.size();
+        count_ = keys_.size();
+        found_.assign(count_, 0);
+        foundList_.reserve(count_);
+        left_ = count_;
     }
 
     bool Empty() const { return keys_.empty(); }
     std::size_t Longest() const { return longest_; }
-    std::size_t KeyCount() const { return keys_.size(); }
+    std::size_t KeyCount() const { return count_; }
     std::string_view Prefix() const { return prefix_; }
     const BytePair& Pair() const { return pair_; }
 
@@ -67,7 +68,7 @@ public:
         for (const std::size_t i : foundList_)
             found_[i] = 0;
         foundList_.clear();
-        left_ = keys_.size();
+        left_ = count_;
     }
 
     // Tests the keys at `at`, in data that ends at `end`. The data holds whole lines, so a
@@ -118,7 +119,7 @@ public:
     }
 
     bool AllFound() const { return left_ == 0; }
-    bool AnyFound() const { return left_ != keys_.size(); }
+    bool AnyFound() const { return left_ != count_; }
 
     // Marks the keys that occur anywhere in [begin, end); used on pieces of long lines.
     void MatchPiece(const char* begin, const char* end, std::vector<char>& found) const {
@@ -149,7 +150,8 @@ private:
 
     std::vector<char> found_;
     std::vector<std::size_t> foundList_;
-    std::size_t left_ = 0; // keys not found in the current line
+    std::size_t count_ = 0; // keys, kept apart from keys_ for the hot loop's tests
+    std::size_t left_ = 0;  // keys not found in the current line
 };
 
 } // namespace sorvale
