@@ -28,4 +28,14 @@ OutputFile::~OutputFile() {
     Discard();
 }
 
+void OutputFile::Discard() noexcept {
+    Close();
+    if (!temp_.empty())
+        RemoveName(temp_);
+    Forget(slot_);
+    slot_ = -1;
+    temp_.clear();
+    unnamed_ = false;
+}
+
 } // namespace sorvale

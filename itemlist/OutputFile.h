@@ -52,12 +52,13 @@ private:
     void Discard() noexcept;
 
     // The system's part of temporary names: the n-th name this process tries in `folder`,
-    // whether an error says a name is taken, and the interrupt handler's record of names
-    // (Remember returns the slot, or -1 when there is no room).
+    // whether an error says a name is taken, the interrupt handler's record of names
+    // (Remember returns the slot, or -1 when there is no room), and removing a name.
     static std::filesystem::path TemporaryPath(const std::filesystem::path& folder, unsigned n);
     static bool NameTaken(int error);
     static int Remember(const std::filesystem::path& path);
     static void Forget(int slot);
+    static void RemoveName(const std::filesystem::path& name) noexcept;
 
     std::intptr_t handle_ = -1;
     std::filesystem::path temp_; // the temporary file's name, if it has one

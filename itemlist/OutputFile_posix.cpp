@@ -273,14 +273,8 @@ int OutputFile::Close() {
     return result == 0 ? 0 : errno;
 }
 
-void OutputFile::Discard() noexcept {
-    Close();
-    if (!temp_.empty())
-        ::unlink(temp_.c_str());
-    Forget(slot_);
-    slot_ = -1;
-    temp_.clear();
-    unnamed_ = false;
+void OutputFile::RemoveName(const fs::path& name) noexcept {
+    ::unlink(name.c_str());
 }
 
 bool IsFolder(const fs::path& path) {

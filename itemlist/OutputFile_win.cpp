@@ -157,13 +157,8 @@ int OutputFile::Close() {
     return closed ? 0 : static_cast<int>(::GetLastError());
 }
 
-void OutputFile::Discard() noexcept {
-    Close();
-    if (!temp_.empty())
-        ::DeleteFileW(temp_.c_str());
-    Forget(slot_);
-    slot_ = -1;
-    temp_.clear();
+void OutputFile::RemoveName(const fs::path& name) noexcept {
+    ::DeleteFileW(name.c_str());
 }
 
 bool IsFolder(const fs::path& path) {

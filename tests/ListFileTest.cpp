@@ -1,27 +1,16 @@
 // Writing a list file: the program's own streams as they stand, a new list put in place in
 // one step, and clear errors for names that cannot be written.
-#include "Cli.h"
 #include "CliRun.h"
 #include "ItemList.h"
-#include "OutputFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
-
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <thread>
 
 namespace sorvale {
 namespace {

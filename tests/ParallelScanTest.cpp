@@ -62,16 +62,20 @@ TEST(Differential, RandomCutsMatchTheModel) {
     }
 }
 
-// Data whose size, as told, is not what it holds: files in /proc say 0, and some network
-// file systems give a stale size. The scan reads to the real end whatever the threads.
-class MisSizedData final : public RandomAccessSource {
+// Data in memory that is not what it says. Its size as told may be wrong: files in /proc
+// say 0, and some network file systems give a stale size. Reads that reach `badFrom` fail,
+// as a disk's would.
+class UnreliableData final : public RandomAccessSource {
 public:
-    MisSizedData(std::string_view data, std::uint64_t told) : data_(data), told_(told) {}
+    UnreliableData(std::string_view data, std::uint64_t told, std::uint64_t badFrom = UINT64_MAX)
+        : data_(data), told_(told), badFrom_(badFrom) {}
     std::uint64_t Size() const override { return told_; }
     std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
         if (offset >= data_.size())
             return 0;
         const std::size_t n = std::min<std::size_t>(capacity, data_.size() - offset);
+        if (offset + n > badFrom_)
+            throw ItemListError("Input/output error");
         std::memcpy(dst, data_.data() + offset, n);
         return n;
     }
@@ -79,8 +83,10 @@ public:
 private:
     std::string_view data_;
     std::uint64_t told_;
+    std::uint64_t badFrom_;
 };
 
+// The scan reads to the real end whatever the threads and the size told.
 TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
     std::string data;
     for (int i = 0; i < 3000; ++i)
@@ -90,7 +96,7 @@ TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
         for (const unsigned threads : {1u, 2u, 4u}) {
             SCOPED_TRACE("size told " + std::to_string(told) + ", " + std::to_string(threads) +
                          " threads");
-            MisSizedData source(data, told);
+            UnreliableData source(data, told);
             ScanOptions options(512);
             options.threads = threads;
             options.minRangeSize = 1;
@@ -99,7 +105,7 @@ TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
         }
     }
     // Shorter than it said: cut short while read, never a short list.
-    MisSizedData shorter(data, data.size() + 100);
+    UnreliableData shorter(data, data.size() + 100);
     ScanOptions options(512);
     options.threads = 2;
     options.minRangeSize = 1;
@@ -126,24 +132,6 @@ TEST(Threads, AFileScannedByManyThreadsGivesTheSameListsAsOne) {
     }
 }
 
-// Fails every read at or past `badFrom`, as a disk would.
-class FailingData final : public RandomAccessSource {
-public:
-    FailingData(std::string_view data, std::uint64_t badFrom) : data_(data), badFrom_(badFrom) {}
-    std::uint64_t Size() const override { return data_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
-        const std::size_t n = std::min<std::size_t>(capacity, data_.size() - offset);
-        if (offset + n > badFrom_)
-            throw ItemListError("Input/output error");
-        std::memcpy(dst, data_.data() + offset, n);
-        return n;
-    }
-
-private:
-    std::string_view data_;
-    std::uint64_t badFrom_;
-};
-
 // A failure in any range ends the whole scan with its message, whichever thread met it:
 // no thread is left running, and no partial list comes out.
 TEST(Threads, AFailureInAnyRangeEndsTheScanWithItsMessage) {
@@ -156,7 +144,7 @@ TEST(Threads, AFailureInAnyRangeEndsTheScanWithItsMessage) {
     options.minRangeSize = 1;
     // In the first range, the last, and in the middle of a line between two.
     for (const std::uint64_t bad : {std::uint64_t{10}, data.size() - 5, data.size() / 2 + 3}) {
-        FailingData source(data, bad);
+        UnreliableData source(data, data.size(), bad);
         EXPECT_EQ(test::FailureOf([&] { CollectInRanges(source, std::span(&key, 1), options); }),
                   "Input/output error")
             << "failing from " << bad;

@@ -24,12 +24,7 @@
 namespace sorvale {
 namespace {
 
-using test::FailureOf;
-using test::ListOf;
-using test::ReadFile;
-using test::ScratchFolder;
-using test::WriteFile;
-namespace fs = std::filesystem;
+using namespace test; // ScratchFolder, ReadFile, WriteFile, ListOf, FailureOf, fs
 
 #ifndef _WIN32
 // ---------------------------------------------------------------------------------------
