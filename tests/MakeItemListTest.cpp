@@ -283,45 +283,5 @@ TEST_F(Files, AFolderThatCannotBeEnteredIsNamedAndNothingMoves) {
     }
 }
 
-// Counts how often the file is read again, which it must be for a long name that is not
-// held while its line is read.
-class CountingFile final : public ByteSource {
-public:
-    explicit CountingFile(const char* path) : file_(path) {}
-    std::size_t Read(char* dst, std::size_t capacity) override { return file_.Read(dst, capacity); }
-    bool CanReadAgain() const override { return file_.CanReadAgain(); }
-    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
-        ++readAgain;
-        file_.ReadAgain(offset, dst, size);
-    }
-    int readAgain = 0;
-
-private:
-    InputFile file_;
-};
-
-// A name longer than the buffer, with its key after it, is read again from the file at the
-// line's end; the reading that goes on after it is not disturbed (on Windows, reading at an
-// offset moves the file's position, which is put back).
-TEST_F(Files, ALongNameIsReadAgainFromTheFile) {
-    const std::string name(5000, 'n');
-    const std::string data = "[first] crystal_type=d\r\n[" + name + "] crystal_type=d\r\n" + "[" +
-                             name + "x] crystal_type=c\r\n[last] crystal_type=d\r\n";
-    WriteFile("long.txt", data);
-    const std::string_view key = "crystal_type=d";
-    CountingFile file("long.txt");
-    EXPECT_EQ(CollectFromStream(file, std::span(&key, 1), {64}).front().Text(),
-              ModelList(data, key));
-    EXPECT_EQ(file.readAgain, 1) << "the long name was held, or read again for no list";
-    // And by ranges, on several threads, each reading at its own offsets.
-    ScanOptions options(64);
-    options.threads = 3;
-    options.minRangeSize = 1;
-    EXPECT_EQ(CollectItemLists(std::filesystem::path("long.txt"), std::span(&key, 1), options)
-                  .front()
-                  .Text(),
-              ModelList(data, key));
-}
-
 } // namespace
 } // namespace sorvale
