@@ -38,12 +38,15 @@ TEST_P(ExtractionInRanges, CutAtAnyByteGivesTheSameList) {
         for (const std::size_t block : {std::size_t{1}, std::size_t{5}, kDefaultBlockSize})
             ASSERT_EQ(ListInRanges(c.data, key, {cut}, block), c.list)
                 << "cut at " << cut << ", block " << block;
-        // And a cut at every byte from there on: most ranges hold no line start.
-        std::vector<std::uint64_t> every;
-        for (std::uint64_t at = cut; at < c.data.size(); ++at)
-            every.push_back(at);
-        ASSERT_EQ(ListInRanges(c.data, key, every, 3, 2), c.list) << "cuts from " << cut;
+        // A range of one byte there: it holds a line start or none.
+        ASSERT_EQ(ListInRanges(c.data, key, {cut, cut + 1}, 3, 2), c.list)
+            << "one byte at " << cut;
     }
+    // And a cut at every byte: most ranges hold no line start.
+    std::vector<std::uint64_t> every;
+    for (std::uint64_t at = 0; at < c.data.size(); ++at)
+        every.push_back(at);
+    ASSERT_EQ(ListInRanges(c.data, key, every, 3, 2), c.list);
 }
 
 TEST(Differential, RandomCutsMatchTheModel) {
