@@ -163,6 +163,8 @@ std::string ManyLines(int lines) {
     return data;
 }
 
+
+#if !defined(__SANITIZE_ADDRESS__)
 std::size_t VirtualMemorySize() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -172,6 +174,7 @@ std::size_t VirtualMemorySize() {
     }
     return 0;
 }
+#endif
 
 // Where no thread can be started, the work is done by the threads there are, down to the
 // calling one alone: the same lists, and no crash.
