@@ -163,7 +163,6 @@ std::string ManyLines(int lines) {
     return data;
 }
 
-
 #if !defined(__SANITIZE_ADDRESS__)
 std::size_t VirtualMemorySize() {
     std::ifstream status("/proc/self/status");
