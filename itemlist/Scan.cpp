@@ -222,7 +222,9 @@ private:
     Matcher matcher_;
     void (Scan::*scanLines_)(const char*, const char*);
     std::vector<NameList> lists_; // per key
-    std::size_t carry_;           // the bytes kept from a piece of a long line
+    // The bytes kept from a piece of a long line: the longest key's length, and at least
+    // one, for a CR that may turn out to be half of the line's CR LF.
+    std::size_t carry_;
     LineBuffer buffer_;
     LongLine long_;
 };
