@@ -4,6 +4,7 @@
 # kept in the repository, so a build does not need the tool.
 set -euo pipefail
 cd "$(dirname "$0")"
+../../../scripts/deps.sh librsvg2-bin
 for size in 32 64; do
     rsvg-convert -w "$size" -h "$size" ../../../packaging/org.example.Sorvale.svg -o "sorvale-$size.png"
 done

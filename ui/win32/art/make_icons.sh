@@ -4,6 +4,7 @@
 # neither.
 set -euo pipefail
 cd "$(dirname "$0")"
+../../../scripts/deps.sh librsvg2-bin imagemagick
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # ico NAME SVG SIZE...: one frame per size, each drawn at its size.
