@@ -27,7 +27,6 @@ bool LineBuffer::Roll(const char* from) {
 }
 
 void LineBuffer::Carry(std::size_t keep) {
-    keep = std::min(keep, used_);
     base_ = Offset(End() - keep);
     std::memmove(bytes_.get(), End() - keep, keep);
     used_ = keep;

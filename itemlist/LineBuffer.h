@@ -38,8 +38,8 @@ public:
     // completes it; returns false, changing nothing, when the line is too long for that
     // and must be taken piece by piece.
     bool Roll(const char* from);
-    // Done with the whole piece of a long line held, but its last `keep` bytes (at most
-    // the carry), which stay at the front, seen.
+    // Done with the whole piece of a long line held, but its last `keep` bytes (no more
+    // than the piece, nor than the carry), which stay at the front, seen.
     void Carry(std::size_t keep);
 
 private:

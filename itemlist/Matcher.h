@@ -56,7 +56,6 @@ public:
         left_ = count_;
     }
 
-    bool Empty() const { return keys_.empty(); }
     std::size_t Longest() const { return longest_; }
     std::size_t KeyCount() const { return count_; }
     std::string_view Prefix() const { return prefix_; }
