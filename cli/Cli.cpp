@@ -126,44 +126,44 @@ private:
         return false;
     }
 
-    // Writes the list files at once, each on a thread of its own where there are cores for
-    // it: their flushes to the disk then overlap. Failures are kept for the report.
+    // Writes the lists: to standard output (one list, -o -), or to their files at once,
+    // each on a thread of its own where there are cores for it, so that their flushes to
+    // the disk overlap. Failures are kept for the report.
     void Write() {
         failures_.resize(lists_.size());
-        if (ToStandardOutput())
-            return;
-        RunEach(lists_.size(), options_.threads > 1, [&](std::size_t i) {
+        RunEach(lists_.size(), options_.threads > 1 && !ToStandardOutput(), [&](std::size_t i) {
             try {
-                WriteListFile(TargetOf(i), lists_[i]);
+                if (ToStandardOutput())
+                    WriteToStandardOutput(lists_[i]);
+                else
+                    WriteListFile(TargetOf(i), lists_[i]);
             } catch (...) {
                 failures_[i] = std::current_exception();
             }
         });
     }
 
-    // Says what became of each list, in order (every list was tried, whatever became of
-    // the others); a list for standard output is written here. Returns whether any failed.
+    void WriteToStandardOutput(const NameList& list) {
+        errno = 0;
+        list.WriteText([&](std::string_view piece) {
+            out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        });
+        out_.flush();
+        if (!out_)
+            throw ItemListError(StandardOutputFailure());
+    }
+
+    // Says what became of each list, in order: every list was tried, whatever became of
+    // the others. Returns whether any failed.
     bool Report() {
         bool failed = false;
         for (std::size_t i = 0; i < lists_.size(); ++i) {
             try {
-                std::string shown;
-                if (ToStandardOutput()) {
-                    errno = 0;
-                    lists_[i].WriteText([&](std::string_view piece) {
-                        out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                    });
-                    out_.flush();
-                    if (!out_)
-                        throw ItemListError(StandardOutputFailure());
-                    shown = "standard output";
-                } else {
-                    if (failures_[i])
-                        std::rethrow_exception(failures_[i]);
-                    shown = DisplayName(TargetOf(i));
-                }
+                if (failures_[i])
+                    std::rethrow_exception(failures_[i]);
                 if (!options_.quiet)
-                    err_ << shown << ": " << lists_[i].Count() << " items\n";
+                    err_ << (ToStandardOutput() ? "standard output" : DisplayName(TargetOf(i)))
+                         << ": " << lists_[i].Count() << " items\n";
             } catch (...) {
                 err_ << "sorvale-cli: " << CurrentErrorMessage() << '\n';
                 failed = true;
