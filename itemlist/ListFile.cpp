@@ -59,18 +59,16 @@ void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list
 
 } // namespace
 
-void WriteListFile(const fs::path& path, const NameList& list, const fs::path& shownAs) {
-    // `target` is what messages call the file; `path` is what is opened.
-    const fs::path& target = shownAs.empty() ? path : shownAs;
+void WriteListFile(const fs::path& target, const NameList& list) {
     OutputFile file;
     bool opened = false;
     // The program's own streams are written as they stand, never the file behind them.
-    if (const int error = file.OpenOwnStream(path, opened); error != 0)
+    if (const int error = file.OpenOwnStream(target, opened); error != 0)
         FailCreate(target, error);
     if (opened)
         return WriteInPlace(file, target, list);
 
-    const fs::path real = ResolveLinks(path, target);
+    const fs::path real = ResolveLinks(target, target);
     // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
     if (const int error = file.OpenDevice(real, opened); error != 0)
         FailCreate(target, error);
@@ -90,15 +88,6 @@ void WriteListFile(const fs::path& path, const NameList& list, const fs::path& s
         FailWrite(target, error); // the temporary file goes with `file`
     if (const int committed = file.Commit(real); committed != 0)
         FailCreate(target, committed);
-}
-
-void EnterFolderOf(const fs::path& file) {
-    const fs::path folder = file.parent_path();
-    if (folder.empty())
-        return;
-    if (const int error = ChangeFolder(folder); error != 0)
-        throw ItemListError("Cannot make \"" + DisplayName(folder) + "\" the current folder. " +
-                            SystemReason(error));
 }
 
 } // namespace sorvale

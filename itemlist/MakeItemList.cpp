@@ -4,7 +4,6 @@
 #include "InputFile.h"
 #include "ListFile.h"
 #include "ParallelScan.h"
-#include "System.h"
 
 namespace sorvale {
 
@@ -17,19 +16,18 @@ std::vector<NameList> CollectItemLists(const std::filesystem::path& path,
     return CollectFromStream(file, keys, options);
 }
 
-void MakeItemList(ByteSource& source, const GradeOption& grade, NameList& buffer) {
+NameList MakeItemList(ByteSource& source, const GradeOption& grade,
+                      const std::filesystem::path& listFile) {
     const std::string_view key = grade.Key;
-    buffer = std::move(CollectFromStream(source, std::span(&key, 1)).front());
-    // Written by its bare name, into whatever folder is current; named in full in messages,
-    // so that the user learns where it was meant to go.
-    const std::filesystem::path name = ListFileName(grade);
-    const std::filesystem::path folder = CurrentFolder();
-    WriteListFile(name, buffer, folder.empty() ? name : folder / name);
+    NameList list = std::move(CollectFromStream(source, std::span(&key, 1)).front());
+    WriteListFile(listFile, list);
+    return list;
 }
 
-void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, NameList& buffer) {
+NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grade,
+                      const std::filesystem::path& listFile) {
     InputFile file(path);
-    MakeItemList(file, grade, buffer);
+    return MakeItemList(file, grade, listFile);
 }
 
 } // namespace sorvale

@@ -20,12 +20,13 @@ std::vector<NameList> CollectItemLists(const std::filesystem::path& path,
                                        std::span<const std::string_view> keys,
                                        const ScanOptions& options = {});
 
-// Reads the item data file at `path`, puts the list of `grade` into `buffer` and writes
-// it to ListFileName(grade) in the current folder. When the input cannot be read, `buffer`
-// and the list file stay as they were; when the list file cannot be written, `buffer`
-// holds the new list all the same, and the message names the list by its full path.
-void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, NameList& buffer);
+// Reads the item data file at `path` and writes the list of `grade` to `listFile`,
+// replacing what it held; returns the list. When the input cannot be read, the list file
+// stays as it was. Messages name both files as they are given here.
+NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grade,
+                      const std::filesystem::path& listFile);
 // The same with the item data read from `source`.
-void MakeItemList(ByteSource& source, const GradeOption& grade, NameList& buffer);
+NameList MakeItemList(ByteSource& source, const GradeOption& grade,
+                      const std::filesystem::path& listFile);
 
 } // namespace sorvale

@@ -1,5 +1,5 @@
 // What the engine needs of the operating system besides files: its words for an error,
-// names as text, the cores it may use, large blocks of memory and the current folder.
+// names as text, the cores it may use and large blocks of memory.
 // System_posix.cpp and System_win.cpp provide them.
 #pragma once
 
@@ -24,11 +24,6 @@ unsigned AvailableCores();
 // Throws std::bad_alloc.
 inline constexpr std::size_t kLargeBlockSize = 2 * 1024 * 1024;
 char* AllocateBlock(std::size_t size);
-
-// Makes `folder` the current folder; returns 0 or the system's error number.
-int ChangeFolder(const std::filesystem::path& folder);
-// The current folder; empty when the system cannot tell it (it was removed, say).
-std::filesystem::path CurrentFolder();
 
 #ifdef _WIN32
 // `path` as Windows' file calls take it: as it is, or past MAX_PATH in its \\?\ form.

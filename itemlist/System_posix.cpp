@@ -50,18 +50,4 @@ char* AllocateBlock(std::size_t size) {
     return static_cast<char*>(bytes);
 }
 
-int ChangeFolder(const fs::path& folder) {
-    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
-}
-
-fs::path CurrentFolder() {
-    // getcwd with no buffer allocates one as long as the name needs.
-    char* name = ::getcwd(nullptr, 0);
-    if (name == nullptr)
-        return {};
-    fs::path folder(name);
-    std::free(name);
-    return folder;
-}
-
 } // namespace sorvale

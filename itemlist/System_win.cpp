@@ -84,24 +84,4 @@ char* AllocateBlock(std::size_t size) {
     return static_cast<char*>(bytes);
 }
 
-int ChangeFolder(const fs::path& folder) {
-    return ::SetCurrentDirectoryW(SystemPath(folder).c_str()) ? 0
-                                                              : static_cast<int>(::GetLastError());
-}
-
-fs::path CurrentFolder() {
-    std::wstring name(::GetCurrentDirectoryW(0, nullptr), L'\0');
-    const DWORD length =
-        name.empty() ? 0 : ::GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
-    if (length == 0 || length >= name.size())
-        return {};
-    name.resize(length);
-    // Named as the user knows it, without the long-path prefix it may have been set with.
-    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        return fs::path(L"\\\\" + name.substr(8));
-    if (name.rfind(L"\\\\?\\", 0) == 0)
-        return fs::path(name.substr(4));
-    return fs::path(name);
-}
-
 } // namespace sorvale

@@ -56,8 +56,8 @@ protected:
 
 TEST_P(Refused, InTheEngineAndTheCli) {
     const auto& c = GetParam();
-    NameList buffer;
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.path, DGrade(), buffer); }), c.message);
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.path, DGrade(), "List of items D-Grade.txt"); }),
+              c.message);
 
     const char* argv[] = {"sorvale-cli", c.path};
     std::ostringstream out, err;
@@ -118,24 +118,20 @@ protected:
 
 TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
     Meddler source("itemdata.txt", [] { fs::resize_file("itemdata.txt", 10000); });
-    NameList buffer;
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), buffer); }),
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), "List of items D-Grade.txt"); }),
               "The file was changed while it was read");
     ExpectOldListKept();
 }
 
 TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
     Meddler source("itemdata.txt", [] { fs::remove("itemdata.txt"); });
-    NameList buffer;
-    MakeItemList(source, DGrade(), buffer);
-    EXPECT_EQ(buffer.Count(), 20000u);
+    EXPECT_EQ(MakeItemList(source, DGrade(), "List of items D-Grade.txt").Count(), 20000u);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
 }
 
 TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
     test::FailingSource source(3);
-    NameList buffer;
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), buffer); }),
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), "List of items D-Grade.txt"); }),
               "Input/output error");
     ExpectOldListKept();
 }
@@ -208,9 +204,8 @@ TEST(HugeLines, AGibibyteNameOfALineThatJoinsNoListKeepsMemoryBounded) {
         out << "\n[item] crystal_type=d\r\n";
     }
     const long grown = PeakGrowthKiB([] {
-        NameList buffer;
-        MakeItemList("itemdata.txt", DGrade(), buffer);
-        return buffer.Text() == "item\r\n";
+        return MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt").Text() ==
+               "item\r\n";
     });
     EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";

@@ -1,11 +1,12 @@
-// Making a list file from an item data file: where it goes, what replaces what, and that a
-// failure loses nothing.
+// Making a list file from an item data file: what replaces what, and that a failure loses
+// nothing.
 #include "ItemList.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -25,7 +26,6 @@ const GradeOption& DGrade() {
 class Files : public testing::Test {
 protected:
     ScratchFolder folder;
-    NameList buffer;
     const std::string listName = "List of items D-Grade.txt";
     const std::string items =
         "[a]\tcrystal_type=d\r\n[b]\tcrystal_type=c\r\n[c]\tcrystal_type=d\r\n";
@@ -33,24 +33,24 @@ protected:
     void SetUp() override { WriteFile("itemdata.txt", items); }
 };
 
-TEST_F(Files, MakeItemListWritesTheListInTheCurrentFolder) {
-    NameList list;
-    MakeItemList("itemdata.txt", DGrade(), list);
+TEST_F(Files, MakeItemListWritesTheListWhereItIsTold) {
+    test::fs::create_directory("lists");
+    const NameList list = MakeItemList("itemdata.txt", DGrade(), "lists/" + listName);
     EXPECT_EQ(list.Text(), "c\r\na\r\n");
     EXPECT_EQ(list.Count(), 2u);
-    EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
+    EXPECT_EQ(ReadFile("lists/" + listName), "c\r\na\r\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"itemdata.txt", "lists"}));
 }
 
 TEST_F(Files, AnOlderListIsReplacedEvenByAnEmptyOne) {
     WriteFile(listName, "old list that is longer than the new one\r\n");
-    MakeItemList("itemdata.txt", DGrade(), buffer);
+    MakeItemList("itemdata.txt", DGrade(), listName);
     EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
     WriteFile("itemdata.txt", "nothing here\r\n");
-    MakeItemList("itemdata.txt", DGrade(), buffer);
+    MakeItemList("itemdata.txt", DGrade(), listName);
     EXPECT_TRUE(test::fs::exists(listName));
     EXPECT_EQ(ReadFile(listName), "");
-    MakeItemList("itemdata.txt", GradeTable[3], buffer);
+    MakeItemList("itemdata.txt", GradeTable[3], "List of items B-Grade.txt");
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"List of items B-Grade.txt", listName, "itemdata.txt"}));
 }
@@ -60,7 +60,7 @@ TEST_F(Files, TheNewListHasTheUsualPermissions) {
     const mode_t old = ::umask(022);
     WriteFile(listName, "old");
     test::fs::permissions(listName, test::fs::perms::owner_read | test::fs::perms::owner_write);
-    MakeItemList("itemdata.txt", DGrade(), buffer);
+    MakeItemList("itemdata.txt", DGrade(), listName);
     ::umask(old);
     struct stat st {};
     ASSERT_EQ(::stat(listName.c_str(), &st), 0);
@@ -71,16 +71,24 @@ TEST_F(Files, ALinkToAListIsFollowedAndStaysALink) {
     test::fs::create_directory("lists");
     WriteFile("lists/real.txt", "old");
     test::fs::create_symlink("lists/real.txt", listName);
-    MakeItemList("itemdata.txt", DGrade(), buffer);
+    MakeItemList("itemdata.txt", DGrade(), listName);
     EXPECT_TRUE(test::fs::is_symlink(listName));
     EXPECT_EQ(ReadFile("lists/real.txt"), "c\r\na\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt", "lists"}));
 }
 
-TEST_F(Files, ADeviceIsWrittenToNotReplaced) {
-    test::fs::create_symlink("/dev/null", listName);
-    EXPECT_NO_THROW(MakeItemList("itemdata.txt", DGrade(), buffer));
-    EXPECT_TRUE(test::fs::is_character_file("/dev/null"));
+TEST_F(Files, AFifoIsWrittenToNotReplaced) {
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    test::fs::create_symlink("fifo", listName);
+    // A reader is there before the list is written, as a program reading a pipe is.
+    const int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_NO_THROW(MakeItemList("itemdata.txt", DGrade(), listName));
+    char bytes[64];
+    const ssize_t got = ::read(reader, bytes, sizeof bytes);
+    ::close(reader);
+    EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<std::size_t>(got) : 0), "c\r\na\r\n");
+    EXPECT_TRUE(test::fs::is_fifo("fifo"));
     EXPECT_TRUE(test::fs::is_symlink(listName));
 }
 
@@ -88,8 +96,9 @@ TEST_F(Files, ADeviceIsWrittenToNotReplaced) {
 TEST_F(Files, AReadOnlyListIsNotReplacedAndTheMessageSaysWhy) {
     WriteFile(listName, "old list\r\n");
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::remove);
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), buffer); }),
-              "Cannot create file \"" + DisplayName(test::fs::current_path() / listName) + "\". " +
+    const test::fs::path list = test::fs::current_path() / listName;
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), list); }),
+              "Cannot create file \"" + DisplayName(list) + "\". " +
                   SystemReason(test::kAccessDenied));
     EXPECT_EQ(ReadFile(listName), "old list\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
@@ -107,9 +116,8 @@ TEST_F(Files, NamesInAnyScriptWork) {
     const test::fs::path place = test::fs::path(u8"Списки ÄÖÜ") / u8"предметы €.txt";
     test::fs::create_directory(place.parent_path());
     WriteFile(place, items);
-    test::fs::current_path(place.parent_path());
-    MakeItemList(place.filename(), DGrade(), buffer);
-    EXPECT_EQ(ReadFile(listName), "c\r\na\r\n");
+    MakeItemList(place, DGrade(), place.parent_path() / listName);
+    EXPECT_EQ(ReadFile(place.parent_path() / listName), "c\r\na\r\n");
     NameList list;
     list.Add(reinterpret_cast<const char*>(u8"名前"));
     WriteListFile(test::fs::path(u8"Ünïcödé.txt"), list);
@@ -136,25 +144,17 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
     WriteFile(listName, "old list\r\n");
     c.arrange();
     const auto before = folder.Names();
-    buffer.Add("previous");
-    const std::string failure = test::FailureOf([&] { MakeItemList(c.input, DGrade(), buffer); });
+    const test::fs::path list = folder.path() / listName;
+    const std::string failure = test::FailureOf([&] { MakeItemList(c.input, DGrade(), list); });
     EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
-    // The list buffer keeps the old list when the input fails, and has the new one when
-    // only the writing failed.
-    const bool writing = c.message.find("List of items") != std::string::npos;
-    EXPECT_EQ(buffer.Text(), writing ? "c\r\na\r\n" : "previous\r\n");
-    if (writing) {
-        EXPECT_NE(failure.find("\"" + DisplayName(test::fs::current_path() / listName) + "\""),
-                  std::string::npos)
-            << "the list is named by its full path: " << failure;
+    if (c.message.find("List of items") != std::string::npos) {
+        EXPECT_NE(failure.find("\"" + DisplayName(list) + "\""), std::string::npos)
+            << "the list is named as it was given: " << failure;
     }
     EXPECT_EQ(folder.Names(), before) << "a file was left behind or lost";
     if (test::fs::is_regular_file(listName)) {
         EXPECT_EQ(ReadFile(listName), "old list\r\n");
     }
-#ifndef _WIN32
-    EXPECT_TRUE(test::fs::is_character_file("/dev/full"));
-#endif
 }
 
 const FailureCase kFailures[] = {
@@ -192,28 +192,7 @@ TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
     EXPECT_TRUE(folder.Names().empty());
 }
 
-// Where the desktop program puts a list: the chosen file's folder is made current.
-TEST_F(Files, EnteringTheFoldersOfFilesInTurnPutsEachListBesideItsFile) {
-    const test::fs::path start = test::fs::current_path();
-    for (const char* name : {"one", "two"}) {
-        test::fs::create_directory(name);
-        WriteFile(test::fs::path(name) / "itemdata.txt",
-                  "[" + std::string(name) + "]\tcrystal_type=d\n");
-    }
-    for (const char* name : {"one", "two"}) {
-        const test::fs::path data = start / name / "itemdata.txt";
-        EnterFolderOf(data);
-        EXPECT_EQ(test::fs::current_path(), start / name);
-        MakeItemList(data, DGrade(), buffer);
-        EXPECT_EQ(ReadFile(start / name / listName), std::string(name) + "\r\n");
-    }
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"itemdata.txt", "one", "two"}));
-    EnterFolderOf("itemdata.txt"); // a bare name: stays where it is
-    EXPECT_EQ(test::fs::current_path(), start / "two");
-}
-
-// Windows' old limit of 260 characters holds for none of the input, the list and the
-// current folder.
+// Windows' old limit of 260 characters holds for neither the input nor the list.
 TEST_F(Files, PathsOverTheOldWindowsLimitWork) {
     test::fs::path deep = test::fs::current_path();
     for (const char letter : {'a', 'b', 'c'})
@@ -224,9 +203,7 @@ TEST_F(Files, PathsOverTheOldWindowsLimitWork) {
     WriteFile(data, items);
     ASSERT_EQ(ReadFile(data), items);
 
-    EnterFolderOf(data);
-    EXPECT_EQ(CurrentFolder(), deep); // the C++ library's own call garbles it on Windows
-    MakeItemList(data, DGrade(), buffer);
+    MakeItemList(data, DGrade(), deep / listName);
     EXPECT_EQ(ReadFile(deep / listName), "c\r\na\r\n");
     // Replaced, through a temporary file beside it.
     WriteListFile(deep / listName, NameList{});
@@ -244,7 +221,7 @@ TEST_F(Files, PathsOverTheOldWindowsLimitWork) {
 // systems and the setting off need the \\?\ form, checked here.
 TEST(SystemPath, LongPathsTakeTheirLongForm) {
     ScratchFolder folder;
-    const std::wstring here = CurrentFolder().wstring();
+    const std::wstring here = test::fs::current_path().wstring();
     const std::wstring longName(300, L'x');
     const struct {
         std::wstring path, expected;
@@ -264,24 +241,6 @@ TEST(SystemPath, LongPathsTakeTheirLongForm) {
     }
 }
 #endif
-
-TEST_F(Files, AFolderThatCannotBeEnteredIsNamedAndNothingMoves) {
-    const test::fs::path start = test::fs::current_path();
-    const struct {
-        test::fs::path folder;
-        int error;
-    } cases[] = {
-        {start / "removed", test::kNoFolderToEnter},
-        {start / "itemdata.txt", test::kNotAFolder}, // a file where the folder should be
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder.string());
-        EXPECT_EQ(test::FailureOf([&] { EnterFolderOf(c.folder / "itemdata.txt"); }),
-                  "Cannot make \"" + DisplayName(c.folder) + "\" the current folder. " +
-                      SystemReason(c.error));
-        EXPECT_EQ(test::fs::current_path(), start);
-    }
-}
 
 } // namespace
 } // namespace sorvale

@@ -29,12 +29,10 @@ inline constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
 inline constexpr int kNameIsAFolder = 5; // ERROR_ACCESS_DENIED
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNotAFolder = 267;    // ERROR_DIRECTORY
-inline constexpr int kNoFolderToEnter = 2; // ERROR_FILE_NOT_FOUND, from SetCurrentDirectory
 #else
 inline constexpr int kNoSuchFolder = 2;    // ENOENT
 inline constexpr int kNameIsAFolder = 21;  // EISDIR
 inline constexpr int kNotAFolder = 20;     // ENOTDIR
-inline constexpr int kNoFolderToEnter = 2; // ENOENT
 #endif
 
 inline std::string ReadFile(const fs::path& path) {

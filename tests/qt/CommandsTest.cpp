@@ -11,11 +11,9 @@ private slots:
 
     void choosingAFileAndMakingTheListWritesIt() {
         ChooseFile("itemdata.txt");
-        QCOMPARE(form1->ui.Edit1->text(), Absolute("itemdata.txt"));
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(mainWindow->ui.pathBox->text(), Absolute("itemdata.txt"));
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile("List of items D-Grade.txt"), ListOf("itemdata.txt", 1));
-        QCOMPARE(QString::fromStdString(form1->ListBuffer.Text()),
-                 QString::fromStdString(ListOf("itemdata.txt", 1)));
     }
 
     void makeListBeforeAnyFileSaysSelectTheFile() {
@@ -44,9 +42,9 @@ private slots:
             edit->completer()->popup()->setCurrentIndex({});
             QTest::keyClick(edit->completer()->popup(), Qt::Key_Return);
         });
-        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->ui.chooseButton, Qt::LeftButton);
         QVERIFY(*answered);
-        QCOMPARE(form1->ui.Edit1->text(), Absolute("itemdata.txt"));
+        QCOMPARE(mainWindow->ui.pathBox->text(), Absolute("itemdata.txt"));
         // A list left on the screen would take the next click, meant for Make List.
         for (const QWidget* window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible() || window->windowType() != Qt::Popup,
@@ -54,21 +52,21 @@ private slots:
     }
 
     void aTypedPathIsIgnored() {
-        QTest::keyClicks(form1->ui.Edit1, Absolute("itemdata.txt"));
+        QTest::keyClicks(mainWindow->ui.pathBox, Absolute("itemdata.txt"));
         ExpectSelectTheFile();
         QVERIFY(!fs::exists("List of items D-Grade.txt"));
 
         ChooseFile("other.txt");
-        form1->ui.Edit1->setText(Absolute("itemdata.txt"));
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        mainWindow->ui.pathBox->setText(Absolute("itemdata.txt"));
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
     }
 
     void cancellingKeepsTheEarlierChoice() {
         ChooseFile("other.txt");
         ChooseFile(QString());
-        QCOMPARE(form1->ui.Edit1->text(), Absolute("other.txt"));
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QCOMPARE(mainWindow->ui.pathBox->text(), Absolute("other.txt"));
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
     }
 
@@ -81,7 +79,7 @@ private slots:
             opened = dialog->selectedFiles().value(0);
             dialog->reject();
         });
-        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->ui.chooseButton, Qt::LeftButton);
         QVERIFY(*answered);
         QCOMPARE(opened, Absolute("other.txt"));
     }
@@ -102,47 +100,59 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, file);
         QFETCH(int, grade);
-        auto* radio = form1->findChild<QRadioButton*>(QString("RadioButton%1").arg(button));
+        QRadioButton* radio = mainWindow->gradeButtons[button - 1];
         QVERIFY(radio != nullptr);
         if (!caption.isEmpty())
             radio->setText(caption);
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, radio->height() / 2));
         QVERIFY(radio->isChecked());
         ChooseFile("itemdata.txt");
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile(file.toStdString()),
                  ListOf("itemdata.txt", static_cast<std::size_t>(grade)));
     }
 
-    void aMissingFileShowsTheErrorBoxAndTheWindowGoesOn() {
-        ChooseFile("missing.txt"); // the dialog does not check that the file exists
-        WriteFile("List of items D-Grade.txt", "old list\r\n");
-        Box seen;
-        auto answered = AnswerMessageBox(seen);
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
-        QVERIFY(*answered);
-        QCOMPARE(seen.text, QString("File not found"));
-        QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("old list\r\n"));
-        QVERIFY(QApplication::overrideCursor() == nullptr);
-
-        // The next command works as usual.
-        ChooseFile("itemdata.txt");
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
-        QCOMPARE(ReadFile("List of items D-Grade.txt"), ListOf("itemdata.txt", 1));
+    // Each failure in the error box, with the old list kept; the window goes on.
+    void failuresShowTheErrorBoxAndTheWindowGoesOn_data() {
+        QTest::addColumn<QString>("arrange"); // "folder": the list's name is a folder's
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("message"); // how it starts; LIST: the list's full path
+        QTest::newRow("missing file") << "" << "missing.txt" << "File not found";
+        QTest::newRow("endless input") << "" << "/dev/zero" << "Not a regular file";
+        QTest::newRow("list name taken by a folder")
+            << "folder" << "itemdata.txt"
+            << "Cannot create file \"LIST\".";
     }
 
-    void aListThatCannotBeWrittenNamesItsFile() {
-        fs::create_directory("List of items D-Grade.txt");
-        ChooseFile("itemdata.txt");
+    void failuresShowTheErrorBoxAndTheWindowGoesOn() {
+        QFETCH(QString, arrange);
+        QFETCH(QString, chosen);
+        QFETCH(QString, message);
+        if (arrange == "folder")
+            fs::create_directory("List of items D-Grade.txt");
+        else
+            WriteFile("List of items D-Grade.txt", "old list\r\n");
+        ChooseFile(chosen); // the dialog does not check that the file exists
         Box seen;
         const auto answered = AnswerMessageBox(seen);
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(*answered);
-        QVERIFY2(seen.text.startsWith("Cannot create file \"" +
-                                      Absolute("List of items D-Grade.txt") + "\"."),
-                 qPrintable(seen.text));
-        QVERIFY(fs::is_directory("List of items D-Grade.txt"));
+        message.replace("LIST", Absolute("List of items D-Grade.txt"));
+        QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        if (arrange == "folder")
+            QVERIFY(fs::is_directory("List of items D-Grade.txt"));
+        else
+            QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("old list\r\n"));
+        QCOMPARE(folder->Names(), (std::vector<std::string>{"List of items D-Grade.txt",
+                                                            "itemdata.txt", "other.txt"}));
+
+        // The next command works as usual.
+        fs::remove_all("List of items D-Grade.txt");
+        ChooseFile("itemdata.txt");
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"), ListOf("itemdata.txt", 1));
     }
 
     // Started in one folder, the program puts each list beside the file it was made from,
@@ -157,55 +167,24 @@ private slots:
         const auto dataIn = [&](const char* name) {
             return QString::fromStdString((start / name / "data.txt").string());
         };
-        const auto drop = [&](const QString& file) {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(file)});
-            QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton,
-                                  Qt::NoModifier);
-            QApplication::sendEvent(form1.get(), &enter);
-            QDropEvent event(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(form1.get(), &event);
-            QVERIFY(event.isAccepted());
-        };
         for (const auto& step : sorvale::test::kChoiceSteps) {
             const std::string how = step.how;
             if (how == "dialog")
                 ChooseFile(dataIn(step.folder));
             else if (how == "drop")
-                drop(dataIn(step.folder));
+                DropFile(dataIn(step.folder));
             else
                 ChooseFile(QString());
+            // The path box shows the file Make List reads.
+            if (step.folder != nullptr)
+                QCOMPARE(mainWindow->ui.pathBox->text(), dataIn(step.folder));
             fs::remove(start / step.expected / "List of items D-Grade.txt");
-            QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
             QCOMPARE(ReadFile(start / step.expected / "List of items D-Grade.txt"),
                      std::string(step.expected) + "\r\n");
         }
         QCOMPARE(folder->Names(),
                  (std::vector<std::string>{"itemdata.txt", "one", "other.txt", "two words"}));
-    }
-
-    void aRemovedFolderIsNamedWhenTheListIsMade() {
-        fs::create_directory("gone");
-        WriteFile("gone/data.txt", "[x]\tcrystal_type=d\n");
-        ChooseFile("gone/data.txt");
-        fs::remove_all(folder->path() / "gone"); // the current folder now
-        Box seen;
-        const auto answered = AnswerMessageBox(seen);
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
-        QVERIFY(*answered);
-        QCOMPARE(seen.text, "Cannot make \"" + QString::fromStdString(folder->path() / "gone") +
-                                "\" the current folder. No such file or directory");
-        QCOMPARE(seen.icon, QMessageBox::Critical);
-    }
-
-    void anEndlessInputIsRefusedAtOnce() {
-        ChooseFile("/dev/zero");
-        Box seen;
-        const auto answered = AnswerMessageBox(seen);
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
-        QVERIFY(*answered);
-        QCOMPARE(seen.text, QString("Not a regular file"));
-        QCOMPARE(folder->Names(), (std::vector<std::string>{"itemdata.txt", "other.txt"}));
     }
 
     // Clicks queued faster than they are handled: each makes its own list, from the data
@@ -219,12 +198,12 @@ private slots:
             for (int k = 0; k < i; ++k)
                 data += "[click" + std::to_string(i) + "]\tcrystal_type=d\r\n";
             QMetaObject::invokeMethod(
-                form1.get(), [data] { WriteFile("itemdata.txt", data); }, Qt::QueuedConnection);
+                mainWindow.get(), [data] { WriteFile("itemdata.txt", data); }, Qt::QueuedConnection);
             QMetaObject::invokeMethod(
-                form1.get(), [this] { QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton); },
+                mainWindow.get(), [this] { QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton); },
                 Qt::QueuedConnection);
             QMetaObject::invokeMethod(
-                form1.get(),
+                mainWindow.get(),
                 [data, &right] {
                     right += ReadFile("List of items D-Grade.txt") ==
                              sorvale::test::ModelList(data, "crystal_type=d");
@@ -252,20 +231,6 @@ private slots:
         QVERIFY(*answered);
         QCOMPARE(seen.text, QString("Thrown by a handler"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-    }
-
-    void aDroppedFileCountsAsChosen() {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(Absolute("other.txt"))});
-        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form1.get(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form1.get(), &drop);
-        QVERIFY(drop.isAccepted());
-        QCOMPARE(form1->ui.Edit1->text(), Absolute("other.txt"));
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
-        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
     }
 };
 

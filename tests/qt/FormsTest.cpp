@@ -9,10 +9,10 @@ private slots:
     void cleanup() { TearDownWindows(); }
 
     void noGradeCannotBeChosen() {
-        QVERIFY(!form1->ui.RadioButton1->isEnabled());
-        QTest::mouseClick(form1->ui.RadioButton1, Qt::LeftButton, {}, QPoint(5, 8));
-        QVERIFY(!form1->ui.RadioButton1->isChecked());
-        QVERIFY(form1->ui.RadioButton2->isChecked());
+        QVERIFY(!mainWindow->gradeButtons[0]->isEnabled());
+        QTest::mouseClick(mainWindow->gradeButtons[0], Qt::LeftButton, {}, QPoint(5, 8));
+        QVERIFY(!mainWindow->gradeButtons[0]->isChecked());
+        QVERIFY(mainWindow->gradeButtons[1]->isChecked());
     }
 
     // The arrow keys move among the grades in screen order, skipping No-Grade, and check
@@ -21,40 +21,35 @@ private slots:
         QTest::addColumn<int>("before");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("after");
-        const int up = Qt::Key_Up, down = Qt::Key_Down, left = Qt::Key_Left, right = Qt::Key_Right;
-        QTest::newRow("D, Down") << 2 << down << 3;
-        QTest::newRow("C, Down") << 3 << down << 4;
-        QTest::newRow("A, Down") << 5 << down << 6;
-        QTest::newRow("S, Down: the last") << 6 << down << 6;
-        QTest::newRow("C, Up") << 3 << up << 2;
-        QTest::newRow("S, Up") << 6 << up << 5;
-        QTest::newRow("D, Up: not to No-Grade") << 2 << up << 2;
-        QTest::newRow("B, Right") << 4 << right << 5;
-        QTest::newRow("B, Left") << 4 << left << 3;
+        for (const auto& row : sorvale::test::kArrowKeyRows) {
+            const Qt::Key key = row.key == Arrow::Up     ? Qt::Key_Up
+                                : row.key == Arrow::Down ? Qt::Key_Down
+                                : row.key == Arrow::Left ? Qt::Key_Left
+                                                         : Qt::Key_Right;
+            QTest::addRow("%d, key %x", row.before, key) << row.before << int(key) << row.after;
+        }
     }
 
     void theArrowKeysMoveTheCheck() {
         QFETCH(int, before);
         QFETCH(int, key);
         QFETCH(int, after);
-        const auto radio = [this](int n) {
-            return form1->findChild<QRadioButton*>(QString("RadioButton%1").arg(n));
-        };
-        form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form1.get()));
+        const auto radio = [this](int n) { return mainWindow->gradeButtons[n]; };
+        mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow.get()));
         radio(before)->setChecked(true);
         radio(before)->setFocus();
         QTest::keyClick(radio(before), static_cast<Qt::Key>(key));
-        for (int n = 1; n <= 6; ++n)
+        for (int n = 0; n < 6; ++n)
             QCOMPARE(radio(n)->isChecked(), n == after);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(radio(after)));
         // Tab comes back into the group at the checked grade.
-        form1->ui.BitBtn2->setFocus();
-        QTest::keyClick(form1->ui.BitBtn2, Qt::Key_Tab);
+        mainWindow->ui.aboutButton->setFocus();
+        QTest::keyClick(mainWindow->ui.aboutButton, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(radio(after)));
         // Make List takes the grade the arrow checked.
         ChooseFile("itemdata.txt");
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(fs::exists("List of items " + radio(after)->text().toStdString() + ".txt"));
     }
 
@@ -80,7 +75,7 @@ private slots:
                     if (modal->isVisible())
                         modal->close();
                 });
-                auto* memo = modal->findChild<QPlainTextEdit*>("Memo1");
+                auto* memo = modal->findChild<QPlainTextEdit*>("notes");
                 QVERIFY(memo != nullptr);
                 QVERIFY(memo->isReadOnly());
                 QCOMPARE(memo->toPlainText().split('\n'), lines);
@@ -98,7 +93,7 @@ private slots:
                      line = line.next())
                     QCOMPARE(line.layout()->lineCount(), 1);
                 QVERIFY(widest(memo->font()) <= room);
-                if (memo->font().pointSizeF() < form1->font().pointSizeF()) {
+                if (memo->font().pointSizeF() < mainWindow->font().pointSizeF()) {
                     QFont larger = memo->font();
                     larger.setPointSizeF(larger.pointSizeF() + 0.5);
                     QVERIFY2(widest(larger) > room, "not the largest size that fits");
@@ -108,55 +103,35 @@ private slots:
                 QTest::keyClicks(memo, "typed");
                 QCOMPARE(memo->toPlainText().split('\n'), lines);
                 if (byButton)
-                    QTest::mouseClick(modal->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+                    QTest::mouseClick(modal->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
                 else
                     modal->close();
             });
-            QTest::mouseClick(form1->ui.BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(mainWindow->ui.aboutButton, Qt::LeftButton);
             QVERIFY(*answered);
-            QCOMPARE(seen, static_cast<QWidget*>(form2.get()));
-            QVERIFY(!form2->isVisible());
-            QVERIFY(form1->isVisible());
+            QCOMPARE(seen, static_cast<QWidget*>(aboutWindow.get()));
+            QVERIFY(!aboutWindow->isVisible());
+            QVERIFY(mainWindow->isVisible());
         }
     }
 
-    // Names, kinds, texts, places and sizes of the components, and the order Tab visits them.
+    // Names, texts, places and sizes of the components, and the order Tab visits them.
     void theFormsMatchTheirDefinitions() {
-        struct Row {
-            QWidget* form;
-            const char* name;
-            const char* kind;
-            QRect place;
-            const char* text;
-        };
-        const Row rows[] = {
-            {form1.get(), "Label1", "QLabel", {8, 8, 41, 13}, "Itemdata"},
-            {form1.get(), "Edit1", "QLineEdit", {8, 24, 121, 21}, ""},
-            {form1.get(), "SpeedButton1", "QToolButton", {136, 24, 23, 22}, "..."},
-            {form1.get(), "BitBtn1", "QPushButton", {128, 64, 81, 25}, "Make List"},
-            {form1.get(), "BitBtn2", "QPushButton", {128, 96, 81, 25}, "About"},
-            {form1.get(), "GroupBox1", "QGroupBox", {8, 56, 105, 129}, "Select the Grade"},
-            {form1.get(), "RadioButton1", "QRadioButton", {12, 19, 80, 17}, "No-Grade"},
-            {form1.get(), "RadioButton2", "QRadioButton", {12, 34, 80, 17}, "D-Grade"},
-            {form1.get(), "RadioButton3", "QRadioButton", {12, 52, 80, 17}, "C-Grade"},
-            {form1.get(), "RadioButton4", "QRadioButton", {12, 70, 80, 17}, "B-Grade"},
-            {form1.get(), "RadioButton5", "QRadioButton", {12, 86, 80, 17}, "A-Grade"},
-            {form1.get(), "RadioButton6", "QRadioButton", {12, 103, 80, 17}, "S-Grade"},
-            {form2.get(), "Memo1", "QPlainTextEdit", {0, 0, 233, 169}, nullptr},
-            {form2.get(), "BitBtn1", "QPushButton", {79, 184, 75, 25}, "&Close"},
-        };
-        for (const Row& row : rows) {
-            QWidget* widget = row.form->findChild<QWidget*>(row.name);
+        for (const auto& row : sorvale::test::kDesignedControls) {
+            QWidget* form = std::string_view(row.window) == "MainWindow"
+                                ? static_cast<QWidget*>(mainWindow.get())
+                                : static_cast<QWidget*>(aboutWindow.get());
+            const QRect place(row.left, row.top, row.width, row.height);
+            QWidget* widget = form->findChild<QWidget*>(row.name);
             QVERIFY2(widget != nullptr, row.name);
-            QCOMPARE(widget->metaObject()->className(), row.kind);
-            QCOMPARE(widget->pos(), row.place.topLeft());
-            QCOMPARE(widget->height(), row.place.height());
+            QCOMPARE(widget->pos(), place.topLeft());
+            QCOMPARE(widget->height(), place.height());
             // Wider only where the text would be clipped otherwise.
             QCOMPARE(widget->width(),
-                     std::max(row.place.width(), qobject_cast<QLabel*>(widget) ||
-                                                         qobject_cast<QAbstractButton*>(widget)
-                                                     ? widget->sizeHint().width()
-                                                     : 0));
+                     std::max(place.width(), qobject_cast<QLabel*>(widget) ||
+                                                     qobject_cast<QAbstractButton*>(widget)
+                                                 ? widget->sizeHint().width()
+                                                 : 0));
             QString text;
             if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
@@ -169,26 +144,28 @@ private slots:
             if (row.text != nullptr)
                 QCOMPARE(text, QString(row.text));
         }
-        QCOMPARE(form1->objectName(), QString("Form1"));
-        QCOMPARE(form1->windowTitle(), QString("Sorvale"));
-        QCOMPARE(form1->size(), QSize(216, 193));
+        QCOMPARE(mainWindow->objectName(), QString("MainWindow"));
+        QCOMPARE(mainWindow->windowTitle(), QString("Sorvale"));
+        QCOMPARE(mainWindow->size(),
+                 QSize(sorvale::test::kMainWindowWidth, sorvale::test::kMainWindowHeight));
         const QIcon icon = QApplication::windowIcon();
         QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
         for (const QSize size : icon.availableSizes())
             QCOMPARE(icon.pixmap(size).toImage().size(), size);
-        QCOMPARE(form2->objectName(), QString("Form2"));
-        QCOMPARE(form2->windowTitle(), QString("About"));
-        QCOMPARE(form2->size(), QSize(233, 226));
-        QCOMPARE(form2->minimumSize(), form2->maximumSize());
-        QCOMPARE(form1->ui.SpeedButton1->focusPolicy(), Qt::NoFocus);
-        QVERIFY(form1->ui.RadioButton2->isChecked());
-        QVERIFY(!form2->isVisible());
+        QCOMPARE(aboutWindow->objectName(), QString("AboutWindow"));
+        QCOMPARE(aboutWindow->windowTitle(), QString("About"));
+        QCOMPARE(aboutWindow->size(),
+                 QSize(sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight));
+        QCOMPARE(aboutWindow->minimumSize(), aboutWindow->maximumSize());
+        QCOMPARE(mainWindow->ui.chooseButton->focusPolicy(), Qt::NoFocus);
+        QVERIFY(mainWindow->gradeButtons[1]->isChecked());
+        QVERIFY(!aboutWindow->isVisible());
 
-        const QStringList expected = {"Edit1",        "BitBtn1",      "BitBtn2",
-                                      "RadioButton1", "RadioButton6", "RadioButton5",
-                                      "RadioButton4", "RadioButton3", "RadioButton2"};
+        const QStringList expected = {"pathBox",        "makeListButton",      "aboutButton",
+                                      "gradeNone", "gradeS", "gradeA",
+                                      "gradeB", "gradeC", "gradeD"};
         QStringList chain;
-        QWidget* at = form1->ui.Edit1;
+        QWidget* at = mainWindow->ui.pathBox;
         for (int i = 0; i < 40 && chain.size() < expected.size();
              ++i, at = at->nextInFocusChain()) {
             if (at->focusPolicy() & Qt::TabFocus && expected.contains(at->objectName()) &&

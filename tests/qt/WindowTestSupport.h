@@ -3,10 +3,11 @@
 // waits for the dialog to open, looks at it and closes it, so no test ever blocks on one.
 #pragma once
 
+#include "DesignedWindows.h"
 #include "ItemList.h"
 #include "TestSupport.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "MainWindow.h"
+#include "AboutWindow.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+using sorvale::test::Arrow;
 using sorvale::test::ReadFile;
 using sorvale::test::ScratchFolder;
 using sorvale::test::WriteFile;
@@ -104,32 +106,44 @@ protected:
         folder = std::make_unique<ScratchFolder>();
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
-        form2 = std::make_unique<TForm2>();
-        form1 = std::make_unique<TForm1>(form2.get());
-        form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form1.get()));
+        aboutWindow = std::make_unique<AboutWindow>();
+        mainWindow = std::make_unique<MainWindow>(aboutWindow.get());
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
     }
 
     void TearDownWindows() {
-        form1.reset();
-        form2.reset();
+        mainWindow.reset();
+        aboutWindow.reset();
         folder.reset();
     }
 
     std::unique_ptr<ScratchFolder> folder;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<AboutWindow> aboutWindow;
+    std::unique_ptr<MainWindow> mainWindow;
 
     void ChooseFile(const QString& name) {
         const auto answered = AnswerFileDialog(name);
-        QTest::mouseClick(form1->ui.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->ui.chooseButton, Qt::LeftButton);
         QVERIFY(*answered);
+    }
+
+    // Drops `file` on the main window, as a file manager does.
+    void DropFile(const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(mainWindow.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(mainWindow.get(), &drop);
+        QVERIFY(drop.isAccepted());
     }
 
     void ExpectSelectTheFile() {
         Box seen;
         const auto answered = AnswerMessageBox(seen);
-        QTest::mouseClick(form1->ui.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(*answered);
         QCOMPARE(seen.text, QString("Select the file"));
         QCOMPARE(seen.icon, QMessageBox::Information);

@@ -7,10 +7,11 @@
 // so no test ever blocks on one.
 #pragma once
 
+#include "DesignedWindows.h"
 #include "ItemList.h"
 #include "TestSupport.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "MainWindow.h"
+#include "AboutWindow.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+using sorvale::test::Arrow;
 using sorvale::test::ReadFile;
 using sorvale::test::ScratchFolder;
 using sorvale::test::WriteFile;
@@ -209,26 +211,26 @@ protected:
         folder = std::make_unique<ScratchFolder>();
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
-        form1 = std::make_unique<TForm1>();
-        form2 = std::make_unique<TForm2>(form1->Handle());
-        form1->SetAboutWindow(form2.get());
-        ::ShowWindow(form1->Handle(), SW_SHOW);
+        mainWindow = std::make_unique<MainWindow>();
+        aboutWindow = std::make_unique<AboutWindow>(mainWindow->Handle());
+        mainWindow->SetAboutWindow(aboutWindow.get());
+        ::ShowWindow(mainWindow->Handle(), SW_SHOW);
     }
 
     void TearDown() override {
-        form2.reset();
-        form1.reset();
+        aboutWindow.reset();
+        mainWindow.reset();
         folder.reset();
     }
 
     void ChooseFile(const std::wstring& name, std::wstring* opened = nullptr) {
-        EXPECT_TRUE(WithAnswer(form1->Handle(), AnswerFileDialog(name, opened),
-                               [&] { Click(form1->SpeedButton1); }));
+        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerFileDialog(name, opened),
+                               [&] { Click(mainWindow->chooseButton); }));
     }
 
     Box MakeListExpectingABox() {
         Box seen;
-        EXPECT_TRUE(WithAnswer(form1->Handle(), AnswerBox(seen), [&] { Click(form1->BitBtn1); }));
+        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen), [&] { Click(mainWindow->makeListButton); }));
         return seen;
     }
 
@@ -242,6 +244,6 @@ protected:
 
     std::unique_ptr<ScratchFolder> folder;
     TApplication application;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<AboutWindow> aboutWindow;
 };

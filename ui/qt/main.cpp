@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "MainWindow.h"
 
 int main(int argc, char** argv) {
     return RunSorvale(argc, argv);

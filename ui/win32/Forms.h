@@ -47,7 +47,6 @@ public:
 
     HWND Handle() const { return handle_; }
     HWND Item(int id) const { return ::GetDlgItem(handle_, id); }
-    UINT Dpi() const { return dpi_; }
     // `pixels` at 96 DPI, in this form's DPI.
     int Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); }
 

@@ -1,6 +1,6 @@
-#include "Unit1.h"
+#include "MainWindow.h"
 
-#include "Unit2.h"
+#include "AboutWindow.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -17,32 +17,32 @@ constexpr int kGroupLeft = 8, kGroupTop = 56; // the radio buttons sit inside th
 
 // The main window's form definition.
 constexpr ControlDefinition kControls[] = {
-    {L"STATIC", TForm1::IdLabel1, L"Itemdata", 8, 8, 41, 13, SS_LEFT | SS_NOPREFIX},
-    {L"EDIT", TForm1::IdEdit1, L"", 8, 24, 121, 21, WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
+    {L"STATIC", MainWindow::IdPathLabel, L"Itemdata", 8, 8, 41, 13, SS_LEFT | SS_NOPREFIX},
+    {L"EDIT", MainWindow::IdPathBox, L"", 8, 24, 121, 21, WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
      WS_EX_CLIENTEDGE},
-    {L"BUTTON", TForm1::IdSpeedButton1, L"...", 136, 24, 23, 22, BS_PUSHBUTTON | WS_GROUP},
-    {L"BUTTON", TForm1::IdBitBtn1, L"Make List", 128, 64, 81, 25,
+    {L"BUTTON", MainWindow::IdChooseButton, L"...", 136, 24, 23, 22, BS_PUSHBUTTON | WS_GROUP},
+    {L"BUTTON", MainWindow::IdMakeListButton, L"Make List", 128, 64, 81, 25,
      BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", TForm1::IdBitBtn2, L"About", 128, 96, 81, 25,
+    {L"BUTTON", MainWindow::IdAboutButton, L"About", 128, 96, 81, 25,
      BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", TForm1::IdGroupBox1, L"Select the Grade", kGroupLeft, kGroupTop, 105, 129,
+    {L"BUTTON", MainWindow::IdGradeGroup, L"Select the Grade", kGroupLeft, kGroupTop, 105, 129,
      BS_GROUPBOX | WS_GROUP},
     // The grades in tab order: "No-Grade" first, then from the bottom up.
-    {L"BUTTON", TForm1::IdRadioButton1, L"No-Grade", kGroupLeft + 12, kGroupTop + 19, 80, 17,
+    {L"BUTTON", MainWindow::IdGradeButtons, L"No-Grade", kGroupLeft + 12, kGroupTop + 19, 80, 17,
      BS_RADIOBUTTON | WS_GROUP | WS_DISABLED},
-    {L"BUTTON", TForm1::IdRadioButton6, L"S-Grade", kGroupLeft + 12, kGroupTop + 103, 80, 17,
+    {L"BUTTON", MainWindow::IdGradeButtons + 5, L"S-Grade", kGroupLeft + 12, kGroupTop + 103, 80, 17,
      BS_RADIOBUTTON},
-    {L"BUTTON", TForm1::IdRadioButton5, L"A-Grade", kGroupLeft + 12, kGroupTop + 86, 80, 17,
+    {L"BUTTON", MainWindow::IdGradeButtons + 4, L"A-Grade", kGroupLeft + 12, kGroupTop + 86, 80, 17,
      BS_RADIOBUTTON},
-    {L"BUTTON", TForm1::IdRadioButton4, L"B-Grade", kGroupLeft + 12, kGroupTop + 70, 80, 17,
+    {L"BUTTON", MainWindow::IdGradeButtons + 3, L"B-Grade", kGroupLeft + 12, kGroupTop + 70, 80, 17,
      BS_RADIOBUTTON},
-    {L"BUTTON", TForm1::IdRadioButton3, L"C-Grade", kGroupLeft + 12, kGroupTop + 52, 80, 17,
+    {L"BUTTON", MainWindow::IdGradeButtons + 2, L"C-Grade", kGroupLeft + 12, kGroupTop + 52, 80, 17,
      BS_RADIOBUTTON},
-    {L"BUTTON", TForm1::IdRadioButton2, L"D-Grade", kGroupLeft + 12, kGroupTop + 34, 80, 17,
+    {L"BUTTON", MainWindow::IdGradeButtons + 1, L"D-Grade", kGroupLeft + 12, kGroupTop + 34, 80, 17,
      BS_RADIOBUTTON | WS_TABSTOP},
 };
 
-constexpr FormDefinition kForm{L"TForm1", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216,
+constexpr FormDefinition kForm{L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216,
                                193,       kControls};
 
 // A speed button takes no keyboard focus: it is pressed and released by the mouse alone,
@@ -83,16 +83,6 @@ LRESULT CALLBACK SpeedButtonProc(HWND button, UINT message, WPARAM wParam, LPARA
     }
 }
 
-// A confirmed or dropped file's folder becomes the current folder, where Make List puts its
-// list. Set here rather than left to the dialog, which does so on some systems and not on
-// others. One that cannot be entered now is reported when the list is made.
-void EnterChosenFolder(const std::wstring& file) {
-    try {
-        sorvale::EnterFolderOf(std::filesystem::path(file));
-    } catch (const sorvale::ItemListError&) {
-    }
-}
-
 // The hourglass while a command runs, however it ends.
 class WaitCursor {
 public:
@@ -107,59 +97,55 @@ private:
 
 } // namespace
 
-TForm1::TForm1(TForm2* about) : about_(about) {
+MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     CreateForm(kForm, nullptr);
-    Label1 = Item(IdLabel1);
-    Edit1 = Item(IdEdit1);
-    SpeedButton1 = Item(IdSpeedButton1);
-    BitBtn1 = Item(IdBitBtn1);
-    BitBtn2 = Item(IdBitBtn2);
-    GroupBox1 = Item(IdGroupBox1);
+    pathLabel = Item(IdPathLabel);
+    pathBox = Item(IdPathBox);
+    chooseButton = Item(IdChooseButton);
+    makeListButton = Item(IdMakeListButton);
+    aboutButton = Item(IdAboutButton);
+    gradeGroup = Item(IdGradeGroup);
     for (int i = 0; i < 6; ++i)
-        RadioButton[i] = Item(IdRadioButton1 + i);
-    ::SendMessageW(RadioButton[1], BM_SETCHECK, BST_CHECKED, 0);
-    ::SetWindowSubclass(SpeedButton1, SpeedButtonProc, 1, 0);
+        gradeButtons[i] = Item(IdGradeButtons + i);
+    ::SendMessageW(gradeButtons[1], BM_SETCHECK, BST_CHECKED, 0);
+    ::SetWindowSubclass(chooseButton, SpeedButtonProc, 1, 0);
     for (HWND grade : RadioButton)
         ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
     CenterOnScreen();
 }
 
-void TForm1::SpeedButton1Click() {
-    if (OpenDialog1.Execute(Handle())) {
-        ::SetWindowTextW(Edit1, OpenDialog1.FileName.c_str());
-        EnterChosenFolder(OpenDialog1.FileName);
-    }
+void MainWindow::chooseFile() {
+    if (openDialog.Execute(Handle()))
+        ::SetWindowTextW(pathBox, openDialog.FileName.c_str());
 }
 
-void TForm1::BitBtn1Click() {
-    // The first checked grade in the table's order; its caption as the user sees it.
-    sorvale::GradeOption grade;
-    for (std::size_t i = 0; i < std::size(RadioButton); ++i) {
-        if (::SendMessageW(RadioButton[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
-            grade = {sorvale::Utf8FromWide(WindowText(RadioButton[i])), sorvale::GradeTable[i].Key};
-            break;
-        }
-    }
-    if (grade.Key.empty())
-        return;
+std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
+    std::vector<sorvale::desktop::GradeButton> buttons;
+    for (HWND button : gradeButtons)
+        buttons.push_back({sorvale::Utf8FromWide(WindowText(button)),
+                           ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED,
+                           ::IsWindowEnabled(button) != FALSE});
+    return buttons;
+}
+
+void MainWindow::makeList() {
     // The file confirmed in the dialog, not whatever the path box holds.
-    if (OpenDialog1.FileName.empty()) {
-        ShowMessage(Handle(), L"Select the file");
-        return;
+    sorvale::desktop::MadeList made;
+    {
+        const WaitCursor wait;
+        made = sorvale::desktop::MakeList(std::filesystem::path(openDialog.FileName),
+                                          GradeButtons());
     }
-    const WaitCursor wait;
-    // The list goes beside the file, in its folder, made current again in case it was left.
-    const std::filesystem::path path(OpenDialog1.FileName);
-    sorvale::EnterFolderOf(path);
-    sorvale::MakeItemList(path, grade, ListBuffer);
+    if (made.Result == sorvale::desktop::MadeList::Outcome::NoFileChosen)
+        ShowMessage(Handle(), sorvale::WideFromUtf8(sorvale::desktop::kSelectTheFile));
 }
 
-void TForm1::BitBtn2Click() {
+void MainWindow::showAbout() {
     if (about_ != nullptr)
         about_->ShowModal();
 }
 
-LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -172,37 +158,31 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void TForm1::OnCommand(int id, int code) {
+void MainWindow::OnCommand(int id, int code) {
     if (code != BN_CLICKED)
         return;
     switch (id) {
-    case IdSpeedButton1:
-        SpeedButton1Click();
+    case IdChooseButton:
+        chooseFile();
         break;
-    case IdBitBtn1:
-        BitBtn1Click();
+    case IdMakeListButton:
+        makeList();
         break;
-    case IdBitBtn2:
-        BitBtn2Click();
-        break;
-    case IdRadioButton1:
-    case IdRadioButton2:
-    case IdRadioButton3:
-    case IdRadioButton4:
-    case IdRadioButton5:
-    case IdRadioButton6:
-        OnRadioClicked(id);
+    case IdAboutButton:
+        showAbout();
         break;
     default:
+        if (id >= IdGradeButtons && id <= IdLastGradeButton)
+            OnRadioClicked(id);
         break;
     }
 }
 
 // Checks the grade clicked, unless it is disabled ("No-Grade"); Tab goes to the checked one.
-void TForm1::OnRadioClicked(int id) {
+void MainWindow::OnRadioClicked(int id) {
     if (!::IsWindowEnabled(Item(id)))
         return;
-    ::CheckRadioButton(Handle(), IdRadioButton1, IdRadioButton6, id);
+    ::CheckRadioButton(Handle(), IdGradeButtons, IdLastGradeButton, id);
     for (HWND button : RadioButton) {
         const bool checked = ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
         const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
@@ -214,7 +194,7 @@ void TForm1::OnRadioClicked(int id) {
 // The arrow keys move the check among the grades, as in any radio group: Up and Left go up
 // the screen, Down and Right go down it. The dialog manager would follow the creation
 // order instead (bottom-up here, for the tab order) and move the focus alone.
-LRESULT CALLBACK TForm1::GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR, DWORD_PTR form) {
     switch (message) {
     case WM_GETDLGCODE:
@@ -223,11 +203,11 @@ LRESULT CALLBACK TForm1::GradeProc(HWND button, UINT message, WPARAM wParam, LPA
         switch (wParam) {
         case VK_UP:
         case VK_LEFT:
-            reinterpret_cast<TForm1*>(form)->MoveGrade(button, -1);
+            reinterpret_cast<MainWindow*>(form)->MoveGrade(button, -1);
             return 0;
         case VK_DOWN:
         case VK_RIGHT:
-            reinterpret_cast<TForm1*>(form)->MoveGrade(button, 1);
+            reinterpret_cast<MainWindow*>(form)->MoveGrade(button, 1);
             return 0;
         default:
             break;
@@ -239,37 +219,23 @@ LRESULT CALLBACK TForm1::GradeProc(HWND button, UINT message, WPARAM wParam, LPA
     return ::DefSubclassProc(button, message, wParam, lParam);
 }
 
-void TForm1::MoveGrade(HWND from, int step) {
-    std::vector<HWND> grades(std::begin(RadioButton), std::end(RadioButton));
-    const auto top = [](HWND window) {
-        RECT rect{};
-        ::GetWindowRect(window, &rect);
-        return rect.top;
-    };
-    std::stable_sort(grades.begin(), grades.end(), [&](HWND a, HWND b) { return top(a) < top(b); });
-    const auto at = std::find(grades.begin(), grades.end(), from);
-    if (at == grades.end())
+void MainWindow::MoveGrade(HWND from, int step) {
+    const auto at = std::find(std::begin(gradeButtons), std::end(gradeButtons), from);
+    const auto to =
+        sorvale::desktop::GradeAfter(GradeButtons(), at - std::begin(gradeButtons), step);
+    if (!to)
         return;
-    for (auto i = at - grades.begin() + step;
-         i >= 0 && i < static_cast<std::ptrdiff_t>(grades.size()); i += step) {
-        if (::IsWindowEnabled(grades[i])) {
-            ::SetFocus(grades[i]);
-            OnRadioClicked(::GetDlgCtrlID(grades[i]));
-            return;
-        }
-    }
+    ::SetFocus(gradeButtons[*to]);
+    OnRadioClicked(IdGradeButtons + static_cast<int>(*to));
 }
 
 // A file dropped on the window counts as confirmed in the dialog.
-void TForm1::OnDropFiles(HDROP drop) {
+void MainWindow::OnDropFiles(HDROP drop) {
     if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
         name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-        std::error_code error;
-        const std::filesystem::path full = std::filesystem::absolute(name, error);
-        OpenDialog1.FileName = error ? name : full.wstring();
-        ::SetWindowTextW(Edit1, OpenDialog1.FileName.c_str());
-        EnterChosenFolder(OpenDialog1.FileName);
+        openDialog.FileName = sorvale::desktop::ChosenFile(name).wstring();
+        ::SetWindowTextW(pathBox, openDialog.FileName.c_str());
     }
     ::DragFinish(drop);
 }
@@ -278,10 +244,10 @@ int RunSorvale(int show) {
     TApplication application;
     int status = 1;
     TApplication::Guard([&] {
-        TForm1 form1;
-        TForm2 form2(form1.Handle());
-        form1.SetAboutWindow(&form2);
-        status = application.Run(form1, show);
+        MainWindow mainWindow;
+        AboutWindow aboutWindow(mainWindow.Handle());
+        mainWindow.SetAboutWindow(&aboutWindow);
+        status = application.Run(mainWindow, show);
     });
     return status;
 }

@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "AboutWindow.h"
 
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-TForm2::TForm2(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     ui.setupUi(this);
@@ -17,23 +17,23 @@ TForm2::TForm2(QWidget* parent)
     PrepareForm(this);
 
     // The notes sit on the menu colour, as a flat panel rather than an input box.
-    QPalette memo = ui.Memo1->palette();
+    QPalette memo = ui.notes->palette();
     memo.setColor(QPalette::Base, QApplication::palette("QMenu").color(QPalette::Window));
-    ui.Memo1->setPalette(memo);
-    ui.Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ui.Memo1->document()->setDocumentMargin(1);
+    ui.notes->setPalette(memo);
+    ui.notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.notes->document()->setDocumentMargin(1);
     // All twelve lines fit; a scroll bar would only narrow the text until the last line wraps.
-    ui.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Each line of the notes stays one line. In a font wider than the classic one the
     // longest would run past the edge: the notes then get a smaller size of the same font,
     // the largest with which every line fits.
-    ui.Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ui.notes->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The viewport takes its size only when first shown; it will span the memo's frame.
-    const qreal room = ui.Memo1->width() - 2 * ui.Memo1->frameWidth() -
-                       2 * ui.Memo1->document()->documentMargin();
-    const QStringList lines = ui.Memo1->toPlainText().split('\n');
-    QFont font = ui.Memo1->font();
+    const qreal room = ui.notes->width() - 2 * ui.notes->frameWidth() -
+                       2 * ui.notes->document()->documentMargin();
+    const QStringList lines = ui.notes->toPlainText().split('\n');
+    QFont font = ui.notes->font();
     const auto widest = [&lines](const QFont& candidate) {
         const QFontMetricsF metrics(candidate);
         qreal most = 0;
@@ -43,15 +43,15 @@ TForm2::TForm2(QWidget* parent)
     };
     while (widest(font) > room && font.pointSizeF() > 5)
         font.setPointSizeF(font.pointSizeF() - 0.5);
-    ui.Memo1->setFont(font);
+    ui.notes->setFont(font);
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void AboutWindow::showEvent(QShowEvent* event) {
     // Centred on the screen the first time; afterwards wherever the user left it.
     if (!shown_) {
         shown_ = true;
         // Looked up in the icon theme only now: at start-up it would hold up the main window.
-        ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        ui.closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }

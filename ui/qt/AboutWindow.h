@@ -1,17 +1,17 @@
 // The About window: usage notes and credits.
 #pragma once
 
-#include "ui_Unit2.h"
+#include "ui_AboutWindow.h"
 
 #include <QDialog>
 
-class TForm2 : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
-    Ui::TForm2 ui;
+    Ui::AboutWindow ui;
 
 protected:
     void showEvent(QShowEvent* event) override;

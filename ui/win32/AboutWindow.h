@@ -3,15 +3,15 @@
 
 #include "Forms.h"
 
-class TForm2 : public TForm {
+class AboutWindow : public TForm {
 public:
-    enum : int { IdMemo1 = 101, IdBitBtn1 };
+    enum : int { IdNotes = 101, IdCloseButton };
 
     // `owner` is the window it belongs to (and that waits while it is shown).
-    explicit TForm2(HWND owner);
-    ~TForm2() override;
+    explicit AboutWindow(HWND owner);
+    ~AboutWindow() override;
 
-    HWND Memo1, BitBtn1;
+    HWND notes, closeButton;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

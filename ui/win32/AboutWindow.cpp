@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "AboutWindow.h"
 
 #include "AboutText.h"
 
@@ -11,26 +11,26 @@ namespace {
 // description, the same on every system.
 constexpr ControlDefinition kControls[] = {
     // ES_AUTOHSCROLL: no word wrap, so that each line of the notes stays one line.
-    {L"EDIT", TForm2::IdMemo1, kAboutText, 0, 0, 233, 169,
+    {L"EDIT", AboutWindow::IdNotes, kAboutText, 0, 0, 233, 169,
      WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL},
-    {L"BUTTON", TForm2::IdBitBtn1, L"&Close", 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
+    {L"BUTTON", AboutWindow::IdCloseButton, L"&Close", 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 constexpr FormDefinition kForm{
-    L"TForm2", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233,
+    L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233,
     226,       kControls};
 
 } // namespace
 
-TForm2::TForm2(HWND owner) {
+AboutWindow::AboutWindow(HWND owner) {
     CreateForm(kForm, owner);
-    Memo1 = Item(IdMemo1);
-    BitBtn1 = Item(IdBitBtn1);
+    notes = Item(IdNotes);
+    closeButton = Item(IdCloseButton);
     // The text starts at the memo's edge, as on a panel.
-    ::SendMessageW(Memo1, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
+    ::SendMessageW(notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
 }
 
-TForm2::~TForm2() {
+AboutWindow::~AboutWindow() {
     if (glyph_ != nullptr)
         ::DestroyIcon(glyph_);
     if (notesFont_ != nullptr)
@@ -40,10 +40,10 @@ TForm2::~TForm2() {
 // In a font wider than the classic one the longest line of the notes would run past the
 // memo's edge: the notes then get a smaller size of the same font, the largest with which
 // every line fits.
-void TForm2::FitNotes() {
-    const HWND memo = Item(IdMemo1);
+void AboutWindow::FitNotes() {
+    const HWND memo = Item(IdNotes);
     const auto formFont =
-        reinterpret_cast<HFONT>(::SendMessageW(Item(IdBitBtn1), WM_GETFONT, 0, 0));
+        reinterpret_cast<HFONT>(::SendMessageW(Item(IdCloseButton), WM_GETFONT, 0, 0));
     LOGFONTW font{};
     if (memo == nullptr || formFont == nullptr || !::GetObjectW(formFont, sizeof font, &font))
         return;
@@ -81,29 +81,29 @@ void TForm2::FitNotes() {
     notesFont_ = fitting;
 }
 
-void TForm2::Scaled() {
-    if (Item(IdBitBtn1) == nullptr)
+void AboutWindow::Scaled() {
+    if (Item(IdCloseButton) == nullptr)
         return;
     const int size = Scale(16);
     const HICON glyph = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"CLOSEGLYPH",
                                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-    ::SendMessageW(Item(IdBitBtn1), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
+    ::SendMessageW(Item(IdCloseButton), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
     if (glyph_ != nullptr)
         ::DestroyIcon(glyph_);
     glyph_ = glyph;
     FitNotes();
 }
 
-LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         // The close button, or Esc.
-        if (LOWORD(wParam) == IdBitBtn1 || LOWORD(wParam) == IDCANCEL)
+        if (LOWORD(wParam) == IdCloseButton || LOWORD(wParam) == IDCANCEL)
             Close();
         return 0;
     case WM_CTLCOLORSTATIC:
         // The notes sit on the menu colour, as a flat panel rather than an input box.
-        if (reinterpret_cast<HWND>(lParam) == Item(IdMemo1)) {
+        if (reinterpret_cast<HWND>(lParam) == Item(IdNotes)) {
             const HDC dc = reinterpret_cast<HDC>(wParam);
             ::SetBkColor(dc, ::GetSysColor(COLOR_MENU));
             ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));

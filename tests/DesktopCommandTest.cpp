@@ -1,0 +1,161 @@
+// What Make List does on both front ends: which grade, where the list goes, and what the
+// user is told.
+#include "DesignedWindows.h"
+#include "DesktopCommand.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace sorvale::desktop {
+namespace {
+
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+// The buttons as the main window shows them at start, with `checked` checked instead of
+// D-Grade (none when it is 6), and `caption` on it when given.
+std::vector<GradeButton> Buttons(std::size_t checked = 1, std::string caption = {}) {
+    std::vector<GradeButton> buttons;
+    for (std::size_t i = 0; i < GradeTable.size(); ++i)
+        buttons.push_back({GradeTable[i].Caption, i == checked, i != 0});
+    if (checked < buttons.size() && !caption.empty())
+        buttons[checked].Caption = caption;
+    return buttons;
+}
+
+struct MakeListCase {
+    const char* what;
+    std::function<void()> arrange; // in a scratch folder
+    const char* chosen;            // the chosen file, as the dialog gives it; "" for none
+    std::vector<GradeButton> buttons;
+    MadeList::Outcome outcome;
+    const char* list;    // where the list must be, from the scratch folder
+    std::size_t items;   // in it
+    std::string failure; // the start of the message, when it fails
+};
+
+void PrintTo(const MakeListCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const std::string kData = "[one]\tcrystal_type=d\r\n[two]\tcrystal_type=s\r\n[three] crystal_type=d";
+
+class MakeListCommand : public testing::TestWithParam<MakeListCase> {
+protected:
+    ScratchFolder folder;
+};
+
+TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
+    const MakeListCase& c = GetParam();
+    for (const char* sub : {"data", "two words"}) {
+        fs::create_directory(sub);
+        WriteFile(fs::path(sub) / "items.txt", kData);
+    }
+    c.arrange();
+    const auto before = folder.Names();
+    // The current folder is not where the list goes: the command must not need it.
+    const fs::path start = fs::current_path();
+    const fs::path chosen = c.chosen[0] == '\0' ? fs::path() : start / c.chosen;
+    fs::create_directory("elsewhere");
+    fs::current_path("elsewhere");
+    MadeList made;
+    const std::string failure = test::FailureOf([&] { made = MakeList(chosen, c.buttons); });
+    fs::current_path(start);
+    fs::remove("elsewhere");
+
+    if (!c.failure.empty()) {
+        EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure) << failure;
+        EXPECT_EQ(folder.Names(), before);
+        return;
+    }
+    EXPECT_EQ(failure, "no failure");
+    EXPECT_EQ(made.Result, c.outcome);
+    if (c.outcome != MadeList::Outcome::Written) {
+        EXPECT_EQ(folder.Names(), before) << "nothing is written";
+        return;
+    }
+    EXPECT_EQ(made.ListFile, start / c.list);
+    EXPECT_EQ(made.Items, c.items);
+    const std::string key = GradeTable[static_cast<std::size_t>(
+        std::find_if(c.buttons.begin(), c.buttons.end(), [](auto& b) { return b.Checked; }) -
+        c.buttons.begin())].Key;
+    EXPECT_EQ(ReadFile(start / c.list), test::ModelList(kData, key));
+}
+
+const auto nothing = [] {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MakeListCommand,
+    testing::Values(
+        MakeListCase{"d_grade", nothing, "data/items.txt", Buttons(),
+                     MadeList::Outcome::Written, "data/List of items D-Grade.txt", 2, ""},
+        MakeListCase{"s_grade", nothing, "data/items.txt", Buttons(5),
+                     MadeList::Outcome::Written, "data/List of items S-Grade.txt", 1, ""},
+        MakeListCase{"caption_as_shown", nothing, "data/items.txt", Buttons(3, "Blue"),
+                     MadeList::Outcome::Written, "data/List of items Blue.txt", 0, ""},
+        MakeListCase{"folder_with_a_space", nothing, "two words/items.txt", Buttons(),
+                     MadeList::Outcome::Written, "two words/List of items D-Grade.txt", 2, ""},
+        MakeListCase{"an_older_list_is_replaced",
+                     [] { WriteFile("data/List of items D-Grade.txt", "old list\r\n"); },
+                     "data/items.txt", Buttons(), MadeList::Outcome::Written,
+                     "data/List of items D-Grade.txt", 2, ""},
+        MakeListCase{"no_file_chosen", nothing, "", Buttons(), MadeList::Outcome::NoFileChosen, "", 0, ""},
+        MakeListCase{"no_grade_checked", nothing, "data/items.txt", Buttons(6),
+                     MadeList::Outcome::NoGrade, "", 0, ""},
+        MakeListCase{"missing_file", nothing, "data/missing.txt", Buttons(), {}, "", 0,
+                     "File not found"},
+        MakeListCase{"list_name_taken_by_a_folder",
+                     [] { fs::create_directory("data/List of items D-Grade.txt"); },
+                     "data/items.txt", Buttons(), {}, "", 0, "Cannot create file \""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A failure names the list by its full path, wherever the program was started.
+TEST(MakeListCommandMessages, NameTheListInFull) {
+    ScratchFolder folder;
+    fs::create_directory("data");
+    WriteFile("data/items.txt", kData);
+    fs::create_directory("data/List of items D-Grade.txt");
+    fs::current_path("data");
+    const std::string failure =
+        test::FailureOf([] { MakeList("items.txt", Buttons()); });
+    EXPECT_EQ(failure.rfind("Cannot create file \"" +
+                                DisplayName(folder.path() / "data" / "List of items D-Grade.txt") +
+                                "\".",
+                            0),
+              0u)
+        << failure;
+}
+
+// The arrow keys among the grades, the same on both front ends: in screen order, skipping
+// the disabled "No-Grade", and staying at either end.
+TEST(GradeAfter, MovesToTheNextEnabledGrade) {
+    const auto buttons = Buttons();
+    for (const auto& row : test::kArrowKeyRows) {
+        const int step = row.key == test::Arrow::Up || row.key == test::Arrow::Left ? -1 : 1;
+        SCOPED_TRACE(std::to_string(row.before) + " by " + std::to_string(step));
+        const auto to = GradeAfter(buttons, static_cast<std::size_t>(row.before), step);
+        if (row.after == row.before) {
+            EXPECT_FALSE(to.has_value());
+        } else {
+            EXPECT_EQ(to, static_cast<std::size_t>(row.after));
+        }
+    }
+}
+
+TEST(SelectedGrade, IsTheFirstCheckedWithItsCaptionAsShown) {
+    auto buttons = Buttons(4, "Gold");
+    buttons[5].Checked = true; // two checked: the first in the table's order counts
+    const auto grade = SelectedGrade(buttons);
+    ASSERT_TRUE(grade.has_value());
+    EXPECT_EQ(grade->Caption, "Gold");
+    EXPECT_EQ(grade->Key, GradeTable[4].Key);
+    EXPECT_FALSE(SelectedGrade(Buttons(6)).has_value());
+}
+
+} // namespace
+} // namespace sorvale::desktop

@@ -1,0 +1,61 @@
+// What the desktop program does when its buttons are pressed, whatever toolkit draws its
+// windows. A front end reads its controls, calls these, and shows what comes back.
+#pragma once
+
+#include "ItemList.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace sorvale::desktop {
+
+// What Make List says when no file has been chosen yet.
+inline constexpr const char* kSelectTheFile = "Select the file";
+
+// One grade button as the user sees it, in the grade table's order, which is also the
+// order on the screen, top to bottom.
+struct GradeButton {
+    std::string Caption;
+    bool Checked = false;
+    bool Enabled = true;
+};
+
+// The grade of the first checked button: its key from the grade table, its caption as
+// the user sees it. None when no button is checked.
+std::optional<GradeOption> SelectedGrade(std::span<const GradeButton> buttons);
+
+// Where an arrow key moves the check from the button at `from`: the next enabled button
+// down the screen (`step` 1) or up it (-1). None at either end: the check stays.
+std::optional<std::size_t> GradeAfter(std::span<const GradeButton> buttons, std::size_t from,
+                                      int step);
+
+// A file chosen in the dialog, dropped on the window or given at start, by its full
+// path: the list's place and every message follow from it, whatever the current folder
+// is later.
+std::filesystem::path ChosenFile(const std::filesystem::path& name);
+
+// The list file of `grade` for the item data file `itemData`: beside it, in its folder.
+std::filesystem::path ListFileBeside(const std::filesystem::path& itemData,
+                                     const GradeOption& grade);
+
+// What came of pressing Make List.
+struct MadeList {
+    enum class Outcome {
+        NoGrade,      // no grade is checked: nothing happens
+        NoFileChosen, // tell the user kSelectTheFile
+        Written,      // the list is in ListFile
+    };
+    Outcome Result = Outcome::NoGrade;
+    std::filesystem::path ListFile;
+    std::size_t Items = 0;
+};
+
+// Make List: the list of the selected grade, from the file chosen last (empty when none
+// was), written beside that file. A file that cannot be read or a list that cannot be
+// written throws ItemListError (or std::bad_alloc), for the front end's error box.
+MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons);
+
+} // namespace sorvale::desktop
