@@ -295,7 +295,7 @@ TEST_F(Cli, WarnsWhenNoItemIsFoundInWhatLooksLikeWideText) {
     // Only when every list is empty: the wide text may hold 8-bit lines too.
     WriteFile("input.txt", "\xff\xfe\0\0\0\0\0\0\0\0\0\0\0\0\0\0\n[a] crystal_type=d\n"s);
     r = RunCommand({"input.txt"});
-    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 items\n");
+    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 item\n");
 }
 
 } // namespace
