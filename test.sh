@@ -9,7 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/deps.sh clang libclang-rt-14-dev strace lintian
+# clang and its runtime build the fuzzer. llvm puts llvm-symbolizer on the PATH, so that a
+# sanitizer's or the fuzzer's report shows a stack with names: the sanitizers look for no
+# other name, and llvm-14 alone has only llvm-symbolizer-14.
+scripts/deps.sh clang libclang-rt-14-dev llvm strace lintian
 export QT_QPA_PLATFORM=offscreen
 
 passed=0

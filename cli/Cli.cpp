@@ -163,7 +163,8 @@ private:
                     std::rethrow_exception(failures_[i]);
                 if (!options_.quiet)
                     err_ << (ToStandardOutput() ? "standard output" : DisplayName(TargetOf(i)))
-                         << ": " << lists_[i].Count() << " items\n";
+                         << ": " << lists_[i].Count()
+                         << (lists_[i].Count() == 1 ? " item\n" : " items\n");
             } catch (...) {
                 err_ << "sorvale-cli: " << CurrentErrorMessage() << '\n';
                 failed = true;

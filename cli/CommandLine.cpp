@@ -44,15 +44,67 @@ CommandLine UsageError(std::string message) {
     return {CommandLine::Kind::UsageError, {}, std::move(message)};
 }
 
+// Words as the parser sorts them: "--name[=value]" is a long option, "-x..." a short one
+// (or several, "-qg"), unless a digit follows the dash; "-" alone and "--" are neither.
+bool IsLongOption(std::string_view word) {
+    return word.size() > 2 && word.starts_with("--") && word[2] != '-' && word[2] != '!' &&
+           word[2] != ' ';
+}
+
+bool IsShortOption(std::string_view word) {
+    return word.size() > 1 && word[0] == '-' && word[1] != '-' && word[1] != '!' &&
+           word[1] != ' ' && !std::isdigit(static_cast<unsigned char>(word[1]));
+}
+
+// The first word of those the parser could not place that looks like an option, said as
+// getopt says it; empty when there is none. After "--" every word is an operand.
+std::string UnknownOptionMessage(const std::vector<std::string>& leftOver) {
+    for (const auto& word : leftOver) {
+        if (word == "--")
+            break;
+        if (IsLongOption(word))
+            return "unrecognized option '" + word + "'";
+        if (IsShortOption(word))
+            return std::string("invalid option -- '") + word[1] + "'";
+    }
+    return {};
+}
+
+// Where the grade that argv[i] gives ends: the index of the word holding its value, or 0
+// when argv[i] gives none ("-g D", "--grade D", "--grade=D", "-gD", "-qg D").
+int GradeValueAt(int argc, const char* const* argv, int i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--grade")
+        return i + 1 < argc ? i + 1 : 0;
+    if (arg.starts_with("--grade="))
+        return i;
+    if (!IsShortOption(arg))
+        return 0;
+    for (std::size_t c = 1; c < arg.size(); ++c) {
+        if (arg[c] == 'g')
+            return c + 1 < arg.size() ? i : (i + 1 < argc ? i + 1 : 0);
+        if (arg[c] != 'q')
+            return 0; // an option with a value of its own, or none known
+    }
+    return 0;
+}
+
 // A second grade after one -g is most often what ended up as an extra argument, the first
-// grade having been taken as the item data file: the message says so.
+// grade having been taken as the item data file: the message says so, when the word taken
+// as ITEMDATA names a grade and directly follows one given with -g.
 std::string ExtrasMessage(std::string message, int argc, const char* const* argv,
                           const std::string& input) {
-    for (int i = 1; i < argc && !input.empty(); ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-g" || arg == "--grade" || arg.starts_with("--grade="))
+    if (GradesNamed(input).empty())
+        return message;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--")
+            break;
+        const int value = GradeValueAt(argc, argv, i);
+        if (value > 0 && value + 1 < argc && argv[value + 1] == input)
             return message + " (\"" + input + "\" was taken as ITEMDATA: -g takes one grade " +
                    "each time, as in -g D -g C)";
+        if (value > 0)
+            i = value;
     }
     return message;
 }
@@ -104,9 +156,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         return Show(app.help());
     } catch (const CLI::CallForVersion& e) {
         return Show(std::string(e.what()) + '\n');
-    } catch (const CLI::ExtrasError& e) {
-        return UsageError(ExtrasMessage(e.what(), argc, argv, options.input));
     } catch (const CLI::ParseError& e) {
+        // A word that names no option is the mistake to report, whatever else went wrong
+        // for want of what the user meant by it (ITEMDATA missing after "-x", say).
+        if (std::string unknown = UnknownOptionMessage(app.remaining()); !unknown.empty())
+            return UsageError(std::move(unknown));
+        if (dynamic_cast<const CLI::ExtrasError*>(&e))
+            return UsageError(ExtrasMessage(e.what(), argc, argv, options.input));
         return UsageError(e.what());
     }
 

@@ -181,13 +181,56 @@ INSTANTIATE_TEST_SUITE_P(
                   "--output takes exactly one grade"},
         UsageCase{
             "directory_and_output", {"-d", ".", "-o", "x.txt", "itemdata.txt"}, 2, "excludes"},
-        UsageCase{"unknown_option", {"--fast", "itemdata.txt"}, 2, "--fast"},
+        // Options that name none, as getopt reports them, whatever else is missing.
+        UsageCase{"unknown_option",
+                  {"--fast", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: unrecognized option '--fast'\nTry"},
+        UsageCase{"unknown_long_option_alone",
+                  {"--bogus"},
+                  2,
+                  "sorvale-cli: unrecognized option '--bogus'\nTry"},
+        UsageCase{"unknown_long_option_with_value",
+                  {"--bogus=3", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: unrecognized option '--bogus=3'\nTry"},
+        UsageCase{
+            "unknown_short_option_alone", {"-x"}, 2, "sorvale-cli: invalid option -- 'x'\nTry"},
+        UsageCase{"unknown_short_option_among_flags",
+                  {"-qx", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: invalid option -- 'x'\nTry"},
+        UsageCase{"unknown_option_after_a_grade",
+                  {"-q", "-g", "d", "--quiett", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: unrecognized option '--quiett'\nTry"},
+        UsageCase{"unknown_option_before_a_bad_value",
+                  {"-x", "-j", "0", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: invalid option -- 'x'\nTry"},
+        UsageCase{"option_like_operand_after_double_dash",
+                  {"-q", "--", "-x"},
+                  1,
+                  "sorvale-cli: -x: File not found\n"},
         UsageCase{"no_threads", {"-j", "0", "itemdata.txt"}, 2, "--threads"},
         UsageCase{"two_words_after_one_grade",
                   {"-g", "d", "c", "itemdata.txt"},
                   2,
                   "not expected: itemdata.txt (\"c\" was taken as ITEMDATA: -g takes one grade "
-                  "each time, as in -g D -g C)"}),
+                  "each time, as in -g D -g C)\nTry"},
+        UsageCase{"two_words_after_one_grade_in_a_cluster",
+                  {"-qgd", "c", "itemdata.txt"},
+                  2,
+                  "not expected: itemdata.txt (\"c\" was taken as ITEMDATA"},
+        // The hint only where a grade is followed directly by the word taken as ITEMDATA.
+        UsageCase{"extra_word_after_the_item_data",
+                  {"-g", "d", "itemdata.txt", "stray"},
+                  2,
+                  "sorvale-cli: The following argument was not expected: stray\nTry"},
+        UsageCase{"extra_word_with_a_grade_elsewhere",
+                  {"c", "x", "--grade=d"},
+                  2,
+                  "sorvale-cli: The following argument was not expected: x\nTry"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
@@ -252,7 +295,7 @@ TEST_F(Cli, WarnsWhenNoItemIsFoundInWhatLooksLikeWideText) {
     // Only when every list is empty: the wide text may hold 8-bit lines too.
     WriteFile("input.txt", "\xff\xfe\0\0\0\0\0\0\0\0\0\0\0\0\0\0\n[a] crystal_type=d\n"s);
     r = RunCommand({"input.txt"});
-    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 items\n");
+    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 item\n");
 }
 
 } // namespace
