@@ -1,6 +1,7 @@
 // Several threads: the data cut into ranges of whole lines, each scanned on its own, the
 // pieces joined newest first.
 #include "ItemList.h"
+#include "ParallelScan.h"
 #include "ScanCases.h"
 #include "TestSupport.h"
 

@@ -4,6 +4,7 @@
 //
 // Input: byte 0 picks the block size, byte 1 the inner loop and keys, the rest is the data.
 #include "ItemList.h"
+#include "ParallelScan.h"
 #include "TestSupport.h"
 
 #include <algorithm>
