@@ -43,6 +43,8 @@ TEST_P(Extraction, ListsTheNamesNewestFirst) {
 INSTANTIATE_TEST_SUITE_P(Cases, Extraction, testing::ValuesIn(test::kExtractionCases),
                          test::CaseName);
 
+// Random data from a small alphabet rich in the bytes that matter, against the model, with
+// every inner loop. Keys share prefixes so that one pass over several keys is tested too.
 TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
     std::mt19937 random(20261215);
     const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab \x1a";

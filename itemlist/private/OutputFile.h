@@ -30,7 +30,8 @@ public:
     // Creates a new file in `folder` that is to replace another: one without a name where
     // the system allows it (Linux), else one with a short temporary name. It has the
     // permissions of any newly created file. A named one is removed if the program is
-    // interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or Ctrl-Break on Windows).
+    // interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C, Ctrl-Break or the
+    // console closed).
     int CreateTemporary(const std::filesystem::path& folder);
     // Flushes the file's data to the disk.
     int Sync();
