@@ -22,7 +22,7 @@ inline void FailOnMisuse(const char* what) {
     ADD_FAILURE() << what;
 }
 
-// Item data in memory as the tests feed it to the engine.
+// Item data in memory as the tests feed it to the engine, whole or in ranges.
 class StringSource : public MemorySource {
 public:
     explicit StringSource(std::string_view data, std::size_t chunk = SIZE_MAX,
