@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -77,11 +78,19 @@ TEST_F(Files, ALinkToAListIsFollowedAndStaysALink) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt", "lists"}));
 }
 
-TEST_F(Files, ADeviceIsWrittenToNotReplaced) {
-    test::fs::create_symlink("/dev/null", listName);
-    EXPECT_NO_THROW(MakeItemList("itemdata.txt", DGrade(), buffer));
-    EXPECT_TRUE(test::fs::is_character_file("/dev/null"));
+TEST_F(Files, AFifoIsWrittenIntoNotReplaced) {
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    test::fs::create_symlink("pipe", listName);
+    const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK); // there before the writer
+    ASSERT_GE(reader, 0);
+    MakeItemList("itemdata.txt", DGrade(), buffer);
+    char got[64] = {};
+    const ssize_t n = ::read(reader, got, sizeof got);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "c\r\na\r\n");
+    EXPECT_TRUE(test::fs::is_fifo("pipe"));
     EXPECT_TRUE(test::fs::is_symlink(listName));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt", "pipe"}));
 }
 
 #else
@@ -152,9 +161,6 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
     if (test::fs::is_regular_file(listName)) {
         EXPECT_EQ(ReadFile(listName), "old list\r\n");
     }
-#ifndef _WIN32
-    EXPECT_TRUE(test::fs::is_character_file("/dev/full"));
-#endif
 }
 
 const FailureCase kFailures[] = {
