@@ -41,13 +41,10 @@ void LongLine::Finish(const LinePiece& piece, bool atLf, std::vector<NameList>& 
     // The CR of the line's CR LF, taken into a name that ran to the line's end with this
     // piece or, carried over, with the one before.
     nameLength_ -= reader_.Overrun(EndsWithCrLf(piece.begin, piece.end, atLf));
-    if (!nameDropped_)
-        name_.resize(nameLength_);
     if (reader_.HasName() && matcher_.AnyFound()) {
-        if (nameDropped_) {
-            name_.resize(nameLength_);
+        name_.resize(nameLength_); // without that CR, or room for a name to read again
+        if (nameDropped_)
             source_->ReadAgain(nameStart_, name_.data(), nameLength_);
-        }
         for (const std::size_t key : matcher_.Found())
             lists[key].Add(name_);
     }
