@@ -23,20 +23,7 @@ public:
     // of the name. Until the line ends, the last of them may be the CR of its CR LF (see
     // Overrun).
     std::string_view Read(const char* begin, const char* end) {
-        if (state_ == State::Before) {
-            const char* open = FindByteNear(begin, end, '[');
-            if (open == nullptr)
-                return {};
-            state_ = State::Open;
-            begin = open + 1;
-        }
-        if (state_ == State::Closed)
-            return {};
-        if (const char* close = FindByteNear(begin, end, ']'); close != nullptr) {
-            state_ = State::Closed;
-            end = close;
-        }
-        return {begin, static_cast<std::size_t>(end - begin)};
+        return ReadWith<FindByte>(begin, end); // pieces are long: the library's search
     }
 
     // Whether the line read so far holds a "[".
@@ -49,13 +36,35 @@ public:
     // Whether the whole line [line, lineEnd), ended by an LF when `atLf`, has a name; if so
     // it is put in `name`. The line's content is known at once: it ends before a CR LF.
     static bool Of(const char* line, const char* lineEnd, bool atLf, std::string_view& name) {
+        const char* contentEnd = EndsWithCrLf(line, lineEnd, atLf) ? lineEnd - 1 : lineEnd;
+        // Brackets are most often near the start of a line: a search without a call.
         LineName reader;
-        name = reader.Read(line, EndsWithCrLf(line, lineEnd, atLf) ? lineEnd - 1 : lineEnd);
+        name = reader.ReadWith<FindByteNear>(line, contentEnd);
         return reader.HasName();
     }
 
 private:
     enum class State { Before, Open, Closed };
+
+    // The rule itself, with `Find` to search for a byte.
+    template <const char* (*Find)(const char*, const char*, char)>
+    std::string_view ReadWith(const char* begin, const char* end) {
+        if (state_ == State::Before) {
+            const char* open = Find(begin, end, '[');
+            if (open == nullptr)
+                return {};
+            state_ = State::Open;
+            begin = open + 1;
+        }
+        if (state_ == State::Closed)
+            return {};
+        if (const char* close = Find(begin, end, ']'); close != nullptr) {
+            state_ = State::Closed;
+            end = close;
+        }
+        return {begin, static_cast<std::size_t>(end - begin)};
+    }
+
     State state_ = State::Before;
 };
 
