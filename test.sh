@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the debug build's tests (engine, CLI, hostile inputs, the windows without a display);
-#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the fuzzer: its kept inputs as a test, then FUZZ_SECONDS (default 60) of fuzzing;
-#   4. when mingw-w64 and Wine are installed (.ci/run installs them): the engine and CLI
-#      cross-built for Windows, their tests run under Wine.
+#   2. the release build's installed tree and Debian package;
+#   3. the debug suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. the fuzzer: its kept inputs as a test, then FUZZ_SECONDS (default 60) of fuzzing;
+#   5. when mingw-w64 and Wine are installed (.ci/run installs them): the engine, the CLI
+#      and the desktop program cross-built for Windows, their tests run under Wine.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"

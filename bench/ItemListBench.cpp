@@ -1,6 +1,7 @@
 // Throughput of the engine on a generated file held in memory, so that only the search
 // and the list building are measured, not the disk.
 #include "ItemList.h"
+#include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,25 +25,10 @@ const std::string& Data() {
     return data;
 }
 
-class MemorySource : public sorvale::ByteSource {
-public:
-    explicit MemorySource(const std::string& data) : data_(data) {}
-    std::size_t Read(char* dst, std::size_t capacity) override {
-        const std::size_t n = std::min(capacity, data_.size() - at_);
-        std::memcpy(dst, data_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-
-private:
-    const std::string& data_;
-    std::size_t at_ = 0;
-};
-
 void Run(benchmark::State& state, std::vector<std::string_view> keys) {
     const std::string& data = Data();
     for (auto _ : state) {
-        MemorySource source(data);
+        sorvale::test::MemorySource source(data);
         auto lists =
             sorvale::CollectFromStream(source, keys, {static_cast<std::size_t>(state.range(0))});
         benchmark::DoNotOptimize(lists);

@@ -46,15 +46,6 @@ int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
     return 1;
 }
 
-// A path named on the command line: bytes as they are, or UTF-8 on Windows (see main).
-fs::path ArgPath(const std::string& arg) {
-#ifdef _WIN32
-    return fs::path(std::u8string(arg.begin(), arg.end()));
-#else
-    return fs::path(arg);
-#endif
-}
-
 // Item data from standard input: its first bytes are kept, for the warning about wide
 // text, since they cannot be read again.
 class KeepingHead final : public ByteSource {

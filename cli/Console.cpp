@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include "Console.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -87,5 +85,3 @@ int ConsoleBuffer::sync() {
 }
 
 } // namespace sorvale
-
-#endif

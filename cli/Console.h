@@ -3,8 +3,6 @@
 // outside ASCII. Files and pipes get the bytes as they are.
 #pragma once
 
-#ifdef _WIN32
-
 #include <streambuf>
 #include <string>
 
@@ -39,5 +37,3 @@ private:
 };
 
 } // namespace sorvale
-
-#endif

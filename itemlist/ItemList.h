@@ -1,19 +1,23 @@
 // Item lists: the grade table and the engine that turns an item data file into the list of
 // the names of every item of one grade (or of several grades in one pass). The front ends
-// include this header alone.
+// include this header alone; it holds what they use: the grades, the lists and list files,
+// the item data files and the scan of a stream, errors, paths and names as the system
+// has them, work on several threads, and the check for data saved as wide text.
 //
-// The engine's units, each using only those below it:
+// The engine's units, each using only those below it (the headers in private/ are the
+// engine's own):
 //   MakeItemList   the entry points for files: the lists of a file, the list file of a grade
 //   ParallelScan   a file cut into ranges of whole lines, one thread each (with RunEach)
 //   Scan           one stream, whole lines in its LineBuffer, with LongLine for a line
-//                  longer than the buffer, Matcher for the keys and Kernels.h for the
-//                  vector loops
-//   ListFile       writing a list file so that nothing is lost; the folder lists go to
+//                  longer than the buffer, Matcher for the keys, LineName for a line's
+//                  name and Kernels.h for the vector loops
+//   ListFile       writing a list file so that nothing is lost
 //   InputFile, OutputFile, System
 //                  the system's part: reading, replacing files, messages, memory, cores;
 //                  each in a _posix.cpp and a _win.cpp
-//   NameList, GradeTable, Sources, Errors
-//                  list storage, the grades, where bytes come from, what goes wrong
+//   NameList, GradeTable, Sources, Errors, WideText
+//                  list storage, the grades, where bytes come from, what goes wrong, data
+//                  that looks like UTF-16 or UTF-32 text
 #pragma once
 
 #include "Errors.h"
@@ -22,8 +26,8 @@
 #include "ListFile.h"
 #include "MakeItemList.h"
 #include "NameList.h"
-#include "ParallelScan.h"
 #include "RunEach.h"
 #include "Scan.h"
 #include "Sources.h"
 #include "System.h"
+#include "WideText.h"

@@ -82,6 +82,8 @@ void WriteListFile(const fs::path& target, const NameList& list) {
     if (const int error = file.CreateTemporary(folder); error != 0)
         FailCreate(target, error);
     int error = WriteAll(file, list);
+    if (hooks::whileTemporary != nullptr)
+        hooks::whileTemporary();
     if (error == 0)
         error = file.Sync();
     if (error != 0)

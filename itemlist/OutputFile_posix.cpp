@@ -139,7 +139,9 @@ void SyncFolder(const fs::path& folder) {
 // Which of the program's standard output streams `path` names, whatever the spelling
 // (//dev/stdout, /dev/./stdout, /proc/thread-self/fd/1, a link to one, or the very file
 // standard output was opened on): the same open file, by device and inode. -1 for none.
-// Standard input is open for reading only, and is never written through.
+// Standard input is not looked for: the file it reads is replaced like any other. Only a
+// name of its own (/dev/stdin, /dev/fd/0) writes through it, which fails where it is open
+// for reading only.
 int SameAsStandardStream(const fs::path& path) {
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0)

@@ -4,6 +4,7 @@
 #include "Bytes.h"
 #include "Kernels.h"
 #include "LineBuffer.h"
+#include "LineName.h"
 #include "LongLine.h"
 #include "Matcher.h"
 
@@ -173,7 +174,10 @@ private:
     void EndLine(const char* line, const char* lineEnd, bool atLf) {
         if (!matcher_.AnyFound())
             return;
-        TakeName(line, ContentEnd(line, lineEnd, atLf));
+        if (std::string_view name; LineName::Of(line, lineEnd, atLf, name)) {
+            for (const std::size_t key : matcher_.Found())
+                lists_[key].Add(name);
+        }
         matcher_.BeginLine();
     }
 
@@ -181,28 +185,13 @@ private:
         for (const char* line = begin; line < end;) {
             const char* lf = FindByte(line, end, '\n');
             const char* lineEnd = lf != nullptr ? lf : end;
-            matcher_.MatchWhole(line, ContentEnd(line, lineEnd, lf != nullptr));
+            // Keys hold no CR: the CR of a CR LF matches none.
+            matcher_.MatchAnywhere(line, lineEnd);
             EndLine(line, lineEnd, lf != nullptr);
             if (lf == nullptr)
                 return;
             line = lf + 1;
         }
-    }
-
-    // CR LF ends a line; a CR elsewhere is an ordinary byte.
-    static const char* ContentEnd(const char* line, const char* lineEnd, bool atLf) {
-        return atLf && lineEnd > line && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
-    }
-
-    void TakeName(const char* line, const char* end) {
-        const char* open = FindByteNear(line, end, '[');
-        if (open == nullptr)
-            return;
-        const char* close = FindByteNear(open + 1, end, ']');
-        const char* nameEnd = close != nullptr ? close : end;
-        const std::string_view name(open + 1, static_cast<std::size_t>(nameEnd - open - 1));
-        for (const std::size_t key : matcher_.Found())
-            lists_[key].Add(name);
     }
 
     // The part [begin, end) of the bytes held, as a piece of a long line.

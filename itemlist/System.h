@@ -15,6 +15,9 @@ std::string SystemReason(int error);
 
 // A path as 8-bit text for messages: its bytes where names are bytes, UTF-8 on Windows.
 std::string DisplayName(const std::filesystem::path& path);
+// A path named in text, as a command line names it: its bytes as they are, or UTF-8 on
+// Windows (sorvale-cli takes its arguments as UTF-8 there).
+std::filesystem::path ArgPath(const std::string& arg);
 
 // How many cores this process may run on (its affinity, where the system has one).
 unsigned AvailableCores();

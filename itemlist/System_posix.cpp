@@ -23,6 +23,10 @@ std::string DisplayName(const fs::path& path) {
     return path.native();
 }
 
+fs::path ArgPath(const std::string& arg) {
+    return fs::path(arg);
+}
+
 unsigned AvailableCores() {
 #ifdef __linux__
     cpu_set_t set;

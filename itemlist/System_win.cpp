@@ -70,6 +70,10 @@ std::string DisplayName(const fs::path& path) {
     return Utf8FromWide(path.native());
 }
 
+fs::path ArgPath(const std::string& arg) {
+    return fs::path(std::u8string(arg.begin(), arg.end()));
+}
+
 unsigned AvailableCores() {
     DWORD_PTR process = 0, system = 0;
     if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)

@@ -258,11 +258,17 @@ TEST_F(Cli, HelpAndVersionSucceed) {
     EXPECT_NE(r.out.find("-g,--grade"), std::string::npos);
     r = RunCommand({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "sorvale-cli " SORVALE_VERSION "\n"
-                     "Copyright (C) 2026 The Sorvale developers.\n"
-                     "License: MIT <https://opensource.org/licenses/MIT>.\n"
-                     "This is free software: you are free to change and redistribute it.\n"
-                     "There is NO WARRANTY, to the extent permitted by law.\n");
+    // The version is the project's, and the copyright and licence are those of LICENSE.
+    EXPECT_TRUE(r.out.starts_with("sorvale-cli " SORVALE_VERSION "\n")) << r.out;
+    const std::string licence =
+        ReadFile(fs::path(SORVALE_EXAMPLE_ITEMDATA).parent_path().parent_path() / "LICENSE");
+    const std::string kind = licence.substr(0, licence.find(' '));
+    const std::size_t holder = licence.find("Copyright (c) ");
+    ASSERT_NE(holder, std::string::npos) << "no copyright line in LICENSE";
+    const std::size_t from = holder + std::string_view("Copyright (c) ").size();
+    const std::string copyright = licence.substr(from, licence.find('\n', from) - from);
+    EXPECT_NE(r.out.find("Copyright (C) " + copyright + ".\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("License: " + kind + " "), std::string::npos) << r.out;
 }
 
 #ifdef _WIN32

@@ -162,25 +162,13 @@ long PeakKiB() {
 // How much `run` grows the peak memory, measured in a child process (whose peak starts
 // at what it has when forked); `run` returns false when its result is wrong.
 template <class Run> long PeakGrowthKiB(Run&& run) {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const auto end = test::InChild([&](std::string& output) {
         const long before = PeakKiB();
         const bool right = run();
-        const long grown = right ? PeakKiB() - before : -2;
-        [[maybe_unused]] auto written = ::write(pipe[1], &grown, sizeof grown);
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    long grown = -1;
-    if (::read(pipe[0], &grown, sizeof grown) != static_cast<ssize_t>(sizeof grown))
-        grown = -1;
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? grown : -1;
+        output = std::to_string(right ? PeakKiB() - before : -2);
+        return 0;
+    });
+    return end.status == 0 && !end.output.empty() ? std::stol(end.output) : -1;
 }
 
 TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
@@ -219,37 +207,22 @@ TEST(HugeLines, AGibibyteNameOfALineThatJoinsNoListKeepsMemoryBounded) {
 TEST(HugeLines, ANameTooLongForMemoryEndsWithAMessage) {
     ScratchFolder folder;
     {
+        // A name of 512 MiB of NUL: a sparse file, which takes no room on the disk.
         std::ofstream out("itemdata.txt", std::ios::binary);
         out << "crystal_type=d [";
-        const std::string chunk(1 << 20, 'n');
-        for (int i = 0; i < 512; ++i)
-            out << chunk;
+        out.seekp(std::streamoff{512} << 20, std::ios::cur);
         out << "]\r\n";
     }
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit limit{256 << 20, 256 << 20};
-        ::setrlimit(RLIMIT_AS, &limit);
+    const auto end = test::InChild([](std::string& err) {
+        test::LimitOrEnd(RLIMIT_AS, 256 << 20);
         const char* argv[] = {"sorvale-cli", "itemdata.txt"};
-        std::ostringstream out, err;
-        const int status = RunCli(2, argv, out, err);
-        const std::string text = err.str();
-        [[maybe_unused]] auto written = ::write(pipe[1], text.data(), text.size());
-        ::_exit(status);
-    }
-    ::close(pipe[1]);
-    std::string err(256, '\0');
-    const ssize_t got = ::read(pipe[0], err.data(), err.size());
-    err.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the run crashed";
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(err, "sorvale-cli: Not enough memory\n");
+        std::ostringstream out, message;
+        const int status = RunCli(2, argv, out, message);
+        err = message.str();
+        return status;
+    });
+    EXPECT_EQ(end.status, 1) << "over 128: the run crashed";
+    EXPECT_EQ(end.output, "sorvale-cli: Not enough memory\n");
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
 }
 #endif

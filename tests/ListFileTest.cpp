@@ -72,6 +72,10 @@ public:
         ::close(file);
     }
     ~AppendedTo() {
+        if (saved_ < 0) {
+            ::close(fd_); // it was not open before
+            return;
+        }
         ::dup2(saved_, fd_);
         ::close(saved_);
     }
@@ -82,26 +86,6 @@ private:
     int fd_;
     int saved_;
 };
-
-TEST(OwnStreams, AreAppendedToNotReplaced) {
-    ScratchFolder folder;
-    for (const char* pattern : {"/dev/fd/%d", "/proc/self/fd/%d"}) {
-        WriteFile("log.txt", "before\n");
-        struct stat before {};
-        ::stat("log.txt", &before);
-        {
-            const AppendedTo log("log.txt", 9);
-            char name[64];
-            std::snprintf(name, sizeof name, pattern, 9);
-            WriteListFile(name, ListOf({"a", "b"}));
-        }
-        EXPECT_EQ(ReadFile("log.txt"), "before\nb\r\na\r\n") << pattern;
-        struct stat after {};
-        ::stat("log.txt", &after);
-        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
-    }
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"log.txt"});
-}
 
 TEST(OwnStreams, StandardOutputAsTheCliSeesIt) {
     ScratchFolder folder;
@@ -120,58 +104,60 @@ TEST(OwnStreams, StandardOutputAsTheCliSeesIt) {
     EXPECT_EQ(ReadFile("log.txt"), "kept\n" + list);
 }
 
-TEST(OwnStreams, AStreamThatIsAPipeIsWrittenInto) {
+// A pipe's writing end on descriptor `fd` while a list is written to `name`: what came
+// through the pipe, or the message of the failure.
+std::string ThroughPipe(int fd, const char* name) {
     int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    WriteListFile("/dev/fd/" + std::to_string(pipe[1]), ListOf({"x", "y"}));
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const int saved = ::dup(fd);
+    ::dup2(pipe[1], fd);
     ::close(pipe[1]);
-    char got[64] = {};
-    const ssize_t n = ::read(pipe[0], got, sizeof got);
+    const std::string failure = FailureOf([&] { WriteListFile(name, ListOf({"x", "y"})); });
+    if (saved >= 0) {
+        ::dup2(saved, fd);
+        ::close(saved);
+    } else {
+        ::close(fd); // the pipe's only writing end: the read below ends
+    }
+    std::string got;
+    char block[64];
+    for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
+        got.append(block, static_cast<std::size_t>(n));
     ::close(pipe[0]);
-    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "y\r\nx\r\n");
+    return failure == "no failure" ? got : failure;
 }
 
-// Standard output, however it is spelt, is the stream as it stands: appended to where the
-// shell appends, written into where it is a pipe. Never the file behind it replaced.
-TEST(OwnStreams, EverySpellingOfStandardOutputIsTheStreamItself) {
+// A stream of the program's own, however it is spelt, is written as it stands: appended to
+// where the shell appends, written into where it is a pipe. Never the file behind it
+// replaced.
+TEST(OwnStreams, EverySpellingIsTheStreamItself) {
     ScratchFolder folder;
     ASSERT_EQ(::symlink("/dev/stdout", "to-stdout"), 0);
-    const char* const spellings[] = {"/dev/stdout",     "//dev/stdout",    "/dev/./stdout",
-                                     "/dev/fd/../fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1",
-                                     "to-stdout"};
+    const struct {
+        const char* name;
+        int fd;
+    } streams[] = {
+        {"/dev/stdout", 1},     {"//dev/stdout", 1},    {"/dev/./stdout", 1},
+        {"/dev/fd/../fd/1", 1}, {"/proc/self/fd/1", 1}, {"/proc/thread-self/fd/1", 1},
+        {"to-stdout", 1},       {"/dev/fd/9", 9},       {"/proc/self/fd/9", 9},
+    };
     std::fflush(stdout);
-    for (const char* spelling : spellings) {
-        SCOPED_TRACE(spelling);
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(stream.name);
         WriteFile("log.txt", "kept\n");
         struct stat before {};
         ::stat("log.txt", &before);
         {
-            const AppendedTo log("log.txt", 1);
-            WriteListFile(spelling, ListOf({"a", "b"}));
+            const AppendedTo log("log.txt", stream.fd);
+            WriteListFile(stream.name, ListOf({"a", "b"}));
         }
         EXPECT_EQ(ReadFile("log.txt"), "kept\nb\r\na\r\n");
         struct stat after {};
         ::stat("log.txt", &after);
         EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
 
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
-        const int saved = ::dup(1);
-        ::dup2(pipe[1], 1);
-        ::close(pipe[1]);
-        std::string failure;
-        try {
-            WriteListFile(spelling, ListOf({"x", "y"}));
-        } catch (const ItemListError& e) {
-            failure = e.what();
-        }
-        ::dup2(saved, 1);
-        ::close(saved);
-        char got[64] = {};
-        const ssize_t n = ::read(pipe[0], got, sizeof got);
-        ::close(pipe[0]);
-        EXPECT_EQ(failure, "");
-        EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "y\r\nx\r\n");
+        EXPECT_EQ(ThroughPipe(stream.fd, stream.name), "y\r\nx\r\n");
     }
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"log.txt", "to-stdout"}));
 }

@@ -90,6 +90,7 @@ TEST_F(Files, AFifoIsWrittenToNotReplaced) {
     EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<std::size_t>(got) : 0), "c\r\na\r\n");
     EXPECT_TRUE(test::fs::is_fifo("fifo"));
     EXPECT_TRUE(test::fs::is_symlink(listName));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "fifo", "itemdata.txt"}));
 }
 
 #else

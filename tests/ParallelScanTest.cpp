@@ -1,6 +1,7 @@
 // Several threads: the data cut into ranges of whole lines, each scanned on its own, the
 // pieces joined newest first.
 #include "ItemList.h"
+#include "ParallelScan.h"
 #include "ScanCases.h"
 #include "TestSupport.h"
 
@@ -22,7 +23,7 @@ class ExtractionInRanges : public testing::TestWithParam<ExtractionCase> {};
 std::string ListInRanges(const std::string& data, std::string_view key,
                          std::vector<std::uint64_t> cuts, std::size_t blockSize,
                          std::size_t chunk = SIZE_MAX) {
-    test::MemoryData source(data, chunk, test::FailOnMisuse);
+    test::StringSource source(data, chunk);
     return hooks::CollectInRangesCutAt(source, std::span(&key, 1), ScanOptions(blockSize), cuts)
         .front()
         .Text();

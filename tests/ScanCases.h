@@ -22,7 +22,7 @@ inline void FailOnMisuse(const char* what) {
     ADD_FAILURE() << what;
 }
 
-// Item data in memory as the tests feed it to the engine.
+// Item data in memory as the tests feed it to the engine, whole or in ranges.
 class StringSource : public MemorySource {
 public:
     explicit StringSource(std::string_view data, std::size_t chunk = SIZE_MAX,
@@ -97,6 +97,8 @@ inline const std::vector<ExtractionCase> kExtractionCases = {
                    "x\r\n"},
 };
 
+// Random data from `alphabet`, shorter than `size`, with now and then (when `longRun` is
+// not 0) a run of up to `longRun` bytes and a "[" put in, for lines longer than a block.
 inline std::string RandomData(std::mt19937& random, std::string_view alphabet, std::size_t size,
                               std::size_t longRun) {
     std::string data(random() % size, '\0');
@@ -107,8 +109,5 @@ inline std::string RandomData(std::mt19937& random, std::string_view alphabet, s
                     std::string(random() % longRun, 'e') + "[" + std::string(random() % 100, 'y'));
     return data;
 }
-
-// Random data from a small alphabet rich in the bytes that matter, against the model, with
-// every inner loop. Keys share prefixes so that one pass over several keys is tested too.
 
 } // namespace sorvale::test

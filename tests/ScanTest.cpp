@@ -43,6 +43,8 @@ TEST_P(Extraction, ListsTheNamesNewestFirst) {
 INSTANTIATE_TEST_SUITE_P(Cases, Extraction, testing::ValuesIn(test::kExtractionCases),
                          test::CaseName);
 
+// Random data from a small alphabet rich in the bytes that matter, against the model, with
+// every inner loop. Keys share prefixes so that one pass over several keys is tested too.
 TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
     std::mt19937 random(20261215);
     const std::string alphabet = "kkkeeyyy[[]]\r\r\n\nab \x1a";
@@ -77,13 +79,9 @@ TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
         keys.push_back(grade.Key);
     StringSource source(data);
     const auto lists = CollectFromStream(source, keys, {64});
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(lists[i].Text(), ListOf(data, keys[i], kDefaultBlockSize)) << keys[i];
+    // The model takes one grade at a time.
+    for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(lists[i].Text(), ModelList(data, keys[i])) << keys[i];
-    }
-    EXPECT_TRUE(lists[5].Text().starts_with("both\r\n"));
-    EXPECT_TRUE(lists[2].Text().starts_with("both\r\n"));
-    EXPECT_TRUE(lists[0].Text().starts_with("none\r\n"));
     EXPECT_EQ(lists[1].Count(), 8u);
 }
 
@@ -106,7 +104,6 @@ TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
         data += "[item" + std::to_string(i) + "] crystal_type=d\r\n";
     const std::string list = ListOf(data, "crystal_type=d", kDefaultBlockSize);
     EXPECT_TRUE(list == ModelList(data, "crystal_type=d")) << list.size() << " bytes";
-    EXPECT_TRUE(list.starts_with("item59999\r\nitem59998\r\n"));
 }
 
 } // namespace

@@ -30,15 +30,6 @@ using namespace test; // ScratchFolder, ReadFile, WriteFile, ListOf, FailureOf, 
 // ---------------------------------------------------------------------------------------
 // Interrupted runs
 
-// A list big enough that writing it takes a while.
-NameList BigList() {
-    NameList list;
-    const std::string name(4000, 'n');
-    for (int i = 0; i < 64 * 1024; ++i)
-        list.Add(name);
-    return list;
-}
-
 // Whether process `pid` has a file in `folder` open that has no name there (yet).
 bool WritesUnnamedFileIn(pid_t pid, const fs::path& folder) {
     std::error_code ec;
@@ -58,16 +49,20 @@ bool HasTemporaryFile(const ScratchFolder& folder) {
     return false;
 }
 
-// Starts a child that writes a big list over "List of items D-Grade.txt", waits until
-// `writing` says it is under way, sends it `signal`, and returns how it ended.
+// Starts a child that writes a list over "List of items D-Grade.txt" and stops once it is
+// in the temporary file; waits until `writing` sees it there, sends the child `signal`, and
+// returns how it ended.
 template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing, bool unnamed) {
-    const NameList big = BigList();
     const pid_t child = ::fork();
     if (child == 0) {
         const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
         ::setrlimit(RLIMIT_CORE, &noCore);
         hooks::AllowUnnamedTemporaries(unnamed);
-        WriteListFile("List of items D-Grade.txt", big);
+        hooks::whileTemporary = [] {
+            for (;;)
+                ::pause();
+        };
+        WriteListFile("List of items D-Grade.txt", ListOf({"new"}));
         ::_exit(0);
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -75,10 +70,9 @@ template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing
     while (!seen && std::chrono::steady_clock::now() < until) {
         seen = writing(child);
         if (!seen)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (seen)
-        ::kill(child, signal);
+    ::kill(child, seen ? signal : SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(seen) << "the child was not seen writing";
@@ -112,26 +106,6 @@ TEST(Interrupted, EvenAKilledRunLeavesNothingBehindWhereFilesCanBeUnnamed) {
 // ---------------------------------------------------------------------------------------
 // Resource limits, each in a child of its own
 
-// Runs `run` in a child under the limit `resource` = `limit` (after `prepare`), and returns
-// how the child ended: its exit status, or 128 + the signal that ended it.
-template <class Prepare, class Run>
-int InChildUnderLimit(int resource, rlim_t limit, Prepare&& prepare, Run&& run) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        prepare();
-        const rlimit limited{limit, limit};
-        if (::setrlimit(resource, &limited) != 0)
-            ::_exit(99);
-        ::_exit(run());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A list written past the file-size limit fails as "File too large", instead of the run
 // being ended by SIGXFSZ: the old list stays and no temporary file is left, whichever kind.
 TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
@@ -139,15 +113,17 @@ TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
         SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
         ScratchFolder folder;
         WriteFile("List of items D-Grade.txt", "old\r\n");
-        const NameList big = BigList();
-        const int status = InChildUnderLimit(
-            RLIMIT_FSIZE, 64 * 1024, [&] { hooks::AllowUnnamedTemporaries(unnamed); },
-            [&] {
-                const std::string failure =
-                    FailureOf([&] { WriteListFile("List of items D-Grade.txt", big); });
-                return failure.ends_with(SystemReason(EFBIG)) ? 0 : 1;
-            });
-        EXPECT_EQ(status, 0) << "1: another message; 153: killed by SIGXFSZ";
+        NameList big; // well past the limit
+        for (int i = 0; i < 64; ++i)
+            big.Add(std::string(4000, 'n'));
+        const auto write = [&](std::string&) {
+            hooks::AllowUnnamedTemporaries(unnamed);
+            test::LimitOrEnd(RLIMIT_FSIZE, 64 * 1024);
+            const std::string failure =
+                FailureOf([&] { WriteListFile("List of items D-Grade.txt", big); });
+            return failure.ends_with(SystemReason(EFBIG)) ? 0 : 1;
+        };
+        EXPECT_EQ(test::InChild(write).status, 0) << "1: another message; 153: killed by SIGXFSZ";
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
     }
@@ -212,8 +188,12 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         SCOPED_TRACE(row.what);
         for (const char* name : {"List of items D-Grade.txt", "List of items C-Grade.txt"})
             fs::remove(name);
-        EXPECT_EQ(InChildUnderLimit(row.resource, row.limit, row.prepare, cli), 0)
-            << "134: aborted; 98, 99: the limit could not be set";
+        const auto end = test::InChild([&](std::string&) {
+            row.prepare();
+            test::LimitOrEnd(row.resource, row.limit);
+            return cli();
+        });
+        EXPECT_EQ(end.status, 0) << "134: aborted; 98, 99: the limit could not be set";
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), expectedD);
         EXPECT_EQ(ReadFile("List of items C-Grade.txt"), "");
     }

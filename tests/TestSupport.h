@@ -19,6 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace sorvale::test {
 
 namespace fs = std::filesystem;
@@ -151,14 +157,16 @@ inline void AbortOnMisuse(const char* what) {
     std::abort();
 }
 
-// Item data in memory, read in pieces no larger than `chunk`, so that short reads are
-// exercised as well as the block size. Bytes already read can be read again, as a file's
-// can, unless `rereadable` is false.
-class MemorySource : public ByteSource {
+// Item data in memory, read from start to end in pieces no larger than `chunk` (so that
+// short reads are exercised as well as the block size), or at any offset, as a file can be
+// for a scan cut into ranges. Bytes already read can be read again, as a file's can,
+// unless `rereadable` is false.
+class MemorySource : public ByteSource, public RandomAccessSource {
 public:
     explicit MemorySource(std::string_view data, std::size_t chunk = SIZE_MAX,
                           bool rereadable = true, Misuse misuse = AbortOnMisuse)
         : data_(data), chunk_(chunk), rereadable_(rereadable), misuse_(misuse) {}
+
     std::size_t Read(char* dst, std::size_t capacity) override {
         const std::size_t n = std::min({capacity, chunk_, data_.size() - at_});
         std::memcpy(dst, data_.data() + at_, n);
@@ -176,20 +184,6 @@ public:
         std::memcpy(dst, data_.data() + offset, size);
     }
 
-private:
-    std::string_view data_;
-    std::size_t chunk_;
-    bool rereadable_;
-    Misuse misuse_;
-    std::size_t at_ = 0;
-};
-
-// The same data read at any offset, at most `chunk` bytes at a time, for a scan cut into
-// ranges.
-class MemoryData : public RandomAccessSource {
-public:
-    MemoryData(std::string_view data, std::size_t chunk, Misuse misuse = AbortOnMisuse)
-        : data_(data), chunk_(chunk), misuse_(misuse) {}
     std::uint64_t Size() const override { return data_.size(); }
     std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
         if (offset > data_.size()) {
@@ -204,7 +198,9 @@ public:
 private:
     std::string_view data_;
     std::size_t chunk_;
+    bool rereadable_;
     Misuse misuse_;
+    std::size_t at_ = 0;
 };
 
 // Gives a few item lines, then fails as a disk read error would.
@@ -223,5 +219,55 @@ public:
 private:
     int goodReads_;
 };
+
+#ifndef _WIN32
+// How a child process ended: its exit status, or 128 + the signal that ended it; and the
+// text it gave back.
+struct ChildEnd {
+    int status;
+    std::string output;
+};
+
+// Runs `run(output)`, which returns an exit status, in a child process that leaves no core
+// file, and returns how it ended and what it put in `output`.
+template <class Run> ChildEnd InChild(Run&& run) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return {-1, "no pipe"};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::string output;
+        const int status = run(output);
+        for (std::size_t at = 0; at < output.size();) {
+            const ssize_t n = ::write(pipe[1], output.data() + at, output.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(status);
+    }
+    ::close(pipe[1]);
+    ChildEnd end{-1, {}};
+    char block[4096];
+    for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
+        end.output.append(block, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return end;
+}
+
+// In a child: sets the limit `resource` to `value`, or ends the child with status 99.
+inline void LimitOrEnd(int resource, rlim_t value) {
+    const rlimit limited{value, value};
+    if (::setrlimit(resource, &limited) != 0)
+        ::_exit(99);
+}
+#endif
 
 } // namespace sorvale::test

@@ -4,6 +4,7 @@
 //
 // Input: byte 0 picks the block size, byte 1 the inner loop and keys, the rest is the data.
 #include "ItemList.h"
+#include "ParallelScan.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (std::size_t i = 0; i < 1 + choice % 5; ++i)
             cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
         std::sort(cuts.begin(), cuts.end());
-        sorvale::test::MemoryData ranges(data, 1 + (bytes[0] >> 4) * 7);
+        sorvale::test::MemorySource ranges(data, 1 + (bytes[0] >> 4) * 7);
         lists = sorvale::hooks::CollectInRangesCutAt(ranges, views, {block, kernel}, cuts);
     } else {
         sorvale::test::MemorySource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);

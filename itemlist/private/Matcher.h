@@ -62,7 +62,8 @@ public:
     const BytePair& Pair() const { return pair_; }
 
     // A line is tested by calling BeginLine, then MatchAt for each place in it where the
-    // common prefix may start (until AllFound), then reading Found().
+    // common prefix may start (until AllFound), or MatchAnywhere on its bytes, then reading
+    // Found(). The keys found so far are kept here alone, for whole lines and long ones.
     void BeginLine() {
         for (const std::size_t i : foundList_)
             found_[i] = 0;
@@ -108,9 +109,10 @@ public:
         Mark(i);
     }
 
-    // Tests the whole line content [line, end) when there is no common prefix to search for.
-    void MatchWhole(const char* line, const char* end) {
-        const std::string_view text(line, static_cast<std::size_t>(end - line));
+    // Marks the keys that occur anywhere in [begin, end): a whole line when the keys have no
+    // common prefix to search for, or a piece of a line too long for the scan's buffer.
+    void MatchAnywhere(const char* begin, const char* end) {
+        const std::string_view text(begin, static_cast<std::size_t>(end - begin));
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             if (!found_[i] && text.find(keys_[i]) != std::string_view::npos)
                 Mark(i);
@@ -119,15 +121,6 @@ public:
 
     bool AllFound() const { return left_ == 0; }
     bool AnyFound() const { return left_ != count_; }
-
-    // Marks the keys that occur anywhere in [begin, end); used on pieces of long lines.
-    void MatchPiece(const char* begin, const char* end, std::vector<char>& found) const {
-        const std::string_view text(begin, static_cast<std::size_t>(end - begin));
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (!found[i] && text.find(keys_[i]) != std::string_view::npos)
-                found[i] = 1;
-        }
-    }
 
     // The keys found in the current line, in the order they were found.
     const std::vector<std::size_t>& Found() const { return foundList_; }

@@ -2,6 +2,7 @@
 // and its name, with memory bounded by the buffer's size.
 #pragma once
 
+#include "LineName.h"
 #include "Matcher.h"
 #include "NameList.h"
 #include "Sources.h"
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvale {
@@ -25,10 +27,10 @@ struct LinePiece {
 
 class LongLine {
 public:
-    // `matcher` tells which keys a piece holds; a name longer than `holdLimit` bytes is
-    // not held while no key has been found in its line, where the source can read it again.
-    LongLine(const Matcher& matcher, std::size_t holdLimit)
-        : matcher_(matcher), holdLimit_(holdLimit) {}
+    // `matcher` finds the keys in the pieces and keeps those found, as it does for whole
+    // lines; a name longer than `holdLimit` bytes is not held while no key has been found in
+    // its line, where the source can read it again.
+    LongLine(Matcher& matcher, std::size_t holdLimit) : matcher_(matcher), holdLimit_(holdLimit) {}
 
     // A new long line begins, in the data of `source`.
     void Start(ByteSource& source);
@@ -41,16 +43,12 @@ public:
     void Finish(const LinePiece& piece, bool atLf, std::vector<NameList>& lists);
 
 private:
-    enum class Bracket { Before, Open, Closed };
+    void TakeNamePiece(std::string_view piece);
 
-    bool AnyFound() const;
-    void TakeNamePiece(const char* begin, const char* end);
-
-    const Matcher& matcher_;
+    Matcher& matcher_;
     std::size_t holdLimit_;
     ByteSource* source_ = nullptr; // while a line is taken
-    std::vector<char> found_;      // per key: found in the line so far
-    Bracket bracket_ = Bracket::Before;
+    LineName reader_;
     std::string name_;            // the name so far, unless dropped
     std::uint64_t nameStart_ = 0; // where the name starts in the data
     std::size_t nameLength_ = 0;  // bytes of the name so far, held or not

@@ -1,14 +1,11 @@
+// sorvale-cli's entry point on Windows.
 #include "Cli.h"
-#include "ItemList.h"
-
-#include <exception>
-#include <iostream>
-
-#ifdef _WIN32
 #include "Console.h"
+#include "ItemList.h"
 
 #include <fcntl.h>
 #include <io.h>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -52,14 +49,3 @@ int main() {
         err->flush();
     return status;
 }
-#else
-int main(int argc, char** argv) {
-    // The last line of defence: whatever escaped is said, not an abort.
-    try {
-        return sorvale::RunCli(argc, argv, std::cout, std::cerr);
-    } catch (...) {
-        std::cerr << "sorvale-cli: " << sorvale::CurrentErrorMessage() << '\n';
-        return 1;
-    }
-}
-#endif

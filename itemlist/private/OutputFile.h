@@ -30,7 +30,8 @@ public:
     // Creates a new file in `folder` that is to replace another: one without a name where
     // the system allows it (Linux), else one with a short temporary name. It has the
     // permissions of any newly created file. A named one is removed if the program is
-    // interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or Ctrl-Break on Windows).
+    // interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C, Ctrl-Break or the
+    // console closed).
     int CreateTemporary(const std::filesystem::path& folder);
     // Flushes the file's data to the disk.
     int Sync();
@@ -77,6 +78,9 @@ namespace hooks {
 // Whether temporary files may be created without a name where the system allows it
 // (default true); false makes the named kind testable on Linux.
 void AllowUnnamedTemporaries(bool allow);
+// Called by WriteListFile once the new list is in its temporary file, before it is flushed
+// and put in place (none by default): a test stops a run there to interrupt it.
+inline void (*whileTemporary)() = nullptr;
 #ifdef _WIN32
 // Runs the console's interrupt handler as Ctrl-C does; returns whether it took the event
 // (false: the program then ends as it would have).
