@@ -69,7 +69,11 @@ TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
     fs::remove("elsewhere");
 
     if (!c.failure.empty()) {
-        EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure) << failure;
+        // A file that cannot be read is named by its full path.
+        std::string expected = c.failure;
+        if (expected.rfind("FILE", 0) == 0)
+            expected.replace(0, 4, DisplayName(start / c.chosen));
+        EXPECT_EQ(failure.substr(0, expected.size()), expected) << failure;
         EXPECT_EQ(folder.Names(), before);
         return;
     }
@@ -108,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         MakeListCase{"no_grade_checked", nothing, "data/items.txt", Buttons(6),
                      MadeList::Outcome::NoGrade, "", 0, ""},
         MakeListCase{"missing_file", nothing, "data/missing.txt", Buttons(), {}, "", 0,
-                     "File not found"},
+                     "FILE: File not found"},
+        MakeListCase{"folder_as_input", nothing, "data", Buttons(), {}, "", 0,
+                     "FILE: Is a directory"},
         MakeListCase{"list_name_taken_by_a_folder",
                      [] { fs::create_directory("data/List of items D-Grade.txt"); },
                      "data/items.txt", Buttons(), {}, "", 0, "Cannot create file \""}),

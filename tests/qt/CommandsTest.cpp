@@ -116,9 +116,10 @@ private slots:
     void failuresShowTheErrorBoxAndTheWindowGoesOn_data() {
         QTest::addColumn<QString>("arrange"); // "folder": the list's name is a folder's
         QTest::addColumn<QString>("chosen");
-        QTest::addColumn<QString>("message"); // how it starts; LIST: the list's full path
-        QTest::newRow("missing file") << "" << "missing.txt" << "File not found";
-        QTest::newRow("endless input") << "" << "/dev/zero" << "Not a regular file";
+        // How the message starts; FILE: the chosen file's full path, LIST: the list's.
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "" << "missing.txt" << "FILE: File not found";
+        QTest::newRow("endless input") << "" << "/dev/zero" << "FILE: Not a regular file";
         QTest::newRow("list name taken by a folder")
             << "folder" << "itemdata.txt"
             << "Cannot create file \"LIST\".";
@@ -137,7 +138,7 @@ private slots:
         const auto answered = AnswerMessageBox(seen);
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(*answered);
-        message.replace("LIST", Absolute("List of items D-Grade.txt"));
+        message.replace("FILE", Absolute(chosen)).replace("LIST", Absolute("List of items D-Grade.txt"));
         QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QVERIFY(QApplication::overrideCursor() == nullptr);

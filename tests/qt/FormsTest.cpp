@@ -58,9 +58,9 @@ private slots:
                                    "-Save your itemdata.txt in ANSI",
                                    "-Select your itemdata",
                                    "-Select the Grade",
-                                   "-Press \"Generate List\"",
+                                   "-Press \"Make List\"",
                                    "Ready!! a txt file will be saved on ",
-                                   "the same folder where you've placed the app.",
+                                   "the same folder where you've placed the itemdata.",
                                    "",
                                    "Program maded by Tarvel",
                                    "Drevane Team",
@@ -157,20 +157,21 @@ private slots:
         QCOMPARE(aboutWindow->size(),
                  QSize(sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight));
         QCOMPARE(aboutWindow->minimumSize(), aboutWindow->maximumSize());
-        QCOMPARE(mainWindow->ui.chooseButton->focusPolicy(), Qt::NoFocus);
         QVERIFY(mainWindow->gradeButtons[1]->isChecked());
         QVERIFY(!aboutWindow->isVisible());
 
-        const QStringList expected = {"pathBox",        "makeListButton",      "aboutButton",
-                                      "gradeNone", "gradeS", "gradeA",
-                                      "gradeB", "gradeC", "gradeD"};
+        // Tab goes round: the path box, "...", Make List, About, the checked grade.
+        mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow.get()));
+        const QStringList expected = {"pathBox", "chooseButton", "makeListButton", "aboutButton",
+                                      "gradeD"};
         QStringList chain;
-        QWidget* at = mainWindow->ui.pathBox;
-        for (int i = 0; i < 40 && chain.size() < expected.size();
-             ++i, at = at->nextInFocusChain()) {
-            if (at->focusPolicy() & Qt::TabFocus && expected.contains(at->objectName()) &&
-                !chain.contains(at->objectName()))
-                chain << at->objectName();
+        mainWindow->ui.pathBox->setFocus();
+        for (int i = 0; i < 10; ++i) {
+            chain << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == mainWindow->ui.pathBox)
+                break;
         }
         QCOMPARE(chain, expected);
     }

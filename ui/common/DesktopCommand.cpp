@@ -34,7 +34,52 @@ fs::path ListFileBeside(const fs::path& itemData, const GradeOption& grade) {
     return itemData.parent_path() / ListFileName(grade);
 }
 
-MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> buttons) {
+namespace {
+
+// A file's bytes, with a call now and then as they are read.
+class ReportingSource final : public ByteSource {
+public:
+    ReportingSource(ByteSource& source, const Progress& progress)
+        : source_(source), progress_(progress) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        const std::size_t n = source_.Read(dst, capacity);
+        sinceReported_ += n;
+        if (sinceReported_ >= kProgressStep) {
+            sinceReported_ = 0;
+            if (hooks::duringRun)
+                hooks::duringRun();
+            if (progress_)
+                progress_();
+        }
+        return n;
+    }
+    bool CanReadAgain() const override { return source_.CanReadAgain(); }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
+        source_.ReadAgain(offset, dst, size);
+    }
+
+private:
+    ByteSource& source_;
+    const Progress& progress_;
+    std::size_t sinceReported_ = 0;
+};
+
+// The list of `grade` in the file `itemData`; a failure names the file.
+NameList ReadList(const fs::path& itemData, const GradeOption& grade, const Progress& progress) {
+    try {
+        InputFile file(itemData);
+        ReportingSource source(file, progress);
+        const std::string_view key = grade.Key;
+        return std::move(CollectFromStream(source, std::span(&key, 1)).front());
+    } catch (const ItemListError& failure) {
+        throw ItemListError(DisplayName(itemData) + ": " + failure.what());
+    }
+}
+
+} // namespace
+
+MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> buttons,
+                  const Progress& progress) {
     MadeList made;
     const std::optional<GradeOption> grade = SelectedGrade(buttons);
     if (!grade)
@@ -43,11 +88,75 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         made.Result = MadeList::Outcome::NoFileChosen;
         return made;
     }
-    const fs::path itemData = ChosenFile(chosenFile);
-    made.ListFile = ListFileBeside(itemData, *grade);
-    made.Items = MakeItemList(itemData, *grade, made.ListFile).Count();
+    made.ItemData = ChosenFile(chosenFile);
+    made.ListFile = ListFileBeside(made.ItemData, *grade);
+    const NameList list = ReadList(made.ItemData, *grade, progress);
+    WriteListFile(made.ListFile, list);
+    made.Items = list.Count();
     made.Result = MadeList::Outcome::Written;
+    if (list.Empty()) {
+        try {
+            made.WideTextKind = WideTextKind(ReadHead(made.ItemData, kWideTextHead));
+        } catch (const ItemListError&) {
+            // Read a moment ago; if it is gone now, there is nothing to warn of.
+        }
+    }
     return made;
+}
+
+std::string WideTextWarning(const MadeList& made) {
+    if (made.WideTextKind.empty())
+        return {};
+    return DisplayName(made.ItemData) + " looks like " + made.WideTextKind +
+           " text, in which no item can be found. Save it as 8-bit (ANSI) text and make the "
+           "list again.";
+}
+
+StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std::string& program,
+                                 const std::string& version) {
+    StartRequest request;
+    const std::string tryHelp = "Try '" + program + " --help' for more information.";
+    bool options = true;
+    std::vector<fs::path> files;
+    for (const fs::path& argument : arguments) {
+        // An option is ASCII; a name may be anything the system allows.
+        const auto& native = argument.native();
+        const std::string word = DisplayName(argument);
+        const bool dashed = native.size() > 1 && native[0] == '-';
+        if (options && word == "--") {
+            options = false;
+        } else if (options && (word == "-h" || word == "--help")) {
+            request.What = StartRequest::Kind::Help;
+            request.Text = "Usage: " + program +
+                           " [ITEMDATA]\n"
+                           "Lists the items of one grade from an item data file.\n"
+                           "ITEMDATA, when given, is chosen as if in the open-file dialog.\n\n"
+                           "  -h, --help     show this help and exit\n"
+                           "  -v, --version  show the version and exit\n";
+            return request;
+        } else if (options && (word == "-v" || word == "--version")) {
+            request.What = StartRequest::Kind::Version;
+            request.Text = program + " " + version + "\n";
+            return request;
+        } else if (options && dashed) {
+            request.What = StartRequest::Kind::UsageError;
+            request.Text = program +
+                           (native[1] == '-' ? ": unrecognized option '" + word + "'"
+                                           : ": invalid option -- '" + word.substr(1, 1) + "'") +
+                           "\n" + tryHelp + "\n";
+            return request;
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() > 1) {
+        request.What = StartRequest::Kind::UsageError;
+        request.Text = program + ": only one item data file can be given\n" + tryHelp + "\n";
+        return request;
+    }
+    if (!files.empty())
+        request.File = ChosenFile(files.front());
+    return request;
 }
 
 } // namespace sorvale::desktop

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace sorvale::desktop {
 
@@ -49,13 +51,51 @@ struct MadeList {
         Written,      // the list is in ListFile
     };
     Outcome Result = Outcome::NoGrade;
+    std::filesystem::path ItemData; // the chosen file, by its full path
     std::filesystem::path ListFile;
     std::size_t Items = 0;
+    // When the list is empty and the data looks like wide text: its kind, for WideTextWarning.
+    std::string WideTextKind;
 };
 
+// Called while a list is made, every kProgressStep bytes read, so that the window can
+// repaint itself during a long run.
+using Progress = std::function<void()>;
+inline constexpr std::size_t kProgressStep = 4 * 1024 * 1024;
+
+namespace hooks {
+// For tests: called at each of those moments, before the front end's own call.
+inline std::function<void()> duringRun;
+} // namespace hooks
+
 // Make List: the list of the selected grade, from the file chosen last (empty when none
-// was), written beside that file. A file that cannot be read or a list that cannot be
-// written throws ItemListError (or std::bad_alloc), for the front end's error box.
-MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons);
+// was), written beside that file, empty or not. A file that cannot be read (named by its
+// full path in the message) or a list that cannot be written throws ItemListError (or
+// std::bad_alloc), for the front end's error box.
+MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons,
+                  const Progress& progress = {});
+
+// The warning for a list that came out empty because its data looks like wide text; empty
+// when there is nothing to warn of.
+std::string WideTextWarning(const MadeList& made);
+
+// What the program was asked to do by its command line (the arguments after the
+// program's name): start, with a file given or not, or only say something.
+struct StartRequest {
+    enum class Kind {
+        Start,      // open the main window, with File preselected unless it is empty
+        Help,       // print Text and end
+        Version,    // print Text and end
+        UsageError, // print Text as an error and end with status 2
+    };
+    Kind What = Kind::Start;
+    std::filesystem::path File;
+    std::string Text;
+};
+// `arguments` are paths as the system gives them (bytes on Linux; on Windows turn them
+// into paths from their wide form before calling this). `program` names the program in
+// the texts.
+StartRequest ParseStartArguments(std::span<const std::filesystem::path> arguments,
+                                 const std::string& program, const std::string& version);
 
 } // namespace sorvale::desktop

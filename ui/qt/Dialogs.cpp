@@ -31,3 +31,7 @@ bool TOpenDialog::Execute() {
 void ShowMessage(QWidget* owner, const QString& text) {
     QMessageBox::information(owner, owner->windowTitle(), text);
 }
+
+void ShowWarning(QWidget* owner, const QString& text) {
+    QMessageBox::warning(owner, owner->windowTitle(), text);
+}

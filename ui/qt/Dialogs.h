@@ -24,3 +24,5 @@ private:
 
 // A plain message box with one OK button, titled as `owner` is.
 void ShowMessage(QWidget* owner, const QString& text);
+// The same with the warning icon.
+void ShowWarning(QWidget* owner, const QString& text);

@@ -3,8 +3,33 @@
 #include "ItemList.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// Enter or Return on a focused button presses it, as Space does, the way Windows has it.
+class PressOnEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                static_cast<QAbstractButton*>(watched)->animateClick();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void PrepareForm(QWidget* form) {
     // "MS Sans Serif" where installed, else the application's font. Resolved when the
@@ -21,8 +46,12 @@ void PrepareForm(QWidget* form) {
     };
     for (QLabel* label : form->findChildren<QLabel*>())
         fit(label);
-    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+    auto* enter = new PressOnEnter(form);
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
         fit(button);
+        if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))
+            button->installEventFilter(enter);
+    }
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {

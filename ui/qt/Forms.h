@@ -38,5 +38,5 @@ void ConnectCommand(QAbstractButton* button, QObject* context, Command command) 
 
 // Gives a form its font: "MS Sans Serif" 8 pt where it is installed, else the system's
 // sans-serif at 8 pt. A label or button whose text would be clipped in that font is
-// widened just enough, keeping its place.
+// widened just enough, keeping its place. Enter presses a focused button, as Space does.
 void PrepareForm(QWidget* form);

@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -17,6 +20,41 @@ namespace {
 std::filesystem::path ToPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
+
+// The bytes of a dropped file's name: a file URL carries them percent-encoded, whether or
+// not they are UTF-8, so they are taken from there rather than through Unicode.
+std::filesystem::path DroppedPath(const QUrl& url) {
+    return std::filesystem::path(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+}
+
+// While a list is made the window repaints, but what the user types or clicks meanwhile
+// is dropped, not kept for later.
+class InputDropper : public QObject {
+public:
+    InputDropper() { QApplication::instance()->installEventFilter(this); }
+    ~InputDropper() override { QApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 // Restores the cursor however the command ends.
 class WaitCursor {
@@ -33,16 +71,34 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent) : QWidget(parent), o
     ui.setupUi(this);
     gradeButtons = {ui.gradeNone, ui.gradeD, ui.gradeC, ui.gradeB, ui.gradeA, ui.gradeS};
     PrepareForm(this);
+    // Never smaller than designed; wider, the path box grows and the buttons keep to the
+    // right edge.
+    setMinimumSize(size());
+    pathBoxPlace_ = ui.pathBox->geometry();
+    chooseButtonPlace_ = ui.chooseButton->geometry();
+    makeListButtonPlace_ = ui.makeListButton->geometry();
+    aboutButtonPlace_ = ui.aboutButton->geometry();
     ConnectCommand(ui.chooseButton, this, [this] { chooseFile(); });
     ConnectCommand(ui.makeListButton, this, [this] { makeList(); });
     ConnectCommand(ui.aboutButton, this, [this] { showAbout(); });
-    for (QRadioButton* grade : gradeButtons)
+    for (QRadioButton* grade : gradeButtons) {
         grade->installEventFilter(this);
+        connect(grade, &QAbstractButton::toggled, this, [this] { KeepTabOnCheckedGrade(); });
+    }
+    KeepTabOnCheckedGrade();
+}
+
+void MainWindow::Choose(const std::filesystem::path& file) {
+    chosen_ = sorvale::desktop::ChosenFile(file);
+    openDialog.FileName = QFile::decodeName(QByteArray::fromStdString(chosen_.native()));
+    ui.pathBox->setText(openDialog.FileName);
+    // The end of a long path, where the file's name is.
+    ui.pathBox->setCursorPosition(static_cast<int>(ui.pathBox->text().size()));
 }
 
 void MainWindow::chooseFile() {
     if (openDialog.Execute())
-        ui.pathBox->setText(openDialog.FileName);
+        Choose(ToPath(openDialog.FileName));
 }
 
 std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
@@ -54,14 +110,23 @@ std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
 }
 
 void MainWindow::makeList() {
-    // The file confirmed in the dialog, not whatever the path box holds.
+    // A press that reaches here while a list is being made does not start another.
+    if (running_)
+        return;
+    running_ = true;
+    const auto done = qScopeGuard([this] { running_ = false; });
     sorvale::desktop::MadeList made;
     {
         const WaitCursor wait;
-        made = sorvale::desktop::MakeList(ToPath(openDialog.FileName), GradeButtons());
+        const InputDropper dropper;
+        made = sorvale::desktop::MakeList(chosen_, GradeButtons(), [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        });
     }
     if (made.Result == sorvale::desktop::MadeList::Outcome::NoFileChosen)
         ShowMessage(this, tr(sorvale::desktop::kSelectTheFile));
+    if (const std::string warning = sorvale::desktop::WideTextWarning(made); !warning.empty())
+        ShowWarning(this, QString::fromLocal8Bit(warning));
 }
 
 void MainWindow::showAbout() {
@@ -80,8 +145,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const auto urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return;
-    openDialog.FileName = QFileInfo(urls.first().toLocalFile()).absoluteFilePath();
-    ui.pathBox->setText(openDialog.FileName);
+    Choose(DroppedPath(urls.first()));
     event->acceptProposedAction();
 }
 
@@ -109,6 +173,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void MainWindow::KeepTabOnCheckedGrade() {
+    for (QRadioButton* grade : gradeButtons)
+        grade->setFocusPolicy(grade->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    const int wider = width() - minimumWidth();
+    ui.pathBox->setGeometry(pathBoxPlace_.adjusted(0, 0, wider, 0));
+    ui.chooseButton->setGeometry(chooseButtonPlace_.translated(wider, 0));
+    ui.makeListButton->setGeometry(makeListButtonPlace_.translated(wider, 0));
+    ui.aboutButton->setGeometry(aboutButtonPlace_.translated(wider, 0));
+    QWidget::resizeEvent(event);
+}
+
 void MainWindow::MoveGrade(QRadioButton* from, int step) {
     const auto at = std::find(gradeButtons.begin(), gradeButtons.end(), from);
     const auto to = sorvale::desktop::GradeAfter(GradeButtons(), at - gradeButtons.begin(), step);
@@ -118,9 +196,51 @@ void MainWindow::MoveGrade(QRadioButton* from, int step) {
     gradeButtons[*to]->setFocus(Qt::TabFocusReason);
 }
 
+namespace {
+
+std::vector<std::filesystem::path> Arguments(int argc, char** argv) {
+    std::vector<std::filesystem::path> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]); // bytes, as the system gives them
+    return arguments;
+}
+
+// Prints what the command line asked for; returns the exit status, or -1 to start.
+int Answer(const sorvale::desktop::StartRequest& request) {
+    using Kind = sorvale::desktop::StartRequest::Kind;
+    switch (request.What) {
+    case Kind::Help:
+    case Kind::Version:
+        std::fputs(request.Text.c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    case Kind::UsageError:
+        std::fputs(request.Text.c_str(), stderr);
+        return 2;
+    case Kind::Start:
+        break;
+    }
+    return -1;
+}
+
+} // namespace
+
 int RunSorvale(int argc, char** argv) {
+    // --help and --version need no display, so they are answered before Qt starts.
+    const auto request =
+        sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
+    if (request.What != sorvale::desktop::StartRequest::Kind::UsageError) {
+        if (const int status = Answer(request); status >= 0)
+            return status;
+    }
     TApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out of argv; the rest are ours.
+    const auto start =
+        sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
+    if (const int status = Answer(start); status >= 0)
+        return status;
     MainWindow mainWindow;
+    if (!start.File.empty())
+        mainWindow.Choose(start.File);
     if (const QScreen* screen = QApplication::primaryScreen())
         mainWindow.move(screen->availableGeometry().center() - mainWindow.rect().center());
     mainWindow.show();

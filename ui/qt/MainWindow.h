@@ -2,13 +2,15 @@
 #pragma once
 
 #include "Dialogs.h"
-#include "Forms.h"
 #include "DesktopCommand.h"
+#include "Forms.h"
 #include "ui_MainWindow.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <vector>
 
 class AboutWindow;
@@ -20,6 +22,12 @@ public:
     // `about` is the About window that the About command shows.
     explicit MainWindow(AboutWindow* about = nullptr, QWidget* parent = nullptr);
     void SetAboutWindow(AboutWindow* about) { about_ = about; }
+
+    // Takes `file` as if it were confirmed in the open-file dialog: the path box shows it
+    // and Make List reads it.
+    void Choose(const std::filesystem::path& file);
+    // The file Make List reads: the one chosen last, by its full path; empty before any.
+    const std::filesystem::path& ChosenFile() const { return chosen_; }
 
     Ui::MainWindow ui;
     // The grades in the grade table's order, "No-Grade" first.
@@ -35,14 +43,22 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::vector<sorvale::desktop::GradeButton> GradeButtons() const;
     // Checks and focuses the grade an arrow key moves to from `from`.
     void MoveGrade(QRadioButton* from, int step);
+    // Tab reaches the grades at the checked one only.
+    void KeepTabOnCheckedGrade();
 
     AboutWindow* about_;
+    std::filesystem::path chosen_;
+    bool running_ = false; // a list is being made
+    // The designed places of the controls that follow the window's right edge.
+    QRect pathBoxPlace_, chooseButtonPlace_, makeListButtonPlace_, aboutButtonPlace_;
 };
 
-// Start-up: the application, the main window, the hidden About window, the event loop.
+// Start-up: the command line, the application, the main window, the hidden About window,
+// the event loop.
 int RunSorvale(int argc, char** argv);
