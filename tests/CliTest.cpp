@@ -258,16 +258,20 @@ TEST_F(Cli, HelpAndVersionSucceed) {
     EXPECT_NE(r.out.find("-g,--grade"), std::string::npos);
     r = RunCommand({"--version"});
     EXPECT_EQ(r.status, 0);
-    // The version is the project's, and the copyright and licence are those of LICENSE.
+    // The version is the project's; the copyright and the licence are those of LICENSE,
+    // whose first word names the licence.
     EXPECT_TRUE(r.out.starts_with("sorvale-cli " SORVALE_VERSION "\n")) << r.out;
-    const std::string licence =
-        ReadFile(fs::path(SORVALE_EXAMPLE_ITEMDATA).parent_path().parent_path() / "LICENSE");
-    const std::string kind = licence.substr(0, licence.find(' '));
-    const std::size_t holder = licence.find("Copyright (c) ");
-    ASSERT_NE(holder, std::string::npos) << "no copyright line in LICENSE";
-    const std::size_t from = holder + std::string_view("Copyright (c) ").size();
-    const std::string copyright = licence.substr(from, licence.find('\n', from) - from);
-    EXPECT_NE(r.out.find("Copyright (C) " + copyright + ".\n"), std::string::npos) << r.out;
+    std::istringstream licence(
+        ReadFile(fs::path(SORVALE_EXAMPLE_ITEMDATA).parent_path().parent_path() / "LICENSE"));
+    std::string kind, line;
+    licence >> kind;
+    const std::string_view copyright = "Copyright (c) ";
+    while (std::getline(licence, line) && !line.starts_with(copyright)) {
+    }
+    ASSERT_TRUE(line.starts_with(copyright)) << "no copyright line in LICENSE";
+    EXPECT_NE(r.out.find("Copyright (C) " + line.substr(copyright.size()) + ".\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("License: " + kind + " "), std::string::npos) << r.out;
 }
 
