@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "AboutText.h"
+#include "ResourceIds.h"
 
 #include <algorithm>
 #include <string_view>
@@ -85,8 +86,9 @@ void TForm2::Scaled() {
     if (Item(IdBitBtn1) == nullptr)
         return;
     const int size = Scale(16);
-    const HICON glyph = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"CLOSEGLYPH",
-                                                        IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    const HICON glyph =
+        static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CLOSEGLYPH),
+                                        IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     ::SendMessageW(Item(IdBitBtn1), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
     if (glyph_ != nullptr)
         ::DestroyIcon(glyph_);
