@@ -58,7 +58,10 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
     EXPECT_FALSE(::IsWindowEnabled(form1->RadioButton[0]));
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Checked(form1->RadioButton[i]), i == 1) << "RadioButton" << i + 1;
-    if (FontInstalled(L"MS Sans Serif")) {
+    // The TrueType face where there is one (Windows), else the classic one (Wine).
+    if (FontInstalled(L"Microsoft Sans Serif")) {
+        EXPECT_STREQ(FontOf(form1->BitBtn1).lfFaceName, L"Microsoft Sans Serif");
+    } else if (FontInstalled(L"MS Sans Serif")) {
         EXPECT_STREQ(FontOf(form1->BitBtn1).lfFaceName, L"MS Sans Serif");
     }
 
