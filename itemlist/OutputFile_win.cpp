@@ -53,9 +53,9 @@ bool MayBeBriefHold(DWORD error) {
 
 // Whether `name` is held open by a program that does not let others delete it.
 bool HeldOpen(const std::wstring& name) {
-    const HANDLE file = ::CreateFileW(name.c_str(), DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         ::CloseHandle(file);
         return false;
@@ -76,9 +76,8 @@ int Rename(const std::wstring& from, const std::wstring& to) {
         if (!MayBeBriefHold(error))
             return static_cast<int>(error);
         if (waited >= 2000) {
-            return static_cast<int>(error == ERROR_ACCESS_DENIED && HeldOpen(to)
-                                        ? ERROR_SHARING_VIOLATION
-                                        : error);
+            return static_cast<int>(
+                error == ERROR_ACCESS_DENIED && HeldOpen(to) ? ERROR_SHARING_VIOLATION : error);
         }
         pause = std::min<DWORD>(pause, 2000 - waited);
         ::Sleep(pause);
@@ -191,7 +190,8 @@ int OutputFile::Commit(const fs::path& target) {
     // The new list keeps what the old one was marked as (hidden, say), as Windows' own
     // replacing of a file does; it is changed, so it is marked for the next backup.
     if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES)
-        ::SetFileAttributesW(temp_.c_str(), (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
+        ::SetFileAttributesW(temp_.c_str(),
+                             (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
     if (error == 0)
         error = Rename(temp_, name);
     if (error != 0) {

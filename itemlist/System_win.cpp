@@ -106,12 +106,12 @@ int FinalPath(const fs::path& path, fs::path& final) {
     }
     if (::GetFileType(file) == FILE_TYPE_DISK) {
         std::wstring name(MAX_PATH, L'\0');
-        DWORD length = ::GetFinalPathNameByHandleW(file, name.data(),
-                                                   static_cast<DWORD>(name.size()), 0);
+        DWORD length =
+            ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
         if (length >= name.size()) {
             name.resize(length);
-            length = ::GetFinalPathNameByHandleW(file, name.data(),
-                                                 static_cast<DWORD>(name.size()), 0);
+            length =
+                ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
         }
         if (length > 0 && length < name.size()) {
             name.resize(length);

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The system's error numbers for failures the tests cause, as SystemReason words them.
 #ifdef _WIN32
-inline constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+inline constexpr int kNoSuchFolder = 3;    // ERROR_PATH_NOT_FOUND
 inline constexpr int kNameIsAFolder = 336; // ERROR_DIRECTORY_NOT_SUPPORTED, in our words
 inline constexpr int kReadOnly = 6009;     // ERROR_FILE_READ_ONLY
 inline constexpr int kNotAFolder = 267;    // ERROR_DIRECTORY

@@ -63,8 +63,8 @@ DWORD RunProgram(std::wstring command, HANDLE out, HANDLE err) {
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION child{};
-    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child));
+    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &child));
     ::WaitForSingleObject(child.hProcess, 60000);
     DWORD status = 1000;
     ::GetExitCodeProcess(child.hProcess, &status);
@@ -80,8 +80,8 @@ HANDLE StartHold(const Hold& hold, const std::wstring& list) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION probe{};
-    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &probe));
+    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &probe));
     ::CloseHandle(probe.hThread);
     for (int waited = 0; !test::fs::exists("ready.txt") && waited < 30000; waited += 10)
         ::Sleep(10);
@@ -177,6 +177,8 @@ void SetAttributesOfList(DWORD attributes) {
 const std::string kStandardOutput = "sorvale-cli: Cannot write to standard output: ";
 const std::string kCannotCreate = "sorvale-cli: Cannot create file \"" + kList + "\". ";
 
+// A table, a case a row.
+// clang-format off
 const Case kCases[] = {
     // Standard output that cannot take what is written: the C library's error numbers are
     // not Windows' (28 would read "The printer is out of paper.", 22 "Bad command.").
@@ -225,6 +227,7 @@ const Case kCases[] = {
      L"items.txt", Out::File, {}, 0, kList + ": 40000 items\n",
      [] { EXPECT_EQ(AttributesOfList(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE); }},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailureWords, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -101,9 +101,10 @@ const wchar_t* FormFontFace() {
     // "MS Sans Serif" is a bitmap font on Windows: it snaps to a few sizes and gets no
     // ClearType. "Microsoft Sans Serif" is its TrueType twin, with the same metrics; Wine
     // has only the first, as a TrueType font.
-    static const wchar_t* const face = FontInstalled(L"Microsoft Sans Serif") ? L"Microsoft Sans Serif"
-                                       : FontInstalled(L"MS Sans Serif")      ? L"MS Sans Serif"
-                                                                              : nullptr;
+    static const wchar_t* const face = FontInstalled(L"Microsoft Sans Serif")
+                                           ? L"Microsoft Sans Serif"
+                                       : FontInstalled(L"MS Sans Serif") ? L"MS Sans Serif"
+                                                                         : nullptr;
     return face;
 }
 
