@@ -74,8 +74,9 @@ fi
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ] &&
     [ -f /usr/src/googletest/CMakeLists.txt ]; then
     step "Windows build, tests under Wine"
-    # The windows are laid out in the fonts Windows has; Wine ships them apart.
-    scripts/deps.sh fonts-wine
+    # The windows are laid out in the fonts Windows has; Wine ships them apart. The programs'
+    # resources are read as Windows reads them with python3-pefile.
+    scripts/deps.sh fonts-wine python3-pefile
     cmake --preset windows >/dev/null
     cmake --build --preset windows
     run_ctest windows

@@ -4,6 +4,9 @@
 
 #include "CommandLine.h"
 #include "ItemList.h"
+#ifdef _WIN32
+#include "Console.h"
+#endif
 #include "WideText.h"
 
 #include <algorithm>
@@ -29,10 +32,16 @@ int ReportUsageError(std::ostream& err, const std::string& message) {
 }
 
 // What a failed write to standard output says: the system's reason where there is one
-// (set errno to 0 before the write).
+// (set errno to 0 before the write). On Windows that is what Windows said, kept by the
+// stream; the C library's error numbers are not Windows' and must not be read as such.
 std::string StandardOutputFailure() {
+#ifdef _WIN32
+    const int error = LastOutputError();
+#else
+    const int error = errno;
+#endif
     return std::string("Cannot write to standard output") +
-           (errno != 0 ? ": " + SystemReason(errno) : "");
+           (error != 0 ? ": " + SystemReason(error) : "");
 }
 
 // Writes `text` to standard output, `out`; a failure is an error with the system's reason.

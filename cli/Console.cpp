@@ -6,11 +6,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <string_view>
 
 namespace sorvale {
 
 namespace {
+
+std::atomic<int> lastOutputError{0};
+
+// Remembers why a write failed, for LastOutputError; returns false.
+bool Failed() {
+    lastOutputError = static_cast<int>(::GetLastError());
+    return false;
+}
 
 // `text` in UTF-16: as UTF-8 when it is valid UTF-8, else in the ANSI code page.
 std::wstring Wide(std::string_view text) {
@@ -56,6 +66,7 @@ bool ConsoleBuffer::Drain(bool all) {
             if (!::WriteConsoleW(handle_, wide.data() + at, part, &written, nullptr) ||
                 written == 0) {
                 failed_ = true;
+                Failed();
                 break;
             }
             at += written;
@@ -82,6 +93,59 @@ std::streamsize ConsoleBuffer::xsputn(const char* s, std::streamsize n) {
 
 int ConsoleBuffer::sync() {
     return Drain(true) ? 0 : -1;
+}
+
+HandleBuffer::HandleBuffer(void* handle) : handle_(handle) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+}
+
+bool HandleBuffer::Flush() {
+    const char* at = pbase();
+    while (at < pptr()) {
+        DWORD written = 0;
+        const auto part = static_cast<DWORD>(std::min<std::ptrdiff_t>(pptr() - at, 1 << 30));
+        // No standard handle at all (a program started without them): Windows' word for it.
+        if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) {
+            ::SetLastError(ERROR_INVALID_HANDLE);
+            return Failed();
+        }
+        if (!::WriteFile(handle_, at, part, &written, nullptr))
+            return Failed();
+        at += written;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return true;
+}
+
+HandleBuffer::int_type HandleBuffer::overflow(int_type c) {
+    if (!Flush())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize HandleBuffer::xsputn(const char* s, std::streamsize n) {
+    std::streamsize done = 0;
+    while (done < n) {
+        if (pptr() == epptr() && !Flush())
+            return done;
+        const std::streamsize part = std::min<std::streamsize>(n - done, epptr() - pptr());
+        std::memcpy(pptr(), s + done, static_cast<std::size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+    }
+    return done;
+}
+
+int HandleBuffer::sync() {
+    return Flush() ? 0 : -1;
+}
+
+int LastOutputError() {
+    return lastOutputError;
 }
 
 } // namespace sorvale

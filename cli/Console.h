@@ -1,6 +1,6 @@
-// Text to a Windows console. A console shows UTF-16 text given to its wide API; bytes
-// written to it are read in the console's code page (437, say), which garbles any name
-// outside ASCII. Files and pipes get the bytes as they are.
+// Standard output and standard error on Windows. A console shows UTF-16 text given to its
+// wide API; bytes written to it are read in the console's code page (437, say), which
+// garbles any name outside ASCII. Files and pipes get the bytes as they are.
 #pragma once
 
 #include <streambuf>
@@ -35,5 +35,31 @@ private:
     std::string pending_;
     bool failed_ = false;
 };
+
+// A stream buffer that writes bytes to `handle` (a HANDLE: a file, a pipe, a device) with
+// WriteFile, as they are. The C library would report a failure as its own error number,
+// which loses what Windows said; this keeps it for LastOutputError.
+class HandleBuffer : public std::streambuf {
+public:
+    explicit HandleBuffer(void* handle);
+    ~HandleBuffer() override { sync(); }
+    HandleBuffer(const HandleBuffer&) = delete;
+    HandleBuffer& operator=(const HandleBuffer&) = delete;
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    bool Flush();
+
+    void* handle_;
+    char buffer_[64 * 1024];
+};
+
+// Windows' error code of the last write to standard output or standard error that failed
+// (through a ConsoleBuffer or a HandleBuffer); 0 when none did.
+int LastOutputError();
 
 } // namespace sorvale

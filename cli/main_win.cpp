@@ -3,9 +3,6 @@
 #include "Console.h"
 #include "ItemList.h"
 
-#include <fcntl.h>
-#include <io.h>
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,24 +25,29 @@ int main() {
     std::vector<const char*> argv;
     for (const auto& arg : args)
         argv.push_back(arg.c_str());
-    _setmode(_fileno(stdout), _O_BINARY);
-    // A console gets text through its wide API; files and pipes get the bytes.
+    // A console gets text through its wide API; files, pipes and devices get the bytes,
+    // through WriteFile, so that a failure is told in Windows' words.
     std::optional<sorvale::ConsoleBuffer> outConsole, errConsole;
-    std::optional<std::ostream> out, err;
-    if (sorvale::IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)))
-        out.emplace(&outConsole.emplace(::GetStdHandle(STD_OUTPUT_HANDLE)));
-    if (sorvale::IsConsole(::GetStdHandle(STD_ERROR_HANDLE)))
-        err.emplace(&errConsole.emplace(::GetStdHandle(STD_ERROR_HANDLE)));
+    std::optional<sorvale::HandleBuffer> outBytes, errBytes;
+    const auto stream = [](DWORD which, auto& console, auto& bytes) -> std::streambuf* {
+        const HANDLE handle = ::GetStdHandle(which);
+        if (sorvale::IsConsole(handle))
+            return &console.emplace(handle);
+        return &bytes.emplace(handle);
+    };
+    std::ostream out(stream(STD_OUTPUT_HANDLE, outConsole, outBytes));
+    std::ostream err(stream(STD_ERROR_HANDLE, errConsole, errBytes));
+    // Messages reach a file or a pipe at once, as the C library's standard error does.
+    if (errBytes)
+        err << std::unitbuf;
     int status = 1;
     // The last line of defence: whatever escaped is said, not an abort.
     try {
-        status = sorvale::RunCli(argc, argv.data(), out ? *out : std::cout, err ? *err : std::cerr);
+        status = sorvale::RunCli(argc, argv.data(), out, err);
     } catch (...) {
-        (err ? *err : std::cerr) << "sorvale-cli: " << sorvale::CurrentErrorMessage() << '\n';
+        err << "sorvale-cli: " << sorvale::CurrentErrorMessage() << '\n';
     }
-    if (out)
-        out->flush();
-    if (err)
-        err->flush();
+    out.flush();
+    err.flush();
     return status;
 }

@@ -27,8 +27,8 @@ public:
     void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override;
 
     std::uint64_t Size() const override { return expected_; }
-    // Safe from several threads at once; does not move the position Read reads from on
-    // POSIX systems (on Windows it does: use one way of reading or the other).
+    // Safe from several threads at once, each reading at its own pace; does not move the
+    // position Read reads from.
     std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override;
 
 private:

@@ -4,8 +4,9 @@
 #include "System.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -34,18 +35,68 @@ std::size_t ReadSome(HANDLE file, char* dst, std::size_t capacity, OVERLAPPED* a
     return got;
 }
 
+// Windows serialises the reads of a handle opened without FILE_FLAG_OVERLAPPED, whatever
+// their offsets: threads reading ranges through one would take turns. Each thread that
+// reads at offsets gets a handle of its own to the file (ReOpenFile), closed with the file.
+struct RangeHandle {
+    const InputFile* file;
+    std::thread::id thread;
+    HANDLE handle;
+};
+std::mutex rangeHandlesLock;
+std::vector<RangeHandle> rangeHandles;
+
+HANDLE HandleOfThisThread(const InputFile* file, HANDLE shared) {
+    const std::thread::id thread = std::this_thread::get_id();
+    const std::lock_guard lock(rangeHandlesLock);
+    for (const RangeHandle& range : rangeHandles) {
+        if (range.file == file && range.thread == thread)
+            return range.handle;
+    }
+    const HANDLE own = ::ReOpenFile(shared, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (own == INVALID_HANDLE_VALUE)
+        return shared; // still right, only slower
+    rangeHandles.push_back({file, thread, own});
+    return own;
+}
+
+void CloseRangeHandles(const InputFile* file) {
+    const std::lock_guard lock(rangeHandlesLock);
+    std::erase_if(rangeHandles, [file](const RangeHandle& range) {
+        if (range.file != file)
+            return false;
+        ::CloseHandle(range.handle);
+        return true;
+    });
+}
+
+constexpr const char* kIsADevice = "It is a device, not a file.";
+
+// Whether `name` names a device (CON, NUL, COM1, \\.\pipe\..., say) rather than a file.
+bool NamesADevice(const std::wstring& name) {
+    if (name.rfind(L"\\\\.\\", 0) == 0)
+        return true;
+    std::wstring full(MAX_PATH, L'\0');
+    const DWORD length =
+        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return length > 0 && length < full.size() && full.rfind(L"\\\\.\\", 0) == 0;
+}
+
 } // namespace
 
 InputFile::InputFile(const std::filesystem::path& path) {
     const std::wstring name = SystemPath(path);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw ItemListError(std::strerror(EISDIR));
+        throw ItemListError(SystemReason(kIsAFolder));
     const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
+        if (NamesADevice(name))
+            throw ItemListError(kIsADevice);
         throw ItemListError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                                 ? "File not found"
                                 : SystemReason(static_cast<int>(error)));
@@ -53,13 +104,14 @@ InputFile::InputFile(const std::filesystem::path& path) {
     LARGE_INTEGER size{};
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
         ::CloseHandle(file);
-        throw ItemListError("Not a regular file");
+        throw ItemListError(kIsADevice);
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     expected_ = static_cast<std::uint64_t>(size.QuadPart);
 }
 
 InputFile::~InputFile() {
+    CloseRangeHandles(this);
     ::CloseHandle(AsHandle(handle_));
 }
 
@@ -71,12 +123,12 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capac
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return ReadSome(AsHandle(handle_), dst, capacity, &at);
+    return ReadSome(HandleOfThisThread(this, AsHandle(handle_)), dst, capacity, &at);
 }
 
 void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
-    // A read at an offset moves the file's position: it is put back for the next Read,
-    // however this one ends.
+    // A read at an offset through the handle Read uses (if no other could be had) moves the
+    // file's position: it is put back for the next Read, however this one ends.
     LARGE_INTEGER position{};
     ::SetFilePointerEx(AsHandle(handle_), {}, &position, FILE_CURRENT);
     struct PutBack {

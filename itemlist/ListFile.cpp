@@ -35,6 +35,13 @@ int WriteAll(OutputFile& file, const NameList& list) {
 // to a list keeps pointing at the new list. A chain that does not end is an error, which
 // names the list as `target`.
 fs::path ResolveLinks(const fs::path& start, const fs::path& target) {
+#ifdef _WIN32
+    // The C++ library cannot read Windows' links: Windows itself says where they lead.
+    fs::path final;
+    if (const int error = FinalPath(start, final); error != 0)
+        FailCreate(target, error);
+    return final;
+#endif
     fs::path path = start;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;

@@ -39,6 +39,52 @@ BOOL WINAPI RemoveTemporaries(DWORD event) {
     return FALSE; // then the program ends as it would have
 }
 
+// What a new list takes over from the one it replaces.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Whether `error` may be another program holding the file for a moment: a virus scanner,
+// the search indexer or a sync client (OneDrive, Dropbox) opens a file just after it is
+// closed, and a rename over it fails while they hold it.
+bool MayBeBriefHold(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_LOCK_VIOLATION;
+}
+
+// Whether `name` is held open by a program that does not let others delete it.
+bool HeldOpen(const std::wstring& name) {
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Renames `from` over `to`; returns 0 or Windows' error. A brief hold by another program is
+// waited out, for about two seconds in growing pauses; one that lasts is a sharing
+// violation, whichever way Windows said it.
+int Rename(const std::wstring& from, const std::wstring& to) {
+    DWORD waited = 0;
+    for (DWORD pause = 10;; pause *= 2) {
+        if (::MoveFileExW(from.c_str(), to.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        const DWORD error = ::GetLastError();
+        if (!MayBeBriefHold(error))
+            return static_cast<int>(error);
+        if (waited >= 2000) {
+            return static_cast<int>(
+                error == ERROR_ACCESS_DENIED && HeldOpen(to) ? ERROR_SHARING_VIOLATION : error);
+        }
+        pause = std::min<DWORD>(pause, 2000 - waited);
+        ::Sleep(pause);
+        waited += pause;
+    }
+}
+
 } // namespace
 
 int OutputFile::Remember(const fs::path& path) {
@@ -86,11 +132,27 @@ int OutputFile::OpenOwnStream(const fs::path&, bool& opened) {
 
 int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
     opened = false;
+    const std::wstring name = SystemPath(path);
+    // What the name is, learnt without asking to write: a file opened for writing, even
+    // for a moment, is downloaded if it is kept online only (OneDrive) and scanned again.
+    const HANDLE probe = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        const DWORD type = ::GetFileType(probe);
+        ::CloseHandle(probe);
+        if (type == FILE_TYPE_DISK)
+            return 0; // a file or a folder: the replace will say what is wrong
+    } else if (const DWORD error = ::GetLastError();
+               error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return 0;
+    }
+    // A device (the console's CON opens only for reading or writing).
     const HANDLE file =
-        ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return 0; // not there, a folder, or read-only: the replace will say what is wrong
+        return 0;
     if (::GetFileType(file) == FILE_TYPE_DISK) {
         ::CloseHandle(file);
         return 0;
@@ -124,10 +186,14 @@ int OutputFile::Commit(const fs::path& target) {
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY))
-        error = ERROR_ACCESS_DENIED;
-    if (error == 0 && !::MoveFileExW(temp_.c_str(), name.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        error = static_cast<int>(::GetLastError());
+        error = ERROR_FILE_READ_ONLY;
+    // The new list keeps what the old one was marked as (hidden, say), as Windows' own
+    // replacing of a file does; it is changed, so it is marked for the next backup.
+    if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributesW(temp_.c_str(),
+                             (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
+    if (error == 0)
+        error = Rename(temp_, name);
     if (error != 0) {
         Discard();
         return error;
@@ -167,7 +233,7 @@ bool IsFolder(const fs::path& path) {
 }
 
 int FolderError() {
-    return ERROR_ACCESS_DENIED; // what Windows says when a folder is opened as a file
+    return kIsAFolder;
 }
 
 int LinkLoopError() {

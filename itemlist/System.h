@@ -31,6 +31,14 @@ char* AllocateBlock(std::size_t size);
 #ifdef _WIN32
 // `path` as Windows' file calls take it: as it is, or past MAX_PATH in its \\?\ form.
 std::wstring SystemPath(const std::filesystem::path& path);
+// Where `path` really is, with every link and junction on the way followed, as Windows
+// resolves them (the C++ library cannot read Windows' links): `path` itself when it does
+// not exist or is not a file on a disk. Returns 0 or Windows' error (a chain of links that
+// does not end, say).
+int FinalPath(const std::filesystem::path& path, std::filesystem::path& final);
+// The error for a folder where a file is wanted (ERROR_DIRECTORY_NOT_SUPPORTED, which
+// not every SDK names); SystemReason says it in the program's words.
+inline constexpr int kIsAFolder = 336;
 // UTF-16 text as UTF-8, and back; text that is not valid becomes U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);

@@ -31,7 +31,28 @@ std::wstring WideFromUtf8(std::string_view text) {
     return wide;
 }
 
+namespace {
+
+// Where Windows' own words for an error say too little to act on, the program's own.
+const char* OwnWords(int error) {
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "The file is open in another program. Close it there and try again.";
+    case ERROR_FILE_READ_ONLY:
+        return "The file is read-only.";
+    case kIsAFolder:
+        return "It is a folder, not a file.";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 std::string SystemReason(int error) {
+    if (const char* words = OwnWords(error))
+        return words;
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -50,8 +71,11 @@ std::string SystemReason(int error) {
 // long-path setting is on. 248 leaves room for an 8.3 name in a folder's path, the limit
 // for folders.
 std::wstring SystemPath(const fs::path& path) {
+    const auto inDeviceForm = [](const std::wstring& name) {
+        return name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0;
+    };
     const std::wstring& name = path.native();
-    if (name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0)
+    if (inDeviceForm(name))
         return name;
     const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
     if (size < 248)
@@ -61,9 +85,41 @@ std::wstring SystemPath(const fs::path& path) {
     if (length == 0 || length >= size)
         return name;
     full.resize(length);
+    // Made from a current folder in the \\?\ form, say: already what it should be. Only
+    // then may a leading \\ be taken for a network path.
+    if (inDeviceForm(full))
+        return full;
     if (full.rfind(L"\\\\", 0) == 0)
         return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share\...
     return L"\\\\?\\" + full;
+}
+
+int FinalPath(const fs::path& path, fs::path& final) {
+    final = path;
+    // Attributes only, and shared every way: nothing is downloaded, no one is kept out.
+    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_CANT_RESOLVE_FILENAME ? static_cast<int>(error) : 0;
+    }
+    if (::GetFileType(file) == FILE_TYPE_DISK) {
+        std::wstring name(MAX_PATH, L'\0');
+        DWORD length =
+            ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
+        if (length >= name.size()) {
+            name.resize(length);
+            length =
+                ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
+        }
+        if (length > 0 && length < name.size()) {
+            name.resize(length);
+            final = fs::path(name);
+        }
+    }
+    ::CloseHandle(file);
+    return 0;
 }
 
 std::string DisplayName(const fs::path& path) {

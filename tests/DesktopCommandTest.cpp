@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         MakeListCase{"missing_file", nothing, "data/missing.txt", Buttons(), {}, "", 0,
                      "FILE: File not found"},
         MakeListCase{"folder_as_input", nothing, "data", Buttons(), {}, "", 0,
-                     "FILE: Is a directory"},
+                     std::string("FILE: ") + test::kInputIsAFolder},
         MakeListCase{"list_name_taken_by_a_folder",
                      [] { fs::create_directory("data/List of items D-Grade.txt"); },
                      "data/items.txt", Buttons(), {}, "", 0, "Cannot create file \""}),

@@ -73,9 +73,10 @@ const RefusedCase kRefused[] = {
     {"endless_device", "/dev/zero", "Not a regular file"},
     {"fifo_nobody_writes", "fifo", "Not a regular file"},
 #else
-    {"device", "NUL", "Not a regular file"},
+    {"device", "NUL", "It is a device, not a file."},
+    {"console", "CON", "It is a device, not a file."},
 #endif
-    {"folder", "folder", "Is a directory"},
+    {"folder", "folder", test::kInputIsAFolder},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refused, testing::ValuesIn(kRefused),

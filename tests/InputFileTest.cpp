@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace sorvale {
 namespace {
 
@@ -50,6 +54,39 @@ TEST(InputFile, ALongNameIsReadAgainFromTheFile) {
                   .front()
                   .Text(),
               ModelList(data, key));
+}
+
+// Reads at offsets, here and on other threads at once, leave the position Read reads from
+// alone (on Windows each thread reads through a handle of its own, so that Windows does
+// not make the threads take turns).
+TEST(InputFile, ReadsAtOffsetsLeaveTheReadingPositionAlone) {
+    ScratchFolder folder;
+    std::string data;
+    for (int i = 0; i < 100000; ++i)
+        data += static_cast<char>('a' + i % 26);
+    WriteFile("data.txt", data);
+    InputFile file(std::filesystem::path("data.txt"));
+    char head[10];
+    ASSERT_EQ(file.Read(head, sizeof head), sizeof head);
+
+    const auto readAt = [&](std::uint64_t offset) {
+        std::string got(1000, '\0');
+        file.ReadExactlyAt(offset, got.data(), got.size());
+        return got;
+    };
+    std::vector<std::string> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = readAt(20000 * i + 7); });
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], data.substr(20000 * i + 7, 1000)) << "thread " << i;
+    EXPECT_EQ(readAt(50000), data.substr(50000, 1000));
+
+    char next[10];
+    ASSERT_EQ(file.Read(next, sizeof next), sizeof next);
+    EXPECT_EQ(std::string(next, sizeof next), data.substr(10, 10));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 namespace sorvale {
@@ -100,7 +102,7 @@ TEST_F(Files, AReadOnlyListIsNotReplacedAndTheMessageSaysWhy) {
     const test::fs::path list = test::fs::current_path() / listName;
     EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), list); }),
               "Cannot create file \"" + DisplayName(list) + "\". " +
-                  SystemReason(test::kAccessDenied));
+                  SystemReason(test::kReadOnly));
     EXPECT_EQ(ReadFile(listName), "old list\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::add);
@@ -161,7 +163,7 @@ TEST_P(Failures, EndTheRunAndLoseNothing) {
 const FailureCase kFailures[] = {
     {"missing_input", [] {}, "no-such-file.txt", "File not found"},
     {"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "File not found"},
-    {"folder_as_input", [] { test::fs::create_directory("data"); }, "data", "Is a directory"},
+    {"folder_as_input", [] { test::fs::create_directory("data"); }, "data", test::kInputIsAFolder},
     {"list_name_taken_by_a_folder",
      [] {
          test::fs::remove("List of items D-Grade.txt");
@@ -233,6 +235,12 @@ TEST(SystemPath, LongPathsTakeTheirLongForm) {
         {L"C:/d/" + longName, L"\\\\?\\C:\\d\\" + longName},
         {L"\\\\server\\share\\" + longName, L"\\\\?\\UNC\\server\\share\\" + longName},
         {L"\\\\?\\C:\\" + longName, L"\\\\?\\C:\\" + longName},
+        {L"\\\\?\\UNC\\server\\share\\" + longName, L"\\\\?\\UNC\\server\\share\\" + longName},
+        {L"\\\\.\\C:\\" + longName, L"\\\\.\\C:\\" + longName},
+        // The same forms with forward slashes: made whole by Windows, not taken for the
+        // network path that their leading \\ looks like.
+        {L"//?/C:/" + longName, L"\\\\?\\C:\\" + longName},
+        {L"//./C:/" + longName, L"\\\\.\\C:\\" + longName},
         {longName, L"\\\\?\\" + here + L"\\" + longName}, // relative: from the current folder
         {L"NUL", L"NUL"},
     };
@@ -240,6 +248,13 @@ TEST(SystemPath, LongPathsTakeTheirLongForm) {
         SCOPED_TRACE(DisplayName(c.path));
         EXPECT_EQ(SystemPath(c.path), c.expected);
     }
+
+    // A current folder that Windows keeps in its \\?\ form (one entered by that name; Wine
+    // keeps the plain form): a relative path comes out in that form already.
+    const std::wstring current = L"\\\\?\\" + here;
+    ASSERT_TRUE(::SetCurrentDirectoryW(current.c_str()));
+    EXPECT_EQ(SystemPath(longName), current + L"\\" + longName);
+    ::SetCurrentDirectoryW(here.c_str());
 }
 #endif
 

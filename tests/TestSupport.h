@@ -31,11 +31,13 @@ namespace fs = std::filesystem;
 
 // The system's error numbers for failures the tests cause, as SystemReason words them.
 #ifdef _WIN32
-inline constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
-inline constexpr int kNameIsAFolder = 5; // ERROR_ACCESS_DENIED
-inline constexpr int kAccessDenied = 5;
+inline constexpr int kNoSuchFolder = 3;    // ERROR_PATH_NOT_FOUND
+inline constexpr int kNameIsAFolder = 336; // ERROR_DIRECTORY_NOT_SUPPORTED, in our words
+inline constexpr int kReadOnly = 6009;     // ERROR_FILE_READ_ONLY
 inline constexpr int kNotAFolder = 267;    // ERROR_DIRECTORY
+inline constexpr const char* kInputIsAFolder = "It is a folder, not a file.";
 #else
+inline constexpr const char* kInputIsAFolder = "Is a directory";
 inline constexpr int kNoSuchFolder = 2;    // ENOENT
 inline constexpr int kNameIsAFolder = 21;  // EISDIR
 inline constexpr int kNotAFolder = 20;     // ENOTDIR

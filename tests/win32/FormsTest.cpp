@@ -72,7 +72,10 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
     EXPECT_FALSE(::IsWindowEnabled(mainWindow->gradeButtons[0]));
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == 1) << "grade " << i;
-    if (FontInstalled(L"MS Sans Serif")) {
+    // The TrueType face where there is one (Windows), else the classic one (Wine).
+    if (FontInstalled(L"Microsoft Sans Serif")) {
+        EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"Microsoft Sans Serif");
+    } else if (FontInstalled(L"MS Sans Serif")) {
         EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"MS Sans Serif");
     }
 

@@ -4,12 +4,22 @@
 # must fail and change nothing); and an uninstall that leaves nothing behind.
 cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" run "${RUN}")
+string(REPLACE "|" ";" check_resources "${CHECK_RESOURCES}")
 set(name sorvale-${VERSION}-win64)
 file(REMOVE_RECURSE "${WORK}")
 execute_process(COMMAND ${CPACK} -G "ZIP;NSIS" -B "${WORK}" --config "${BUILD_DIR}/CPackConfig.cmake"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0 OR NOT EXISTS "${WORK}/${name}.zip" OR NOT EXISTS "${WORK}/${name}.exe")
     message(FATAL_ERROR "cpack failed (${status}):\n${out}")
+endif()
+
+# The sums of both downloads, beside them.
+file(STRINGS "${WORK}/sorvale-${VERSION}-SHA256SUMS.txt" sums)
+file(SHA256 "${WORK}/${name}.exe" setup_sum)
+file(SHA256 "${WORK}/${name}.zip" zip_sum)
+if(NOT sums STREQUAL "${setup_sum}  ${name}.exe;${zip_sum}  ${name}.zip" AND
+   NOT sums STREQUAL "${zip_sum}  ${name}.zip;${setup_sum}  ${name}.exe")
+    message(FATAL_ERROR "sorvale-${VERSION}-SHA256SUMS.txt holds: ${sums}")
 endif()
 
 # The zip: the programs, and the README and licence as text files Notepad reads.
@@ -44,6 +54,14 @@ foreach(wanted LegalCopyright ProductVersion "The Sorvale developers")
         message(FATAL_ERROR "the setup program's version resource lacks ${wanted}: ${details}")
     endif()
 endforeach()
+
+# The setup program's manifest, as Windows' loader reads it, and its icon. makensis writes the
+# manifest with an identity of its own, so its version is not the setup's.
+execute_process(COMMAND ${check_resources} --foreign-identity "${WORK}/${name}.exe"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the setup program's resources (${status}): ${out}")
+endif()
 
 # Runs a Windows program and waits for every program of the prefix to end.
 function(wine)
@@ -150,7 +168,28 @@ if(EXISTS "${default_dir}")
     message(FATAL_ERROR "the upgrade left the first folder behind: ${left}")
 endif()
 
-# 3. While the program runs, neither setup nor uninstall touches anything. (The uninstaller
+# 3. A program file held for a moment (a virus scanner reading it) is waited out, not taken
+# for a running Sorvale: the setup goes on.
+file(REMOVE "${WORK}/held")
+execute_process(COMMAND ${run} start "${HOLD_PROBE}" C:\\Other\\sorvale.exe r "Z:${WORK}/held" 1500
+                OUTPUT_FILE "${WORK}/hold.log" ERROR_FILE "${WORK}/hold.log")
+foreach(tries RANGE 100)
+    if(EXISTS "${WORK}/held")
+        break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endforeach()
+if(NOT EXISTS "${WORK}/held")
+    message(FATAL_ERROR "the probe did not hold C:\\Other\\sorvale.exe")
+endif()
+wine("${WORK}/${name}.exe" /S /D=C:\\Other)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "with sorvale.exe held for a moment, the setup exited ${status}")
+endif()
+expect_installed("${other_dir}" "after a brief hold")
+expect_entry("C:\\Other")
+
+# 4. While the program runs, neither setup nor uninstall touches anything. (The uninstaller
 # runs in place with _?= so that its exit code is its own.)
 # Its output to a file, not a pipe: execute_process would wait for the program to end.
 execute_process(COMMAND ${run} start C:\\Other\\sorvale.exe OUTPUT_FILE "${WORK}/start.log"
@@ -168,7 +207,7 @@ endif()
 expect_installed("${other_dir}" "while running")
 expect_entry("C:\\Other")
 
-# 4. Uninstalled: nothing of ours is left, and the user's own file stays where it was.
+# 5. Uninstalled: nothing of ours is left, and the user's own file stays where it was.
 file(WRITE "${other_dir}/List of items D-Grade.txt" "mine\r\n")
 wine(C:\\Other\\Uninstall.exe /S)
 foreach(file ${files})

@@ -1,6 +1,7 @@
 #include "AboutWindow.h"
 
 #include "AboutText.h"
+#include "ResourceIds.h"
 
 #include <algorithm>
 #include <string_view>
@@ -85,8 +86,9 @@ void AboutWindow::Scaled() {
     if (Item(IdCloseButton) == nullptr)
         return;
     const int size = Scale(16);
-    const HICON glyph = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"CLOSEGLYPH",
-                                                        IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    const HICON glyph =
+        static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CLOSEGLYPH),
+                                        IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     ::SendMessageW(Item(IdCloseButton), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
     if (glyph_ != nullptr)
         ::DestroyIcon(glyph_);

@@ -1,11 +1,27 @@
 #include "Scaling.h"
 
+#include <string>
+
 namespace {
 
 // The per-monitor DPI functions came with Windows 10; older systems get the system's DPI.
 template <class Function> Function UserFunction(const char* name) {
     return reinterpret_cast<Function>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// A function of shcore.dll (Windows 8.1 and later), loaded from the system's folder.
+template <class Function> Function ShcoreFunction(const char* name) {
+    static const HMODULE shcore = [] {
+        wchar_t folder[MAX_PATH];
+        const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return HMODULE{};
+        return ::LoadLibraryW((std::wstring(folder, length) + L"\\shcore.dll").c_str());
+    }();
+    return shcore == nullptr ? nullptr
+                             : reinterpret_cast<Function>(
+                                   reinterpret_cast<void*>(::GetProcAddress(shcore, name)));
 }
 
 } // namespace
@@ -16,10 +32,28 @@ UINT WindowDpi(HWND window) {
         if (const UINT dpi = getDpiForWindow(window))
             return dpi;
     }
+    // Windows 8.1 and the first Windows 10 know each monitor's DPI, but only here; the
+    // screen's device context tells the system's.
+    static const auto getDpiForMonitor =
+        ShcoreFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>("GetDpiForMonitor");
+    if (getDpiForMonitor != nullptr) {
+        UINT x = 0, y = 0;
+        constexpr int kEffectiveDpi = 0; // MDT_EFFECTIVE_DPI
+        if (SUCCEEDED(getDpiForMonitor(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
+                                       kEffectiveDpi, &x, &y)) &&
+            y > 0)
+            return y;
+    }
     const HDC screen = ::GetDC(nullptr);
     const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(nullptr, screen);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+void EnableNonClientScaling(HWND window) {
+    static const auto enable = UserFunction<BOOL(WINAPI*)(HWND)>("EnableNonClientDpiScaling");
+    if (enable != nullptr)
+        enable(window);
 }
 
 // The window size that gives a client area of `width` × `height` at `dpi`.
@@ -63,11 +97,21 @@ bool FontInstalled(const wchar_t* face) {
     return found;
 }
 
+const wchar_t* FormFontFace() {
+    // "MS Sans Serif" is a bitmap font on Windows: it snaps to a few sizes and gets no
+    // ClearType. "Microsoft Sans Serif" is its TrueType twin, with the same metrics; Wine
+    // has only the first, as a TrueType font.
+    static const wchar_t* const face = FontInstalled(L"Microsoft Sans Serif")
+                                           ? L"Microsoft Sans Serif"
+                                       : FontInstalled(L"MS Sans Serif") ? L"MS Sans Serif"
+                                                                         : nullptr;
+    return face;
+}
+
 HFONT CreateFormFont(UINT dpi) {
-    static const bool classic = FontInstalled(L"MS Sans Serif");
     LOGFONTW font = MessageFont(dpi);
-    if (classic)
-        ::lstrcpynW(font.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+    if (const wchar_t* face = FormFontFace())
+        ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
     font.lfHeight = -::MulDiv(8, static_cast<int>(dpi), 72);
     font.lfWidth = 0;
     font.lfWeight = FW_NORMAL;

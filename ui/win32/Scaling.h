@@ -9,10 +9,14 @@
 
 // The DPI of the monitor `window` is on.
 UINT WindowDpi(HWND window);
+// Lets Windows scale the title bar and menus of `window` with its monitor's DPI, where it
+// does not on its own (the first Windows 10); to be called on WM_NCCREATE.
+void EnableNonClientScaling(HWND window);
 // The window size that gives a client area of `width` × `height` at `dpi`.
 SIZE FrameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
 
-// The font of the forms: "MS Sans Serif" 8 pt where installed, else the system's dialog
-// font at 8 pt, for `dpi`.
+// The font of the forms: "Microsoft Sans Serif" 8 pt, else "MS Sans Serif" where installed,
+// else the system's dialog font at 8 pt, for `dpi`. FormFontFace is the face, or null.
 HFONT CreateFormFont(UINT dpi);
+const wchar_t* FormFontFace();
 bool FontInstalled(const wchar_t* face);

@@ -1,0 +1,236 @@
+// sorvale-cli.exe on Windows, run as a program with the standard handles and the files a user
+// would give it: each failure told in Windows' words or the program's own, naming what is
+// wrong; a list held open by another program; what a replaced list keeps.
+#include "ItemList.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace sorvale {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+const std::string kList = "List of items D-Grade.txt";
+const std::string kOldList = "old list\r\n";
+
+// Where the program's standard output goes.
+enum class Out {
+    File,       // a file
+    FullDisk,   // a device that is always full (Wine's view of /dev/full)
+    ClosedPipe, // a pipe whose reader has gone
+    NotOpen,    // a handle that is not open (Wine gives a program started without one its own)
+};
+
+// Another program holding the list open while the run replaces it.
+struct Hold {
+    const wchar_t* share = nullptr; // as hold_probe takes it; none: no hold
+    const wchar_t* milliseconds = L"0";
+};
+
+struct Case {
+    const char* name;
+    std::function<void()> arrange; // in the scratch folder, beside items.txt and the old list
+    std::wstring args;
+    Out out;
+    Hold hold;
+    int status;
+    std::string err;            // what standard error says, whole
+    std::function<void()> then; // more to check afterwards
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+HANDLE Inheritable(HANDLE handle) {
+    ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    return handle;
+}
+
+// Runs `command` and waits for it; returns its exit status.
+DWORD RunProgram(std::wstring command, HANDLE out, HANDLE err) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION child{};
+    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &child));
+    ::WaitForSingleObject(child.hProcess, 60000);
+    DWORD status = 1000;
+    ::GetExitCodeProcess(child.hProcess, &status);
+    ::CloseHandle(child.hProcess);
+    ::CloseHandle(child.hThread);
+    return status;
+}
+
+// Starts hold_probe on the list; returns its process once it holds the list.
+HANDLE StartHold(const Hold& hold, const std::wstring& list) {
+    std::wstring command = L"\"" SORVALE_HOLD_PROBE "\" \"" + list + L"\" " + hold.share +
+                           L" ready.txt " + hold.milliseconds + L" after-temporary";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION probe{};
+    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &probe));
+    ::CloseHandle(probe.hThread);
+    for (int waited = 0; !test::fs::exists("ready.txt") && waited < 30000; waited += 10)
+        ::Sleep(10);
+    EXPECT_TRUE(test::fs::exists("ready.txt")) << "the probe does not hold the list";
+    test::fs::remove("ready.txt");
+    return probe.hProcess;
+}
+
+class FailureWords : public testing::TestWithParam<Case> {
+protected:
+    test::ScratchFolder folder;
+};
+
+TEST_P(FailureWords, SaysWhatIsWrong) {
+    const Case& c = GetParam();
+    // About a megabyte: more than a pipe or a stream's buffer takes.
+    std::string items;
+    for (int i = 0; i < 40000; ++i)
+        items += "[item" + std::to_string(i) + "]\tcrystal_type=d\r\n";
+    WriteFile("items.txt", items);
+    WriteFile(kList, kOldList);
+    if (c.arrange)
+        c.arrange();
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE err = ::CreateFileW(L"err.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                     CREATE_ALWAYS, 0, nullptr);
+    HANDLE out = nullptr, pipeEnd = nullptr;
+    switch (c.out) {
+    case Out::File:
+        out = ::CreateFileW(L"out.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
+                            nullptr);
+        break;
+    case Out::FullDisk:
+        out = ::CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inherit, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(out, INVALID_HANDLE_VALUE) << "no full device to write to";
+        break;
+    case Out::ClosedPipe:
+        ASSERT_TRUE(::CreatePipe(&pipeEnd, &out, nullptr, 0));
+        Inheritable(out);
+        ::CloseHandle(pipeEnd);
+        break;
+    case Out::NotOpen:
+        out = reinterpret_cast<HANDLE>(0x7ff0);
+        break;
+    }
+    HANDLE probe = nullptr;
+    if (c.hold.share != nullptr)
+        probe = StartHold(c.hold, WideFromUtf8(kList));
+
+    const DWORD status = RunProgram(L"\"" SORVALE_CLI_EXE "\" " + c.args, out, err);
+    if (probe != nullptr) {
+        ::TerminateProcess(probe, 0);
+        ::WaitForSingleObject(probe, 10000);
+        ::CloseHandle(probe);
+    }
+    if (c.out != Out::NotOpen)
+        ::CloseHandle(out);
+    ::CloseHandle(err);
+
+    EXPECT_EQ(status, static_cast<DWORD>(c.status));
+    EXPECT_EQ(ReadFile("err.txt"), c.err);
+    // Nothing is left behind, whatever happened.
+    for (const std::string& name : folder.Names())
+        EXPECT_FALSE(name.starts_with(".sorvale-")) << name;
+    if (c.then)
+        c.then();
+}
+
+std::string Reason(DWORD error) {
+    return SystemReason(static_cast<int>(error));
+}
+
+void OldListStays() {
+    EXPECT_EQ(ReadFile(kList), kOldList);
+}
+
+void NewListWritten() {
+    EXPECT_NE(ReadFile(kList), kOldList);
+    EXPECT_TRUE(ReadFile(kList).starts_with("item"));
+}
+
+DWORD AttributesOfList() {
+    return ::GetFileAttributesW(WideFromUtf8(kList).c_str()) &
+           (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+}
+
+void SetAttributesOfList(DWORD attributes) {
+    ASSERT_TRUE(::SetFileAttributesW(WideFromUtf8(kList).c_str(), attributes));
+}
+
+const std::string kStandardOutput = "sorvale-cli: Cannot write to standard output: ";
+const std::string kCannotCreate = "sorvale-cli: Cannot create file \"" + kList + "\". ";
+
+// A table, a case a row.
+// clang-format off
+const Case kCases[] = {
+    // Standard output that cannot take what is written: the C library's error numbers are
+    // not Windows' (28 would read "The printer is out of paper.", 22 "Bad command.").
+    {"help_to_a_full_disk", {}, L"--help", Out::FullDisk, {}, 1,
+     kStandardOutput + Reason(ERROR_DISK_FULL) + "\n", {}},
+    {"list_to_a_full_disk", {}, L"-o - items.txt", Out::FullDisk, {}, 1,
+     kStandardOutput + Reason(ERROR_DISK_FULL) + "\n", {}},
+    {"list_to_a_closed_pipe", {}, L"-o - items.txt", Out::ClosedPipe, {}, 1,
+     kStandardOutput + Reason(ERROR_NO_DATA) + "\n", {}},
+    {"standard_output_not_open", {}, L"--help", Out::NotOpen, {}, 1,
+     kStandardOutput + Reason(ERROR_INVALID_HANDLE) + "\n", {}},
+    // The list's name.
+    {"list_name_is_a_folder",
+     [] {
+         test::fs::remove(kList);
+         test::fs::create_directory(kList);
+     },
+     L"items.txt", Out::File, {}, 1, kCannotCreate + "It is a folder, not a file.\n", {}},
+    {"list_is_read_only", [] { SetAttributesOfList(FILE_ATTRIBUTE_READONLY); }, L"items.txt",
+     Out::File, {}, 1, kCannotCreate + "The file is read-only.\n",
+     [] {
+         OldListStays();
+         SetAttributesOfList(FILE_ATTRIBUTE_NORMAL);
+     }},
+    // Held by another program that does not let others delete it: waited for a while (a
+    // virus scanner lets go in a moment), then the user is told.
+    {"list_held_a_moment", {}, L"items.txt", Out::File, {L"rw", L"500"}, 0,
+     kList + ": 40000 items\n", NewListWritten},
+    {"list_held_open", {}, L"items.txt", Out::File, {L"rw", L"10000"}, 1,
+     kCannotCreate + "The file is open in another program. Close it there and try again.\n",
+     OldListStays},
+    // The input.
+    {"input_is_a_folder", [] { test::fs::create_directory("data"); }, L"data", Out::File, {}, 1,
+     "sorvale-cli: data: It is a folder, not a file.\n", {}},
+    {"input_is_the_console", {}, L"CON", Out::File, {}, 1,
+     "sorvale-cli: CON: It is a device, not a file.\n", {}},
+    // What the new list keeps of the old one; it is marked as changed for backups.
+    {"hidden_list_stays_hidden",
+     [] { SetAttributesOfList(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE); }, L"items.txt",
+     Out::File, {}, 0, kList + ": 40000 items\n",
+     [] {
+         NewListWritten();
+         EXPECT_EQ(AttributesOfList(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+     }},
+    {"backed_up_list_is_marked_changed", [] { SetAttributesOfList(FILE_ATTRIBUTE_HIDDEN); },
+     L"items.txt", Out::File, {}, 0, kList + ": 40000 items\n",
+     [] { EXPECT_EQ(AttributesOfList(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE); }},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureWords, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace sorvale
