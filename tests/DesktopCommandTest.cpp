@@ -163,5 +163,61 @@ TEST(SelectedGrade, IsTheFirstCheckedWithItsCaptionAsShown) {
     EXPECT_FALSE(SelectedGrade(Buttons(6)).has_value());
 }
 
+// The program's command line: a file to preselect, or only a text to show.
+TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
+    using Kind = StartRequest::Kind;
+    const struct {
+        std::vector<fs::path> arguments;
+        Kind what;
+        std::string text; // how the text starts
+    } cases[] = {
+        {{}, Kind::Start, ""},
+        {{"items.txt"}, Kind::Start, ""},
+        {{"--", "-items.txt"}, Kind::Start, ""},
+        {{"--help"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"-h", "--bogus"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"--version"}, Kind::Version, "sorvale 1.2.3\n"},
+        {{"-v"}, Kind::Version, "sorvale 1.2.3\n"},
+        {{"--bogus"}, Kind::UsageError,
+         "sorvale: unrecognized option '--bogus'\nTry 'sorvale --help' for more information.\n"},
+        {{"-x", "items.txt"}, Kind::UsageError,
+         "sorvale: invalid option -- 'x'\nTry 'sorvale --help' for more information.\n"},
+        {{"a.txt", "b.txt"}, Kind::UsageError, "sorvale: only one item data file can be given\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments.size()) + " arguments, first: " +
+                     (c.arguments.empty() ? "" : DisplayName(c.arguments.front())));
+        const StartRequest request = ParseStartArguments(c.arguments, "sorvale", "1.2.3");
+        EXPECT_EQ(request.What, c.what);
+        EXPECT_EQ(request.Text.substr(0, c.text.size()), c.text);
+        if (c.what == Kind::Start && !c.arguments.empty()) {
+            // Made absolute at once, so that nothing later depends on the current folder.
+            EXPECT_EQ(request.File, fs::absolute(c.arguments.back()));
+        } else {
+            EXPECT_TRUE(request.File.empty());
+        }
+    }
+}
+
+// A file saved as UTF-16 gives an empty list, written all the same, and a warning that
+// names the file and says why.
+TEST(MakeListCommandMessages, WarnOfWideText) {
+    ScratchFolder folder;
+    std::string utf16 = "\xff\xfe";
+    for (const char c : std::string("[sword]\tcrystal_type=d\r\n"))
+        utf16 += std::string{c, '\0'};
+    WriteFile("wide.txt", utf16);
+    WriteFile("narrow.txt", "[sword]\tcrystal_type=c\r\n");
+    const MadeList wide = MakeList("wide.txt", Buttons());
+    EXPECT_EQ(wide.Result, MadeList::Outcome::Written);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "");
+    EXPECT_EQ(WideTextWarning(wide),
+              DisplayName(folder.path() / "wide.txt") +
+                  " looks like 16-bit (Unicode) text, in which no item can be found. Save it "
+                  "as 8-bit (ANSI) text and make the list again.");
+    // An empty list from 8-bit text is no reason to warn.
+    EXPECT_EQ(WideTextWarning(MakeList("narrow.txt", Buttons())), "");
+}
+
 } // namespace
 } // namespace sorvale::desktop

@@ -129,9 +129,26 @@ protected:
     }
 
     // Drops `file` on the main window, as a file manager does.
-    void DropFile(const QString& file) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file)});
+    void DropFile(const QString& file) { DropFile(fs::path(QFile::encodeName(file).toStdString())); }
+    // The name's bytes as a file manager sends them: percent-encoded in a file URL. A drop
+    // from another program hands over the list as sent (Qt's own mime data would turn it
+    // into URLs at once).
+    void DropFile(const fs::path& file) {
+        class FromAnotherProgram : public QMimeData {
+        public:
+            explicit FromAnotherProgram(QByteArray list) : list_(std::move(list)) {}
+            QStringList formats() const override { return {"text/uri-list"}; }
+            bool hasFormat(const QString& type) const override { return type == "text/uri-list"; }
+
+        protected:
+            QVariant retrieveData(const QString& type, QMetaType) const override {
+                return type == "text/uri-list" ? QVariant(list_) : QVariant();
+            }
+
+        private:
+            QByteArray list_;
+        } data("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/") +
+               "\r\n");
         QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(mainWindow.get(), &enter);
         QVERIFY(enter.isAccepted());

@@ -3,10 +3,12 @@
 
 int RunCommandsTest(int argc, char** argv);
 int RunFormsTest(int argc, char** argv);
+int RunEveryUserTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
     const int commands = RunCommandsTest(argc, argv);
     const int forms = RunFormsTest(argc, argv);
-    return commands != 0 ? commands : forms;
+    const int everyUser = RunEveryUserTest(argc, argv);
+    return commands != 0 ? commands : forms != 0 ? forms : everyUser;
 }

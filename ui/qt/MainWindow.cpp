@@ -21,11 +21,29 @@ std::filesystem::path ToPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
-// The bytes of a dropped file's name: a file URL carries them percent-encoded, whether or
-// not they are UTF-8, so they are taken from there rather than through Unicode.
-std::filesystem::path DroppedPath(const QUrl& url) {
-    return std::filesystem::path(
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+// The local files of a drop, by the bytes of their names. A file manager sends them as a
+// list of file URLs with the bytes percent-encoded, UTF-8 or not; they are read from that
+// list as sent, since Qt's URLs hold Unicode and would lose a name that is not UTF-8.
+// Nothing when anything dropped is not a local file.
+std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data) {
+    std::vector<std::filesystem::path> files;
+    for (const QByteArray& line : data->data("text/uri-list").split('\n')) {
+        QByteArray uri = line.trimmed();
+        if (uri.isEmpty() || uri.startsWith('#'))
+            continue;
+        if (!uri.startsWith("file:"))
+            return {};
+        uri = uri.mid(5);
+        if (uri.startsWith("//")) {
+            const qsizetype slash = uri.indexOf('/', 2);
+            const QByteArray host = uri.mid(2, slash < 0 ? -1 : slash - 2);
+            if (slash < 0 || !(host.isEmpty() || host == "localhost"))
+                return {};
+            uri = uri.mid(slash);
+        }
+        files.emplace_back(QByteArray::fromPercentEncoding(uri).toStdString());
+    }
+    return files;
 }
 
 // While a list is made the window repaints, but what the user types or clicks meanwhile
@@ -135,17 +153,16 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const auto urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.first().isLocalFile())
+    if (DroppedFiles(event->mimeData()).size() == 1)
         event->acceptProposedAction();
 }
 
 // A file dropped on the window counts as confirmed in the dialog.
 void MainWindow::dropEvent(QDropEvent* event) {
-    const auto urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
+    const auto files = DroppedFiles(event->mimeData());
+    if (files.size() != 1)
         return;
-    Choose(DroppedPath(urls.first()));
+    Choose(files.front());
     event->acceptProposedAction();
 }
 
