@@ -12,9 +12,11 @@ std::vector<NameList> CollectItemLists(const std::filesystem::path& path,
                                        std::span<const std::string_view> keys,
                                        const ScanOptions& options) {
     InputFile file(path);
-    if (options.threads > 1)
-        return CollectInRanges(file, keys, options);
-    return CollectFromStream(file, keys, options);
+    std::vector<NameList> lists = options.threads > 1 ? CollectInRanges(file, keys, options)
+                                                      : CollectFromStream(file, keys, options);
+    // Ranges end in any order, and a long name may be read again after the end.
+    file.CheckUnchanged();
+    return lists;
 }
 
 void MakeItemList(ByteSource& source, const GradeOption& grade, NameList& buffer) {
@@ -28,6 +30,8 @@ void MakeItemList(ByteSource& source, const GradeOption& grade, NameList& buffer
 }
 
 void MakeItemList(const std::filesystem::path& path, const GradeOption& grade, NameList& buffer) {
+    const std::filesystem::path list = ListFileName(grade);
+    RefuseSameFiles(path, DisplayName(path), std::span(&list, 1));
     InputFile file(path);
     MakeItemList(file, grade, buffer);
 }
