@@ -111,7 +111,8 @@ private:
         // Standard input has no name to compare there.
         const fs::path input = FromStandardInput() ? fs::path() : ArgPath(options_.input);
 #else
-        const fs::path input = FromStandardInput() ? fs::path("/dev/stdin") : ArgPath(options_.input);
+        const fs::path input =
+            FromStandardInput() ? fs::path("/dev/stdin") : ArgPath(options_.input);
 #endif
         try {
             RefuseSameFiles(input, InputName(), targets);

@@ -16,8 +16,8 @@ namespace {
 }
 
 [[noreturn]] void FailCreate(const fs::path& target, int error) {
-    FailCreate(target, error == kNoReaderError ? "No program is reading from it"
-                                               : SystemReason(error));
+    FailCreate(target,
+               error == kNoReaderError ? "No program is reading from it" : SystemReason(error));
 }
 
 [[noreturn]] void FailWrite(const fs::path& target, int error) {
@@ -115,8 +115,8 @@ void RefuseSameFiles(const fs::path& input, const std::string& inputShown,
             FailCreate(lists[i], "It is the item data file \"" + inputShown + "\" itself");
         for (std::size_t j = 0; j < i; ++j) {
             if (same(lists[j], lists[i]))
-                FailCreate(lists[i], "It is the same file as the list \"" +
-                                         DisplayName(lists[j]) + "\"");
+                FailCreate(lists[i],
+                           "It is the same file as the list \"" + DisplayName(lists[j]) + "\"");
         }
     }
 }

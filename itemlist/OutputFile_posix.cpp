@@ -258,8 +258,7 @@ int OutputFile::TakeAttributesOf(const fs::path& original) {
     std::vector<char> acl;
     if (const int error = ReadAccessAcl(original, acl); error != 0)
         return error;
-    if (!acl.empty() &&
-        ::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    if (!acl.empty() && ::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
         return errno;
     // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
     return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
