@@ -1,17 +1,24 @@
 // Inputs that try to hang, exhaust or corrupt a run: each gets a clear error, and nothing
 // that was there before is lost.
 #include "Cli.h"
+#include "CliRun.h"
 #include "ItemList.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include <chrono>
+#include <thread>
 
 #include <cstring>
 #include <fstream>
@@ -46,12 +53,26 @@ protected:
     void SetUp() override {
 #ifndef _WIN32
         ASSERT_EQ(::mkfifo("fifo", 0600), 0); // nobody ever writes to it
+        // A socket that a program listens on: it cannot even be opened.
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "socket");
+        ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(socket_, 1), 0);
 #else
-        WriteFile("fifo", ""); // no FIFOs there; keeps the folder's listing alike
+        WriteFile("fifo", ""); // no FIFOs or sockets there; keeps the folder's listing alike
+        WriteFile("socket", "");
 #endif
         fs::create_directory("folder");
         WriteFile("List of items D-Grade.txt", "old list\r\n");
     }
+#ifndef _WIN32
+    void TearDown() override {
+        ::close(socket_);
+    }
+    int socket_ = -1;
+#endif
 };
 
 TEST_P(Refused, InTheEngineAndTheCli) {
@@ -65,13 +86,14 @@ TEST_P(Refused, InTheEngineAndTheCli) {
     EXPECT_EQ(err.str(), std::string("sorvale-cli: ") + c.path + ": " + c.message + "\n");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
     EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder"}));
+              (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder", "socket"}));
 }
 
 const RefusedCase kRefused[] = {
 #ifndef _WIN32
     {"endless_device", "/dev/zero", "Not a regular file"},
     {"fifo_nobody_writes", "fifo", "Not a regular file"},
+    {"socket", "socket", "Not a regular file"},
 #else
     {"device", "NUL", "Not a regular file"},
 #endif
@@ -131,6 +153,61 @@ TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
     EXPECT_EQ(buffer.Count(), 20000u);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
 }
+
+#ifndef _WIN32
+// Writes `bytes` over `path` at `at`, in place as `dd conv=notrunc` does (past its end, it
+// grows); a moment after it was last written, so that its times can tell.
+void RewriteInPlace(const char* path, off_t at, const std::string& bytes) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const int fd = ::open(path, O_WRONLY);
+    [[maybe_unused]] const auto written = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    ::close(fd);
+}
+
+// A file written while it is read gives no list, whether it is read by one thread or in
+// ranges, whatever the write changed: its size, its content alone, or its content with its
+// time of last write put back.
+TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
+    const struct {
+        const char* what;
+        std::function<void()> rewrite;
+    } rewrites[] = {
+        {"made longer", [] { RewriteInPlace("itemdata.txt", 600000, std::string(200000, 'x')); }},
+        {"the same size", [] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); }},
+        {"its time of last write put back",
+         [] {
+             struct stat before {};
+             ::stat("itemdata.txt", &before);
+             RewriteInPlace("itemdata.txt", 0, "[renamed]");
+             const timespec times[] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, "itemdata.txt", times, 0);
+         }},
+    };
+    for (const auto& rewrite : rewrites) {
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(rewrite.what) + ", threads " + threads);
+            WriteFile("itemdata.txt", items);
+            hooks::AfterNextInputRead(rewrite.rewrite);
+            const auto r = test::RunCommand({"-j", threads, "itemdata.txt"});
+            hooks::AfterNextInputRead(nullptr);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "sorvale-cli: itemdata.txt: The file was changed while it was read\n");
+            ExpectOldListKept();
+        }
+    }
+}
+
+// The desktop program reads by MakeItemList, which checks the same.
+TEST_F(WhileReading, MakeItemListGivesNoListOfAFileRewrittenMeanwhile) {
+    NameList buffer = test::ListOf({"shown"});
+    hooks::AfterNextInputRead([] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); });
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), buffer); }),
+              "The file was changed while it was read");
+    hooks::AfterNextInputRead(nullptr);
+    EXPECT_EQ(buffer.Text(), "shown\r\n");
+    ExpectOldListKept();
+}
+#endif
 
 TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
     test::FailingSource source(3);

@@ -208,8 +208,8 @@ bool AsNobody(const std::function<bool()>& act) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        const bool became = ::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 &&
-                            ::setuid(kNobody) == 0;
+        const bool became =
+            ::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0;
         ::_exit(became && act() ? 0 : 1);
     }
     int status = 0;
@@ -234,8 +234,8 @@ bool GiveNobodyReadAccess(const fs::path& path) {
     };
     constexpr std::uint32_t kNone = 0xffffffff;
     const std::uint32_t version = 2;
-    const Entry entries[] = {{0x01, 6, kNone}, {0x02, 4, kNobody}, {0x04, 0, kNone},
-                             {0x10, 4, kNone}, {0x20, 0, kNone}};
+    const Entry entries[] = {
+        {0x01, 6, kNone}, {0x02, 4, kNobody}, {0x04, 0, kNone}, {0x10, 4, kNone}, {0x20, 0, kNone}};
     std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
     acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
     return ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
@@ -274,17 +274,20 @@ const char* const kList = "List of items D-Grade.txt";
 
 TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
     const KeptCase cases[] = {
-        {"a private list", 022, [] {
+        {"a private list", 022,
+         [] {
              WriteFile(kList, "old\r\n");
              ::chmod(kList, 0600);
              return std::string();
          }},
-        {"a private list, with umask 000", 0, [] {
+        {"a private list, with umask 000", 0,
+         [] {
              WriteFile(kList, "old\r\n");
              ::chmod(kList, 0600);
              return std::string();
          }},
-        {"a list of another user's, written by root", 022, [] {
+        {"a list of another user's, written by root", 022,
+         [] {
              if (::geteuid() != 0)
                  return std::string("only root can give a file to another user");
              WriteFile(kList, "old\r\n");
@@ -292,14 +295,16 @@ TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
              ::chown(kList, kNobody, kNogroup);
              return std::string();
          }},
-        {"a private list that nobody may read by its ACL", 022, [] {
+        {"a private list that nobody may read by its ACL", 022,
+         [] {
              WriteFile(kList, "old\r\n");
              ::chmod(kList, 0600);
              if (!GiveNobodyReadAccess(kList))
                  return "this file system keeps no ACLs: " + SystemReason(errno);
              return std::string();
          }},
-        {"a link to a private file elsewhere", 022, [] {
+        {"a link to a private file elsewhere", 022,
+         [] {
              fs::create_directory("elsewhere");
              WriteFile("elsewhere/secret.txt", "old\r\n");
              ::chmod("elsewhere/secret.txt", 0600);
@@ -338,8 +343,8 @@ TEST(ReplacedList, ANewListHasTheDefaultPermissionsWhateverTheUmask) {
 // ---------------------------------------------------------------------------------------
 // Links that another user planted
 
-// A folder everyone may write to, sticky as /tmp is, owned by `owner`; `where` is the
-// list's name in it. Another user's link there must not lead a run elsewhere.
+// Folders that others may write to, and a private file of root's that a link in one of
+// them leads to. Another user's link in a sticky one must not lead a run there.
 class SharedFolder : public testing::Test {
 protected:
     ScratchFolder folder;
@@ -353,7 +358,7 @@ protected:
         ::chmod("private/secret", 0600);
     }
     // Makes `name` a folder of `mode`, owned by `owner`, with a link to private/secret in
-    // it made by `linker` (root, or nobody in a child).
+    // it named as the D-Grade list, made by nobody (in a child) or by root.
     void Plant(const char* name, mode_t mode, uid_t owner, bool byNobody) {
         fs::create_directory(name);
         ASSERT_EQ(::chown(name, owner, owner), 0);
@@ -413,25 +418,33 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
         std::function<void()> prepare;
         const char* message;
     } cases[] = {
-        {"the input as the output", {"-o", "items.txt", "items.txt"}, [] {},
+        {"the input as the output",
+         {"-o", "items.txt", "items.txt"},
+         [] {},
          "Cannot create file \"items.txt\". It is the item data file \"items.txt\" itself"},
-        {"the input named as a list", {"-g", "all", kList}, [&] { WriteFile(kList, items); },
+        {"the input named as a list",
+         {"-g", "all", kList},
+         [&] { WriteFile(kList, items); },
          "Cannot create file \"List of items D-Grade.txt\". It is the item data file "
          "\"List of items D-Grade.txt\" itself"},
-        {"the output a link to the input", {"-o", "link.txt", "items.txt"},
+        {"the output a link to the input",
+         {"-o", "link.txt", "items.txt"},
          [] { fs::create_symlink("items.txt", "link.txt"); },
          "Cannot create file \"link.txt\". It is the item data file \"items.txt\" itself"},
-        {"the input a link to the output", {"-o", "items.txt", "link.txt"},
+        {"the input a link to the output",
+         {"-o", "items.txt", "link.txt"},
          [] { fs::create_symlink("items.txt", "link.txt"); },
          "Cannot create file \"items.txt\". It is the item data file \"link.txt\" itself"},
-        {"one list a link to another", {"-g", "d", "-g", "c", "items.txt"},
+        {"one list a link to another",
+         {"-g", "d", "-g", "c", "items.txt"},
          [] {
              WriteFile(kList, "old\r\n");
              fs::create_symlink(kList, "List of items C-Grade.txt");
          },
          "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
          "\"List of items D-Grade.txt\""},
-        {"standard input, from the output", {"-o", "items.txt", "-"},
+        {"standard input, from the output",
+         {"-o", "items.txt", "-"},
          [] {
              const int fd = ::open("items.txt", O_RDONLY);
              ::dup2(fd, 0);

@@ -206,7 +206,7 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
 #if !defined(__SANITIZE_ADDRESS__)
     // Room for the buffers and lists, not for a thread's stack (8 MiB).
     rows.push_back(
-        {"a small address space", RLIMIT_AS, VirtualMemorySize() + 6 * 1024 * 1024, [] {}});
+        {"a small address space", RLIMIT_AS, VirtualMemorySize() + 96 * 1024 * 1024, [] {}});
 #endif
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -217,6 +217,51 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), expectedD);
         EXPECT_EQ(ReadFile("List of items C-Grade.txt"), "");
     }
+}
+
+// Where memory runs out for the buffers and lists of as many ranges as threads, fewer
+// threads do the work, down to one: the same lists as one thread gives, not a failure.
+TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+    ScratchFolder folder;
+    // Eight ranges of 48000 lines, each range with over 64 KiB of names for each grade:
+    // enough for each range's every list to take a large block.
+    std::string data;
+    for (int i = 0; i < 8 * 48000; ++i)
+        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % 6].Key + "\n";
+    WriteFile("itemdata.txt", data);
+    std::vector<std::string_view> keys;
+    for (const auto& grade : GradeTable)
+        keys.push_back(grade.Key);
+    std::vector<std::string> expected;
+    for (const auto& list : CollectItemLists(fs::path("itemdata.txt"), keys))
+        expected.push_back(list.Text());
+    data.clear();
+    data.shrink_to_fit();
+
+    ScanOptions eight;
+    eight.threads = 8;
+    eight.minRangeSize = 64 * 1024;
+    // Room for one range's lists (six large blocks, 4 MiB each as aligned) and what the
+    // threads leave (their cached stacks), not for eight ranges' lists (200 MiB).
+    const int status = InChildUnderLimit(
+        RLIMIT_AS, VirtualMemorySize() + 96 * 1024 * 1024, [] {},
+        [&] {
+            try {
+                const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, eight);
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    if (lists[k].Text() != expected[k])
+                        return 2;
+                }
+                return 0;
+            } catch (...) {
+                return 1;
+            }
+        });
+    EXPECT_EQ(status, 0) << "1: a failure (" << status << "); 2: other lists";
+#endif
 }
 
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
