@@ -13,6 +13,8 @@ void LongLine::Start(ByteSource& source) {
     name_.clear();
     nameLength_ = 0;
     nameDropped_ = false;
+    nameSpilled_ = false;
+    spill_.Clear(); // after a line that ended in a failure
 }
 
 bool LongLine::AnyFound() const {
@@ -21,16 +23,23 @@ bool LongLine::AnyFound() const {
 
 // Takes the bytes [begin, end) of the name. While no key was found in the line, a name
 // longer than the limit is not held but read again at the line's end, where the source
-// allows it: a line that joins no list costs no more memory than a short one.
+// allows it, or else put aside on the disk: a line that joins no list costs no more
+// memory than a short one.
 void LongLine::TakeNamePiece(const char* begin, const char* end) {
     const auto size = static_cast<std::size_t>(end - begin);
-    if (!nameDropped_ && name_.size() + size > holdLimit_ && !AnyFound() &&
-        source_->CanReadAgain()) {
-        nameDropped_ = true;
+    if (!nameDropped_ && !nameSpilled_ && name_.size() + size > holdLimit_ && !AnyFound()) {
+        if (source_->CanReadAgain()) {
+            nameDropped_ = true;
+        } else {
+            nameSpilled_ = true;
+            spill_.Append(name_.data(), name_.size());
+        }
         name_.clear();
         name_.shrink_to_fit();
     }
-    if (!nameDropped_)
+    if (nameSpilled_)
+        spill_.Append(begin, size);
+    else if (!nameDropped_)
         name_.append(begin, end);
     nameLength_ += size;
 }
@@ -62,13 +71,16 @@ void LongLine::Finish(const LinePiece& piece, bool atLf, std::vector<NameList>& 
     const bool crLf = atLf && piece.end > piece.begin && piece.end[-1] == '\r';
     if (crLf && bracket_ == Bracket::Open && nameLength_ > 0) {
         --nameLength_;
-        if (!nameDropped_)
+        if (!nameDropped_ && !nameSpilled_)
             name_.pop_back();
     }
     if (bracket_ != Bracket::Before && AnyFound()) {
-        if (nameDropped_) {
+        if (nameDropped_ || nameSpilled_) {
             name_.resize(nameLength_);
-            source_->ReadAgain(nameStart_, name_.data(), nameLength_);
+            if (nameDropped_)
+                source_->ReadAgain(nameStart_, name_.data(), nameLength_);
+            else
+                spill_.ReadBack(name_.data(), nameLength_);
         }
         for (std::size_t i = 0; i < found_.size(); ++i) {
             if (found_[i])
@@ -78,6 +90,8 @@ void LongLine::Finish(const LinePiece& piece, bool atLf, std::vector<NameList>& 
     source_ = nullptr;
     name_.clear();
     name_.shrink_to_fit();
+    if (nameSpilled_)
+        spill_.Clear();
 }
 
 } // namespace sorvale

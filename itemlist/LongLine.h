@@ -5,6 +5,7 @@
 #include "Matcher.h"
 #include "NameList.h"
 #include "Sources.h"
+#include "SpillFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,8 @@ struct LinePiece {
 class LongLine {
 public:
     // `matcher` tells which keys a piece holds; a name longer than `holdLimit` bytes is
-    // not held while no key has been found in its line, where the source can read it again.
+    // not held in memory while no key has been found in its line: it is read again from
+    // the source where it can be, and else put aside in a temporary file.
     LongLine(const Matcher& matcher, std::size_t holdLimit)
         : matcher_(matcher), holdLimit_(holdLimit) {}
 
@@ -55,6 +57,8 @@ private:
     std::uint64_t nameStart_ = 0; // where the name starts in the data
     std::size_t nameLength_ = 0;  // bytes of the name so far, held or not
     bool nameDropped_ = false;    // not held: read again if the line joins a list
+    bool nameSpilled_ = false;    // put aside: read back if the line joins a list
+    SpillFile spill_;             // where, from a source that cannot be read again
 };
 
 } // namespace sorvale

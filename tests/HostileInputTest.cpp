@@ -20,6 +20,7 @@
 #include <chrono>
 #include <thread>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -233,6 +234,35 @@ private:
     char fill_;
 };
 
+// `head`, then `size` bytes of `fill`, then `tail`, read once from start to end, as
+// standard input is.
+class ReadOnce : public ByteSource {
+public:
+    ReadOnce(std::string head, std::uint64_t size, char fill, std::string tail)
+        : head_(std::move(head)), fill_(size, fill), tail_(std::move(tail)) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        if (std::size_t n = Give(head_, headGiven_, dst, capacity); n > 0)
+            return n;
+        if (std::size_t n = fill_.Read(dst, capacity); n > 0)
+            return n;
+        return Give(tail_, tailGiven_, dst, capacity);
+    }
+
+private:
+    static std::size_t Give(const std::string& text, std::size_t& given, char* dst,
+                            std::size_t capacity) {
+        const std::size_t n = std::min(capacity, text.size() - given);
+        std::memcpy(dst, text.data() + given, n);
+        given += n;
+        return n;
+    }
+    std::string head_;
+    Endless fill_;
+    std::string tail_;
+    std::size_t headGiven_ = 0;
+    std::size_t tailGiven_ = 0;
+};
+
 #ifndef _WIN32
 long PeakKiB() {
     rusage usage{};
@@ -293,6 +323,41 @@ TEST(HugeLines, AGibibyteNameOfALineThatJoinsNoListKeepsMemoryBounded) {
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 
+// From data that cannot be read again, a long name in a line with no key yet is put aside
+// in a temporary file: memory stays bounded all the same, and a name whose line joins a
+// list comes back whole.
+TEST(HugeLines, ALongNameReadOnceIsPutAsideNotHeld) {
+    const long grown = PeakGrowthKiB([] {
+        ReadOnce source("[", std::uint64_t{256} << 20, '\0', "\n[item] crystal_type=d\r\n");
+        const std::string_view key = DGrade().Key;
+        return CollectFromStream(source, std::span(&key, 1)).front().Text() == "item\r\n";
+    });
+    EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
+    EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
+
+    ScratchFolder folder;
+    ReadOnce source("[long", 3 << 20, 'n', "] crystal_type=d\r\n[x] crystal_type=d");
+    NameList buffer;
+    MakeItemList(source, DGrade(), buffer);
+    EXPECT_EQ(buffer.Text(), "x\r\nlong" + std::string(3 << 20, 'n') + "\r\n");
+}
+
+// Where the temporary file cannot be made, the run ends with a message that says so.
+TEST(HugeLines, ALongNameThatCannotBePutAsideEndsTheRunWithAMessage) {
+    ScratchFolder folder;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", (folder.path() / "missing").c_str(), 1);
+    ReadOnce source("[", 1 << 20, 'n', "]\n");
+    NameList buffer;
+    const std::string failure = test::FailureOf([&] { MakeItemList(source, DGrade(), buffer); });
+    if (saved != nullptr)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(failure, "Cannot put a long name aside in a temporary file. " + SystemReason(ENOENT));
+    EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
+}
 #endif
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
