@@ -223,16 +223,17 @@ namespace {
 
 // The access ACL of the file at `path`, as the system stores it; empty when it has none,
 // or the file system keeps none.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
 int ReadAccessAcl(const fs::path& path, std::vector<char>& acl) {
-    static constexpr const char* kName = "system.posix_acl_access";
     for (;;) {
-        const ssize_t size = ::getxattr(path.c_str(), kName, nullptr, 0);
+        const ssize_t size = ::getxattr(path.c_str(), kAccessAcl, nullptr, 0);
         if (size < 0) {
             acl.clear();
             return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
         }
         acl.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::getxattr(path.c_str(), kName, acl.data(), acl.size());
+        const ssize_t got = ::getxattr(path.c_str(), kAccessAcl, acl.data(), acl.size());
         if (got >= 0) {
             acl.resize(static_cast<std::size_t>(got));
             return 0;
@@ -258,8 +259,13 @@ int OutputFile::TakeAttributesOf(const fs::path& original) {
     std::vector<char> acl;
     if (const int error = ReadAccessAcl(original, acl); error != 0)
         return error;
-    if (!acl.empty() && ::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    if (!acl.empty()) {
+        if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0)
+            return errno;
+    } else if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        // None where it had none, whatever the folder passes on to new files.
         return errno;
+    }
     // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
     return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
 }

@@ -226,8 +226,10 @@ std::string AccessAcl(const fs::path& path) {
 }
 
 // `setfacl -m u:nobody:r` on a 600 file, as the system stores the result: its owner rw,
-// nobody r, its group nothing, the mask r, others nothing (the mode becomes 640).
-bool GiveNobodyReadAccess(const fs::path& path) {
+// nobody r, its group nothing, the mask r, others nothing (the mode becomes 640). With
+// `forNewFiles`, the same as the default ACL of a folder (`setfacl -d`), which files made
+// in it take.
+bool GiveNobodyReadAccess(const fs::path& path, bool forNewFiles = false) {
     struct Entry {
         std::uint16_t tag, perm;
         std::uint32_t id;
@@ -238,7 +240,8 @@ bool GiveNobodyReadAccess(const fs::path& path) {
         {0x01, 6, kNone}, {0x02, 4, kNobody}, {0x04, 0, kNone}, {0x10, 4, kNone}, {0x20, 0, kNone}};
     std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
     acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
-    return ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    const char* name = forNewFiles ? "system.posix_acl_default" : "system.posix_acl_access";
+    return ::setxattr(path.c_str(), name, acl.data(), acl.size(), 0) == 0;
 }
 
 struct Attributes {
@@ -301,6 +304,15 @@ TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
              ::chmod(kList, 0600);
              if (!GiveNobodyReadAccess(kList))
                  return "this file system keeps no ACLs: " + SystemReason(errno);
+             return std::string();
+         }},
+        {"a private list in a folder that gives nobody access to new files", 022,
+         [] {
+             if (!GiveNobodyReadAccess(".", true))
+                 return "this file system keeps no ACLs: " + SystemReason(errno);
+             WriteFile(kList, "old\r\n");
+             ::removexattr(kList, "system.posix_acl_access");
+             ::chmod(kList, 0600);
              return std::string();
          }},
         {"a link to a private file elsewhere", 022,
