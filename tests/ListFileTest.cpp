@@ -27,6 +27,8 @@ using test::ScratchFolder;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
+const char* const kList = "List of items D-Grade.txt";
+
 // ---------------------------------------------------------------------------------------
 // Names that cannot be written
 
@@ -273,8 +275,6 @@ struct KeptCase {
     std::function<std::string()> prepare;
 };
 
-const char* const kList = "List of items D-Grade.txt";
-
 TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
     const KeptCase cases[] = {
         {"a private list", 022,
@@ -419,6 +419,8 @@ TEST_F(SharedFolder, LinksTheSystemWouldFollowAreFollowed) {
     }
 }
 
+#endif
+
 // ---------------------------------------------------------------------------------------
 // Lists that would replace the item data, or each other
 
@@ -439,6 +441,15 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
          [&] { WriteFile(kList, items); },
          "Cannot create file \"List of items D-Grade.txt\". It is the item data file "
          "\"List of items D-Grade.txt\" itself"},
+        {"one list a hard link to another",
+         {"-g", "d", "-g", "c", "items.txt"},
+         [] {
+             WriteFile(kList, "old\r\n");
+             fs::create_hard_link(kList, "List of items C-Grade.txt");
+         },
+         "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
+         "\"List of items D-Grade.txt\""},
+#ifndef _WIN32
         {"the output a link to the input",
          {"-o", "link.txt", "items.txt"},
          [] { fs::create_symlink("items.txt", "link.txt"); },
@@ -463,8 +474,11 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
              ::close(fd);
          },
          "Cannot create file \"items.txt\". It is the item data file \"standard input\" itself"},
+#endif
     };
+#ifndef _WIN32
     const int savedInput = ::dup(0);
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
@@ -474,15 +488,19 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
         std::vector<std::string> contents;
         for (const auto& name : names)
             contents.push_back(ReadFile(name));
-        const test::CliResult r = RunCommand(c.args);
+        const test::CliResult r = test::RunCommand(c.args);
+#ifndef _WIN32
         ::dup2(savedInput, 0);
+#endif
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
         EXPECT_EQ(folder.Names(), names);
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(ReadFile(names[i]), contents[i]) << names[i];
     }
+#ifndef _WIN32
     ::close(savedInput);
+#endif
 }
 
 // The desktop program goes through MakeItemList: the same refusal, and the list on screen
@@ -491,17 +509,19 @@ TEST(SameFile, MakeItemListRefusesToReplaceItsInput) {
     ScratchFolder folder;
     const std::string items = "[a]\tcrystal_type=d\r\n";
     WriteFile("data.txt", items);
+#ifndef _WIN32
     fs::create_symlink("data.txt", kList);
+#else
+    fs::create_hard_link("data.txt", kList); // a link there asks for privileges
+#endif
     NameList buffer = ListOf({"shown"});
     EXPECT_EQ(FailureOf([&] { MakeItemList("data.txt", GradeTable[1], buffer); }),
               "Cannot create file \"List of items D-Grade.txt\". It is the item data file "
               "\"data.txt\" itself");
     EXPECT_EQ(buffer.Text(), "shown\r\n");
     EXPECT_EQ(ReadFile("data.txt"), items);
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kList)));
+    EXPECT_EQ(ReadFile(kList), items);
 }
-
-#endif
 
 } // namespace
 } // namespace sorvale

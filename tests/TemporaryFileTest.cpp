@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -206,7 +207,7 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
 #if !defined(__SANITIZE_ADDRESS__)
     // Room for the buffers and lists, not for a thread's stack (8 MiB).
     rows.push_back(
-        {"a small address space", RLIMIT_AS, VirtualMemorySize() + 96 * 1024 * 1024, [] {}});
+        {"a small address space", RLIMIT_AS, VirtualMemorySize() + 6 * 1024 * 1024, [] {}});
 #endif
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -217,6 +218,16 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), expectedD);
         EXPECT_EQ(ReadFile("List of items C-Grade.txt"), "");
     }
+}
+
+// The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
+// address space and is kept for later threads; whether it can be had under a limit, and
+// so what room is left for lists, depends on what ran before. One pool for all threads
+// leaves the limit to the lists alone.
+void OnePool() {
+#ifdef __GLIBC__
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 // Where memory runs out for the buffers and lists of as many ranges as threads, fewer
@@ -244,11 +255,10 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     ScanOptions eight;
     eight.threads = 8;
     eight.minRangeSize = 64 * 1024;
-    // Room for one range's lists (six large blocks, 4 MiB each as aligned) and what the
-    // threads leave (their cached stacks), not for eight ranges' lists (200 MiB).
-    const int status = InChildUnderLimit(
-        RLIMIT_AS, VirtualMemorySize() + 96 * 1024 * 1024, [] {},
-        [&] {
+    // Room for one range's lists (six large blocks) and what the threads of a failed try
+    // leave behind (stacks kept for reuse), not for eight ranges' lists and their threads.
+    const int status =
+        InChildUnderLimit(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024, OnePool, [&] {
             try {
                 const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, eight);
                 for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -257,10 +267,11 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
                 }
                 return 0;
             } catch (...) {
+                std::fprintf(stderr, "%s\n", CurrentErrorMessage().c_str());
                 return 1;
             }
         });
-    EXPECT_EQ(status, 0) << "1: a failure (" << status << "); 2: other lists";
+    EXPECT_EQ(status, 0) << "1: a failure, said above; 2: other lists";
 #endif
 }
 
