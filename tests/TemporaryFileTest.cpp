@@ -220,16 +220,6 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
     }
 }
 
-// The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
-// address space and is kept for later threads; whether it can be had under a limit, and
-// so what room is left for lists, depends on what ran before. One pool for all threads
-// leaves the limit to the lists alone.
-void OnePool() {
-#ifdef __GLIBC__
-    ::mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 // Where memory runs out for the buffers and lists of as many ranges as threads, fewer
 // threads do the work, down to one: the same lists as one thread gives, not a failure.
 TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
@@ -255,10 +245,19 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     ScanOptions eight;
     eight.threads = 8;
     eight.minRangeSize = 64 * 1024;
+    // The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
+    // address space and is kept for later threads; whether it can be had under a limit,
+    // and so what room is left for lists, depends on what ran before. One pool for all
+    // threads leaves the limit to the lists alone.
+    const auto onePool = [] {
+#ifdef __GLIBC__
+        ::mallopt(M_ARENA_MAX, 1);
+#endif
+    };
     // Room for one range's lists (six large blocks) and what the threads of a failed try
     // leave behind (stacks kept for reuse), not for eight ranges' lists and their threads.
     const int status =
-        InChildUnderLimit(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024, OnePool, [&] {
+        InChildUnderLimit(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024, onePool, [&] {
             try {
                 const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, eight);
                 for (std::size_t k = 0; k < keys.size(); ++k) {
