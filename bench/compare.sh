@@ -105,3 +105,10 @@ s1=$(median "${st[0]}") s2=$(median "${st[1]}") s3=$(median "${st[2]}")
 echo
 echo "32 MiB, process start included: sorvale-cli -g d $s1 s, wc -l $s2 s: $(ratio "$s1" "$s2")   (target <= 1.0)"
 echo "  the same with the list to tmpfs: $s3 s: $(ratio "$s3" "$s2")"
+
+# A name of 2 GB after a "[" on standard input, in a line with no key: put aside in a
+# temporary file, not held in memory.
+read -r kib secs < <({ printf '['; head -c 2000000000 /dev/zero; printf '\n'; } |
+    /usr/bin/time -f '%M %e' "$bin/cli/sorvale-cli" -q -o /dev/null - 2>&1 >/dev/null | tail -1)
+echo
+echo "2 GB name on standard input: $(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }') MiB peak, $secs s   (target < 64 MiB)"

@@ -79,7 +79,7 @@ public:
         : options_(options), out_(out), err_(err) {}
 
     int Status() {
-        if (!Collect())
+        if (!CheckNames() || !Collect())
             return 1;
         Write();
         const bool failed = Report();
@@ -98,6 +98,29 @@ private:
         return !options_.output.empty()     ? ArgPath(options_.output)
                : options_.directory.empty() ? ArgPath(name)
                                             : ArgPath(options_.directory) / ArgPath(name);
+    }
+
+    // Refuses, before anything is read, lists that would replace the input or each other.
+    bool CheckNames() {
+        if (ToStandardOutput())
+            return true;
+        std::vector<fs::path> targets;
+        for (std::size_t i = 0; i < options_.grades.size(); ++i)
+            targets.push_back(TargetOf(i));
+#ifdef _WIN32
+        // Standard input has no name to compare there.
+        const fs::path input = FromStandardInput() ? fs::path() : ArgPath(options_.input);
+#else
+        const fs::path input =
+            FromStandardInput() ? fs::path("/dev/stdin") : ArgPath(options_.input);
+#endif
+        try {
+            RefuseSameFiles(input, InputName(), targets);
+            return true;
+        } catch (const ItemListError& e) {
+            err_ << "sorvale-cli: " << e.what() << '\n';
+        }
+        return false;
     }
 
     // Reads the input into the lists. Any failure names the file, as the GNU tools do, and

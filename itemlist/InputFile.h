@@ -8,13 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace sorvale {
 
 // An item data file opened for reading. Only regular files are accepted: a folder, a
-// device or a FIFO is refused at once, without blocking. A file that ends before the size
-// it had when opened (it was cut short while being read) is a failure.
+// device, a FIFO or a socket is refused at once, without blocking. A file that ends before
+// the size it had when opened (it was cut short while being read) is a failure; so is one
+// whose size or times tell, once it is read to its end, that it was written meanwhile.
 class InputFile final : public ByteSource, public RandomAccessSource {
 public:
     explicit InputFile(const std::filesystem::path& path);
@@ -31,14 +33,38 @@ public:
     // position Read reads from.
     std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override;
 
+    // Fails as changed while read when the file's size or times are not what they were
+    // when it was opened, as archivers tell a file written while they read it: the size,
+    // the time it was last written, and the time its status last changed (but not where
+    // its count of names changed too: a file removed while it is read is read whole).
+    // Read calls it at the end of the data; a reader in ranges, once all are read.
+    void CheckUnchanged() const;
+
 private:
+    // What tells whether a file was written: as the system keeps them (the change time
+    // and count of names only where there are such).
+    struct Stamp {
+        std::uint64_t size = 0;
+        std::int64_t written = 0;
+        std::int64_t changed = 0;
+        std::uint64_t names = 0;
+    };
+    Stamp StampNow() const;
     // Up to `capacity` bytes from the position Read reads from; 0 at the end.
     std::size_t ReadNext(char* dst, std::size_t capacity);
+    std::size_t ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity);
 
     std::intptr_t handle_ = -1;
     std::uint64_t expected_ = 0; // size when opened
     std::uint64_t got_ = 0;      // bytes Read has given
+    Stamp opened_;               // when opened
 };
+
+namespace hooks {
+// Runs `act` once, after the next read of an InputFile (by Read or ReadAt, on whichever
+// thread); to change a file while it is being read. An empty one disarms it.
+void AfterNextInputRead(std::function<void()> act);
+} // namespace hooks
 
 // The program's standard input, a pipe, a terminal or a file, read once from where it
 // stands. It cannot be read again.

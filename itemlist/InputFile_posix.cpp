@@ -29,8 +29,16 @@ template <class Call> std::size_t Retrying(Call&& call) {
 InputFile::InputFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer before we can refuse it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw ItemListError(errno == ENOENT ? "File not found" : SystemReason(errno));
+    if (fd < 0) {
+        const int error = errno;
+        // A socket, or a device with nothing behind it, cannot even be opened: refused
+        // as what it is, not for why it could not be opened.
+        struct stat st {};
+        if (error != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+            !S_ISDIR(st.st_mode))
+            throw ItemListError("Not a regular file");
+        throw ItemListError(error == ENOENT ? "File not found" : SystemReason(error));
+    }
     struct stat st {};
     const int error = ::fstat(fd, &st) != 0 ? errno : 0;
     if (error != 0 || !S_ISREG(st.st_mode)) {
@@ -41,6 +49,23 @@ InputFile::InputFile(const std::filesystem::path& path) {
     }
     handle_ = fd;
     expected_ = static_cast<std::uint64_t>(st.st_size);
+    try {
+        opened_ = StampNow();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+InputFile::Stamp InputFile::StampNow() const {
+    struct stat st {};
+    if (::fstat(static_cast<int>(handle_), &st) != 0)
+        throw ItemListError(SystemReason(errno));
+    const auto nanoseconds = [](const timespec& t) {
+        return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+    };
+    return {static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim), static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 InputFile::~InputFile() {
@@ -51,7 +76,7 @@ std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
     return Retrying([&] { return ::read(static_cast<int>(handle_), dst, capacity); });
 }
 
-std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
+std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity) {
     return Retrying([&] {
         return ::pread(static_cast<int>(handle_), dst, capacity, static_cast<off_t>(offset));
     });

@@ -108,6 +108,25 @@ InputFile::InputFile(const std::filesystem::path& path) {
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     expected_ = static_cast<std::uint64_t>(size.QuadPart);
+    try {
+        opened_ = StampNow();
+    } catch (...) {
+        ::CloseHandle(file);
+        throw;
+    }
+}
+
+// The size and the time of the last write; Windows keeps no change time to compare.
+InputFile::Stamp InputFile::StampNow() const {
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    if (!::GetFileSizeEx(AsHandle(handle_), &size) ||
+        !::GetFileTime(AsHandle(handle_), nullptr, nullptr, &written))
+        throw ItemListError(SystemReason(static_cast<int>(::GetLastError())));
+    return {static_cast<std::uint64_t>(size.QuadPart),
+            static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                      written.dwLowDateTime),
+            0, 0};
 }
 
 InputFile::~InputFile() {
@@ -119,7 +138,7 @@ std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
     return ReadSome(AsHandle(handle_), dst, capacity);
 }
 
-std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
+std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);

@@ -4,13 +4,25 @@
 #include "NameList.h"
 
 #include <filesystem>
+#include <span>
+#include <string>
 
 namespace sorvale {
 
 // Writes the text of `list` to `target`, replacing what it held. A regular file (or a new one) is
 // replaced atomically: either the old content stays or the new one is complete. A target
 // that exists and is not a regular file (a device, a FIFO) is written to directly.
-// Symbolic links are followed. Messages name the file as `target` is given.
+// Symbolic links are followed, but not one that another user planted in a shared folder.
+// A file that is replaced passes its permissions, owner and ACL on to the new one.
+// Messages name the file as `target` is given.
 void WriteListFile(const std::filesystem::path& target, const NameList& list);
+
+// Refuses, before anything is read or written, list names that are the item data file
+// `input` itself (shown as `inputShown`), or the same file as another list: the same
+// file by device and inode, so that links and other spellings count. The ItemListError
+// names both. Names that do not exist yet are new files, and pass; so does an empty
+// `input`.
+void RefuseSameFiles(const std::filesystem::path& input, const std::string& inputShown,
+                     std::span<const std::filesystem::path> lists);
 
 } // namespace sorvale

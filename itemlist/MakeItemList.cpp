@@ -4,6 +4,7 @@
 #include "InputFile.h"
 #include "ListFile.h"
 #include "ParallelScan.h"
+#include "System.h"
 
 namespace sorvale {
 
@@ -11,9 +12,11 @@ std::vector<NameList> CollectItemLists(const std::filesystem::path& path,
                                        std::span<const std::string_view> keys,
                                        const ScanOptions& options) {
     InputFile file(path);
-    if (options.threads > 1)
-        return CollectInRanges(file, keys, options);
-    return CollectFromStream(file, keys, options);
+    std::vector<NameList> lists = options.threads > 1 ? CollectInRanges(file, keys, options)
+                                                      : CollectFromStream(file, keys, options);
+    // Ranges end in any order, and a long name may be read again after the end.
+    file.CheckUnchanged();
+    return lists;
 }
 
 NameList MakeItemList(ByteSource& source, const GradeOption& grade,
@@ -26,6 +29,7 @@ NameList MakeItemList(ByteSource& source, const GradeOption& grade,
 
 NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grade,
                       const std::filesystem::path& listFile) {
+    RefuseSameFiles(path, DisplayName(path), std::span(&listFile, 1));
     InputFile file(path);
     return MakeItemList(file, grade, listFile);
 }

@@ -38,4 +38,15 @@ void OutputFile::Discard() noexcept {
     unnamed_ = false;
 }
 
+#ifdef _WIN32
+// A new file takes the permissions its folder passes on; a link is any user's to follow.
+int OutputFile::TakeAttributesOf(const fs::path&) {
+    return 0;
+}
+
+bool MayFollowLink(const fs::path&) {
+    return true;
+}
+#endif
+
 } // namespace sorvale

@@ -7,9 +7,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sorvale {
@@ -185,7 +187,7 @@ int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
     // Without waiting for a reader of a FIFO; from then on writes may wait as usual.
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return errno;
+        return errno == ENXIO && S_ISFIFO(st.st_mode) ? kNoReaderError : errno;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle_ = fd;
     opened = true;
@@ -217,6 +219,67 @@ int OutputFile::CreateTemporary(const fs::path& folder) {
         handle_ = fd;
         return 0;
     });
+}
+
+namespace {
+
+// The access ACL of the file at `path`, as the system stores it; empty when it has none,
+// or the file system keeps none.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+int ReadAccessAcl(const fs::path& path, std::vector<char>& acl) {
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), kAccessAcl, nullptr, 0);
+        if (size < 0) {
+            acl.clear();
+            return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+        }
+        acl.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::getxattr(path.c_str(), kAccessAcl, acl.data(), acl.size());
+        if (got >= 0) {
+            acl.resize(static_cast<std::size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE) // else it grew meanwhile: again
+            return errno;
+    }
+}
+
+} // namespace
+
+int OutputFile::TakeAttributesOf(const fs::path& original) {
+    struct stat st {};
+    if (::stat(original.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    const int fd = static_cast<int>(handle_);
+    // The owner first, since a new owner clears the set-ID bits. Only a privileged process
+    // may give a file away; any other keeps it, and takes the group where it belongs to
+    // it. Neither is a failure: the file is then the process's own.
+    const bool owned = ::fchown(fd, st.st_uid, st.st_gid) == 0 ||
+                       ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    static_cast<void>(owned);
+    std::vector<char> acl;
+    if (const int error = ReadAccessAcl(original, acl); error != 0)
+        return error;
+    if (!acl.empty()) {
+        if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0)
+            return errno;
+    } else if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        // None where it had none, whatever the folder passes on to new files.
+        return errno;
+    }
+    // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
+    return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+bool MayFollowLink(const fs::path& link) {
+    const fs::path folder = link.parent_path().empty() ? fs::path(".") : link.parent_path();
+    struct stat in {};
+    struct stat self {};
+    if (::stat(folder.c_str(), &in) != 0 || ::lstat(link.c_str(), &self) != 0)
+        return true; // then opening it fails, and says why
+    const bool shared = (in.st_mode & S_ISVTX) != 0 && (in.st_mode & S_IWOTH) != 0;
+    return !shared || self.st_uid == ::geteuid() || self.st_uid == in.st_uid;
 }
 
 int OutputFile::Sync() {

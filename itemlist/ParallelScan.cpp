@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 
 namespace sorvale {
 
@@ -149,7 +150,20 @@ std::vector<NameList> ScanRanges(RandomAccessSource& source, std::span<const std
 std::vector<NameList> CollectInRanges(RandomAccessSource& source,
                                       std::span<const std::string_view> keys,
                                       const ScanOptions& options) {
-    return ScanRanges(source, keys, options, EvenCuts(source.Size(), options));
+    // Each range holds buffers and lists of its own. Where memory runs out for them, the
+    // scan starts again with half as many threads, and so as many ranges, down to one:
+    // the same lists, in the memory one thread needs.
+    ScanOptions fewer = options;
+    for (;;) {
+        const std::vector<std::uint64_t> cuts = EvenCuts(source.Size(), fewer);
+        try {
+            return ScanRanges(source, keys, fewer, cuts);
+        } catch (const std::bad_alloc&) {
+            if (cuts.size() == 1)
+                throw;
+        }
+        fewer.threads = static_cast<unsigned>(cuts.size() / 2);
+    }
 }
 
 std::vector<NameList> hooks::CollectInRangesCutAt(RandomAccessSource& source,

@@ -32,9 +32,14 @@ execute_process(COMMAND desktop-file-validate "${root}/share/applications/${id}.
 if(NOT status EQUAL 0 OR NOT out STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate: ${status} ${out}")
 endif()
+# "Open with" hands the program the chosen file; text files are offered to it.
 file(STRINGS "${root}/share/applications/${id}.desktop" exec REGEX "^Exec=")
-if(NOT exec STREQUAL "Exec=sorvale")
+if(NOT exec STREQUAL "Exec=sorvale %f")
     message(FATAL_ERROR "the desktop entry runs '${exec}'")
+endif()
+file(STRINGS "${root}/share/applications/${id}.desktop" types REGEX "^MimeType=")
+if(NOT types MATCHES "text/plain;")
+    message(FATAL_ERROR "the desktop entry offers Sorvale for '${types}'")
 endif()
 
 execute_process(COMMAND appstreamcli validate --no-net "${root}/share/metainfo/${id}.metainfo.xml"

@@ -1,18 +1,26 @@
 // Inputs that try to hang, exhaust or corrupt a run: each gets a clear error, and nothing
 // that was there before is lost.
 #include "Cli.h"
+#include "CliRun.h"
 #include "ItemList.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
+#include <thread>
+
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -46,12 +54,26 @@ protected:
     void SetUp() override {
 #ifndef _WIN32
         ASSERT_EQ(::mkfifo("fifo", 0600), 0); // nobody ever writes to it
+        // A socket that a program listens on: it cannot even be opened.
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "socket");
+        ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(socket_, 1), 0);
 #else
-        WriteFile("fifo", ""); // no FIFOs there; keeps the folder's listing alike
+        WriteFile("fifo", ""); // no FIFOs or sockets there; keeps the folder's listing alike
+        WriteFile("socket", "");
 #endif
         fs::create_directory("folder");
         WriteFile("List of items D-Grade.txt", "old list\r\n");
     }
+#ifndef _WIN32
+    void TearDown() override {
+        ::close(socket_);
+    }
+    int socket_ = -1;
+#endif
 };
 
 TEST_P(Refused, InTheEngineAndTheCli) {
@@ -65,13 +87,14 @@ TEST_P(Refused, InTheEngineAndTheCli) {
     EXPECT_EQ(err.str(), std::string("sorvale-cli: ") + c.path + ": " + c.message + "\n");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
     EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder"}));
+              (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder", "socket"}));
 }
 
 const RefusedCase kRefused[] = {
 #ifndef _WIN32
     {"endless_device", "/dev/zero", "Not a regular file"},
     {"fifo_nobody_writes", "fifo", "Not a regular file"},
+    {"socket", "socket", "Not a regular file"},
 #else
     {"device", "NUL", "It is a device, not a file."},
     {"console", "CON", "It is a device, not a file."},
@@ -130,6 +153,60 @@ TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
 }
 
+#ifndef _WIN32
+// Writes `bytes` over `path` at `at`, in place as `dd conv=notrunc` does (past its end, it
+// grows); a moment after it was last written, so that its times can tell.
+void RewriteInPlace(const char* path, off_t at, const std::string& bytes) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const int fd = ::open(path, O_WRONLY);
+    [[maybe_unused]] const auto written = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    ::close(fd);
+}
+
+// A file written while it is read gives no list, whether it is read by one thread or in
+// ranges, whatever the write changed: its size, its content alone, or its content with its
+// time of last write put back.
+TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
+    const struct {
+        const char* what;
+        std::function<void()> rewrite;
+    } rewrites[] = {
+        {"made longer", [] { RewriteInPlace("itemdata.txt", 600000, std::string(200000, 'x')); }},
+        {"the same size", [] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); }},
+        {"its time of last write put back",
+         [] {
+             struct stat before {};
+             ::stat("itemdata.txt", &before);
+             RewriteInPlace("itemdata.txt", 0, "[renamed]");
+             const timespec times[] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, "itemdata.txt", times, 0);
+         }},
+    };
+    for (const auto& rewrite : rewrites) {
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(rewrite.what) + ", threads " + threads);
+            WriteFile("itemdata.txt", items);
+            hooks::AfterNextInputRead(rewrite.rewrite);
+            const auto r = test::RunCommand({"-j", threads, "itemdata.txt"});
+            hooks::AfterNextInputRead(nullptr);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "sorvale-cli: itemdata.txt: The file was changed while it was read\n");
+            ExpectOldListKept();
+        }
+    }
+}
+
+// MakeItemList checks the same.
+TEST_F(WhileReading, MakeItemListGivesNoListOfAFileRewrittenMeanwhile) {
+    hooks::AfterNextInputRead([] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); });
+    EXPECT_EQ(test::FailureOf(
+                  [&] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); }),
+              "The file was changed while it was read");
+    hooks::AfterNextInputRead(nullptr);
+    ExpectOldListKept();
+}
+#endif
+
 TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
     test::FailingSource source(3);
     EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), "List of items D-Grade.txt"); }),
@@ -151,6 +228,35 @@ public:
 private:
     std::uint64_t left_;
     char fill_;
+};
+
+// `head`, then `size` bytes of `fill`, then `tail`, read once from start to end, as
+// standard input is.
+class ReadOnce : public ByteSource {
+public:
+    ReadOnce(std::string head, std::uint64_t size, char fill, std::string tail)
+        : head_(std::move(head)), fill_(size, fill), tail_(std::move(tail)) {}
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        if (std::size_t n = Give(head_, headGiven_, dst, capacity); n > 0)
+            return n;
+        if (std::size_t n = fill_.Read(dst, capacity); n > 0)
+            return n;
+        return Give(tail_, tailGiven_, dst, capacity);
+    }
+
+private:
+    static std::size_t Give(const std::string& text, std::size_t& given, char* dst,
+                            std::size_t capacity) {
+        const std::size_t n = std::min(capacity, text.size() - given);
+        std::memcpy(dst, text.data() + given, n);
+        given += n;
+        return n;
+    }
+    std::string head_;
+    Endless fill_;
+    std::string tail_;
+    std::size_t headGiven_ = 0;
+    std::size_t tailGiven_ = 0;
 };
 
 #ifndef _WIN32
@@ -200,6 +306,40 @@ TEST(HugeLines, AGibibyteNameOfALineThatJoinsNoListKeepsMemoryBounded) {
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 
+// From data that cannot be read again, a long name in a line with no key yet is put aside
+// in a temporary file: memory stays bounded all the same, and a name whose line joins a
+// list comes back whole.
+TEST(HugeLines, ALongNameReadOnceIsPutAsideNotHeld) {
+    const long grown = PeakGrowthKiB([] {
+        ReadOnce source("[", std::uint64_t{256} << 20, '\0', "\n[item] crystal_type=d\r\n");
+        const std::string_view key = DGrade().Key;
+        return CollectFromStream(source, std::span(&key, 1)).front().Text() == "item\r\n";
+    });
+    EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
+    EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
+
+    ScratchFolder folder;
+    ReadOnce source("[long", 3 << 20, 'n', "] crystal_type=d\r\n[x] crystal_type=d");
+    EXPECT_EQ(MakeItemList(source, DGrade(), "List of items D-Grade.txt").Text(),
+              "x\r\nlong" + std::string(3 << 20, 'n') + "\r\n");
+}
+
+// Where the temporary file cannot be made, the run ends with a message that says so.
+TEST(HugeLines, ALongNameThatCannotBePutAsideEndsTheRunWithAMessage) {
+    ScratchFolder folder;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", (folder.path() / "missing").c_str(), 1);
+    ReadOnce source("[", 1 << 20, 'n', "]\n");
+    const std::string failure =
+        test::FailureOf([&] { MakeItemList(source, DGrade(), "List of items D-Grade.txt"); });
+    if (saved != nullptr)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(failure, "Cannot put a long name aside in a temporary file. " + SystemReason(ENOENT));
+    EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
+}
 #endif
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)

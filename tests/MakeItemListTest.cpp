@@ -58,14 +58,19 @@ TEST_F(Files, AnOlderListIsReplacedEvenByAnEmptyOne) {
 }
 
 #ifndef _WIN32
-TEST_F(Files, TheNewListHasTheUsualPermissions) {
+// A list that replaces one keeps its permissions; a list with none before it gets the
+// usual ones.
+TEST_F(Files, AReplacedListKeepsItsPermissionsANewOneHasTheUsualOnes) {
     const mode_t old = ::umask(022);
     WriteFile(listName, "old");
     test::fs::permissions(listName, test::fs::perms::owner_read | test::fs::perms::owner_write);
     MakeItemList("itemdata.txt", DGrade(), listName);
+    MakeItemList("itemdata.txt", GradeTable[2], "List of items C-Grade.txt");
     ::umask(old);
     struct stat st {};
     ASSERT_EQ(::stat(listName.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat("List of items C-Grade.txt", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 

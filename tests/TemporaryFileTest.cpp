@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -197,6 +198,62 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), expectedD);
         EXPECT_EQ(ReadFile("List of items C-Grade.txt"), "");
     }
+}
+
+// Where memory runs out for the buffers and lists of as many ranges as threads, fewer
+// threads do the work, down to one: the same lists as one thread gives, not a failure.
+TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+    ScratchFolder folder;
+    // Eight ranges of 48000 lines, each range with over 64 KiB of names for each grade:
+    // enough for each range's every list to take a large block.
+    std::string data;
+    for (int i = 0; i < 8 * 48000; ++i)
+        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % 6].Key + "\n";
+    WriteFile("itemdata.txt", data);
+    std::vector<std::string_view> keys;
+    for (const auto& grade : GradeTable)
+        keys.push_back(grade.Key);
+    std::vector<std::string> expected;
+    for (const auto& list : CollectItemLists(fs::path("itemdata.txt"), keys))
+        expected.push_back(list.Text());
+    data.clear();
+    data.shrink_to_fit();
+
+    ScanOptions eight;
+    eight.threads = 8;
+    eight.minRangeSize = 64 * 1024;
+    // The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
+    // address space and is kept for later threads; whether it can be had under a limit,
+    // and so what room is left for lists, depends on what ran before. One pool for all
+    // threads leaves the limit to the lists alone.
+    const auto onePool = [] {
+#ifdef __GLIBC__
+        ::mallopt(M_ARENA_MAX, 1);
+#endif
+    };
+    // Room for one range's lists (six large blocks) and what the threads of a failed try
+    // leave behind (stacks kept for reuse), not for eight ranges' lists and their threads.
+    const auto end = test::InChild([&](std::string& output) {
+        onePool();
+        test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024);
+        try {
+            const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, eight);
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                if (lists[k].Text() != expected[k])
+                    return 2;
+            }
+            return 0;
+        } catch (...) {
+            output = CurrentErrorMessage();
+            return 1;
+        }
+    });
+    const int status = end.status;
+    EXPECT_EQ(status, 0) << "1: a failure (" << end.output << "); 2: other lists";
+#endif
 }
 
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {

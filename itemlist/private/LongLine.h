@@ -6,6 +6,7 @@
 #include "Matcher.h"
 #include "NameList.h"
 #include "Sources.h"
+#include "SpillFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,9 @@ struct LinePiece {
 class LongLine {
 public:
     // `matcher` finds the keys in the pieces and keeps those found, as it does for whole
-    // lines; a name longer than `holdLimit` bytes is not held while no key has been found in
-    // its line, where the source can read it again.
+    // lines; a name longer than `holdLimit` bytes is not held in memory while no key has
+    // been found in its line: it is read again from the source where it can be, and else
+    // put aside in a temporary file.
     LongLine(Matcher& matcher, std::size_t holdLimit) : matcher_(matcher), holdLimit_(holdLimit) {}
 
     // A new long line begins, in the data of `source`.
@@ -53,6 +55,8 @@ private:
     std::uint64_t nameStart_ = 0; // where the name starts in the data
     std::size_t nameLength_ = 0;  // bytes of the name so far, held or not
     bool nameDropped_ = false;    // not held: read again if the line joins a list
+    bool nameSpilled_ = false;    // put aside: read back if the line joins a list
+    SpillFile spill_;             // where, from a source that cannot be read again
 };
 
 } // namespace sorvale

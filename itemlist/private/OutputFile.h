@@ -33,6 +33,10 @@ public:
     // interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C, Ctrl-Break or the
     // console closed).
     int CreateTemporary(const std::filesystem::path& folder);
+    // Gives the temporary file what the file at `original` has besides its content: its
+    // permissions, its owner and group where the process may set them, and its access
+    // ACL. Where `original` does not exist, the new file keeps what it was created with.
+    int TakeAttributesOf(const std::filesystem::path& original);
     // Flushes the file's data to the disk.
     int Sync();
     // Gives the temporary file the name `target`, replacing whatever had it in one step,
@@ -73,6 +77,16 @@ bool IsFolder(const std::filesystem::path& path);
 // symbolic links that does not end.
 int FolderError();
 int LinkLoopError();
+// An error of the program's own, beside the system's numbers: a FIFO that no program
+// reads from, which could only be written by waiting for one.
+inline constexpr int kNoReaderError = -1;
+
+// Whether the symbolic link `link` may be followed, as the system allows where it guards
+// shared folders: in a folder that everyone may write to and that is sticky (/tmp, say),
+// only a link that belongs to the process's user or to the folder's owner is followed,
+// so that another user cannot plant one there that leads the program to a file of its
+// own. Everywhere else, and on systems without such folders, any link is.
+bool MayFollowLink(const std::filesystem::path& link);
 
 namespace hooks {
 // Whether temporary files may be created without a name where the system allows it

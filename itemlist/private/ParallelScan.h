@@ -14,7 +14,8 @@
 namespace sorvale {
 
 // The same lists as CollectFromStream, the data cut into `options.threads` ranges of
-// whole lines (fewer when it is small), scanned at once.
+// whole lines (fewer when it is small, or when memory runs out for so many), scanned at
+// once.
 std::vector<NameList> CollectInRanges(RandomAccessSource& source,
                                       std::span<const std::string_view> keys,
                                       const ScanOptions& options = {});

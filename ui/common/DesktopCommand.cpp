@@ -64,13 +64,18 @@ private:
     std::size_t sinceReported_ = 0;
 };
 
-// The list of `grade` in the file `itemData`; a failure names the file.
-NameList ReadList(const fs::path& itemData, const GradeOption& grade, const Progress& progress) {
+// The list of `grade` in the file `itemData`, for `listFile`; a failure names the file.
+NameList ReadList(const fs::path& itemData, const fs::path& listFile, const GradeOption& grade,
+                  const Progress& progress) {
+    RefuseSameFiles(itemData, DisplayName(itemData), std::span(&listFile, 1));
     try {
         InputFile file(itemData);
         ReportingSource source(file, progress);
         const std::string_view key = grade.Key;
-        return std::move(CollectFromStream(source, std::span(&key, 1)).front());
+        NameList list = std::move(CollectFromStream(source, std::span(&key, 1)).front());
+        // A long name may have been read again after the end.
+        file.CheckUnchanged();
+        return list;
     } catch (const ItemListError& failure) {
         throw ItemListError(DisplayName(itemData) + ": " + failure.what());
     }
@@ -90,7 +95,7 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     }
     made.ItemData = ChosenFile(chosenFile);
     made.ListFile = ListFileBeside(made.ItemData, *grade);
-    const NameList list = ReadList(made.ItemData, *grade, progress);
+    const NameList list = ReadList(made.ItemData, made.ListFile, *grade, progress);
     WriteListFile(made.ListFile, list);
     made.Items = list.Count();
     made.Result = MadeList::Outcome::Written;
