@@ -38,7 +38,7 @@ if(NOT exec STREQUAL "Exec=sorvale %f")
     message(FATAL_ERROR "the desktop entry runs '${exec}'")
 endif()
 file(STRINGS "${root}/share/applications/${id}.desktop" types REGEX "^MimeType=")
-if(NOT types MATCHES "text/plain;")
+if(NOT types MATCHES "^MimeType=text/plain")
     message(FATAL_ERROR "the desktop entry offers Sorvale for '${types}'")
 endif()
 
