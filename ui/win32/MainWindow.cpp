@@ -109,7 +109,7 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
         gradeButtons[i] = Item(IdGradeButtons + i);
     ::SendMessageW(gradeButtons[1], BM_SETCHECK, BST_CHECKED, 0);
     ::SetWindowSubclass(chooseButton, SpeedButtonProc, 1, 0);
-    for (HWND grade : RadioButton)
+    for (HWND grade : gradeButtons)
         ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
     CenterOnScreen();
 }
@@ -183,7 +183,7 @@ void MainWindow::OnRadioClicked(int id) {
     if (!::IsWindowEnabled(Item(id)))
         return;
     ::CheckRadioButton(Handle(), IdGradeButtons, IdLastGradeButton, id);
-    for (HWND button : RadioButton) {
+    for (HWND button : gradeButtons) {
         const bool checked = ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
         const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
         ::SetWindowLongPtrW(button, GWL_STYLE,
