@@ -2,7 +2,8 @@
 # Takes the README's screenshots of the desktop program on Linux: the Qt build under Xvfb,
 # with no window manager, so each shows the window's client area alone.
 #   scripts/screenshots.sh [SORVALE]   (default: the release preset's build)
-# Writes docs/main-window.png and docs/about-window.png.
+# Writes docs/main-window.png (the designed and least size, with the sample file given at
+# start), docs/main-window-twice.png (twice as wide and tall) and docs/about-window.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" xvfb xauth xdotool imagemagick
@@ -15,15 +16,21 @@ fi
 
 work="$(mktemp -d)"
 cd "$work"
-"$exe" &
+"$exe" "$root/examples/itemdata.txt" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 main="$(xdotool search --sync --onlyvisible --name '^Sorvale$' | head -n 1)"
 sleep 1
 import -window "$main" "$root/docs/main-window.png"
+read -r width height < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
+xdotool windowsize --sync "$main" $((2 * width)) $((2 * height))
+sleep 1
+import -window "$main" "$root/docs/main-window-twice.png"
+xdotool windowsize --sync "$main" "$width" "$height"
+sleep 1
 # Click About, at the middle of the button.
 xdotool mousemove --window "$main" 168 108 click 1
 about="$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)"
 sleep 1
 import -window "$about" "$root/docs/about-window.png"
-echo "Wrote docs/main-window.png and docs/about-window.png"
+echo "Wrote docs/main-window.png, docs/main-window-twice.png and docs/about-window.png"
