@@ -23,25 +23,7 @@ private slots:
 
     void aNameConfirmedWhileCompletionsShowLeavesNoListOnScreen() {
         // As a user does: type the name, see it offered below, press Enter.
-        const auto answered = AnswerNextModal([](QWidget* modal) {
-            auto* dialog = static_cast<QDialog*>(modal);
-            // Closed whatever fails below, so that the test goes on.
-            const auto closed = qScopeGuard([dialog] {
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
-            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(edit != nullptr && edit->completer() != nullptr);
-            // In this test's folder: the dialog opens where the last one was left.
-            static_cast<QFileDialog*>(dialog)->setDirectory(QDir::currentPath());
-            QTest::keyClicks(edit, "itemdata.txt");
-            // The completions come as the folder is read.
-            QTRY_VERIFY(edit->completer()->popup()->isVisible());
-            // The list has the keyboard while it is shown; nothing is picked in it, so Enter
-            // is for the dialog, which takes the name.
-            edit->completer()->popup()->setCurrentIndex({});
-            QTest::keyClick(edit->completer()->popup(), Qt::Key_Return);
-        });
+        const auto answered = TypeNameInFileDialog("itemdata.txt");
         QTest::mouseClick(mainWindow->ui.chooseButton, Qt::LeftButton);
         QVERIFY(*answered);
         QCOMPARE(mainWindow->ui.pathBox->text(), Absolute("itemdata.txt"));

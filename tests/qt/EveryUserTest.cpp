@@ -24,23 +24,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow->ui.chooseButton));
         const QString data = Absolute("itemdata.txt");
-        const auto answered = AnswerNextModal([](QWidget* modal) {
-            // Closed whatever fails below, so that the test goes on.
-            const auto closed = qScopeGuard([modal] {
-                if (modal->isVisible())
-                    static_cast<QDialog*>(modal)->reject();
-            });
-            auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(edit != nullptr && edit->completer() != nullptr);
-            // The dialog opens where the last one was left: here, in this test's folder.
-            static_cast<QFileDialog*>(modal)->setDirectory(QDir::currentPath());
-            QTest::keyClicks(edit, "itemdata.txt");
-            // The name is offered below as it is typed; Enter takes the typed name.
-            QTRY_VERIFY(edit->completer()->popup()->isVisible());
-            edit->completer()->popup()->setCurrentIndex({});
-            QTest::keyClick(edit->completer()->popup(), Qt::Key_Return);
-            QTRY_VERIFY2(!modal->isVisible(), qPrintable("the dialog still shows " + edit->text()));
-        });
+        const auto answered = TypeNameInFileDialog("itemdata.txt");
         QTest::keyClick(mainWindow->ui.chooseButton, Qt::Key_Return);
         QTRY_VERIFY(*answered);
         QTRY_COMPARE(mainWindow->ui.pathBox->text(), data);

@@ -73,6 +73,31 @@ inline std::shared_ptr<bool> AnswerFileDialog(const QString& name) {
     });
 }
 
+// Answers the open-file dialog as a user does with the keyboard: types `name` (in the
+// folder it opens in, set to the current one: it opens where the last one was left), sees
+// it offered below, and presses Enter, which takes the typed name.
+inline std::shared_ptr<bool> TypeNameInFileDialog(const QString& name) {
+    return AnswerNextModal([name](QWidget* modal) {
+        auto* dialog = static_cast<QDialog*>(modal);
+        // Closed whatever fails below, so that the test goes on.
+        const auto closed = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(edit != nullptr && edit->completer() != nullptr);
+        static_cast<QFileDialog*>(dialog)->setDirectory(QDir::currentPath());
+        QTest::keyClicks(edit, name);
+        // The completions come as the folder is read.
+        QTRY_VERIFY(edit->completer()->popup()->isVisible());
+        // The list has the keyboard while it is shown; nothing is picked in it, so Enter is
+        // for the dialog, which takes the name.
+        edit->completer()->popup()->setCurrentIndex({});
+        QTest::keyClick(edit->completer()->popup(), Qt::Key_Return);
+        QTRY_VERIFY2(!dialog->isVisible(), qPrintable("the dialog still shows " + edit->text()));
+    });
+}
+
 struct Box {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
