@@ -82,12 +82,29 @@ void AboutWindow::FitNotes() {
         ::SelectObject(dc, previous);
         return most;
     };
+    // A bitmap face (the classic MS Sans Serif) has no smaller size that is narrower
+    // enough: then a scalable face of the system's, Tahoma, at the largest size that fits.
     HFONT fitting = nullptr;
-    for (LONG height = font.lfHeight; widest(fitting ? fitting : formFont) > room && height < -6;) {
-        font.lfHeight = ++height; // heights are negative: one pixel smaller
-        if (fitting != nullptr)
-            ::DeleteObject(fitting);
-        fitting = ::CreateFontIndirectW(&font);
+    const LONG formHeight = font.lfHeight;
+    for (const wchar_t* face : {static_cast<const wchar_t*>(nullptr), L"Tahoma"}) {
+        if (face != nullptr) {
+            if (!FontInstalled(face))
+                break;
+            lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
+            font.lfHeight = formHeight;
+            if (fitting != nullptr)
+                ::DeleteObject(fitting);
+            fitting = ::CreateFontIndirectW(&font);
+        }
+        for (LONG height = font.lfHeight;
+             widest(fitting ? fitting : formFont) > room && height < -6;) {
+            font.lfHeight = ++height; // heights are negative: one pixel smaller
+            if (fitting != nullptr)
+                ::DeleteObject(fitting);
+            fitting = ::CreateFontIndirectW(&font);
+        }
+        if (widest(fitting ? fitting : formFont) <= room)
+            break;
     }
     ::ReleaseDC(memo, dc);
     ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(fitting ? fitting : formFont), TRUE);

@@ -240,11 +240,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO:
         // A sizeable form is never smaller than designed, at its DPI.
         if (definition_ != nullptr && (definition_->Style & WS_THICKFRAME) != 0) {
-            const SIZE frame = FrameSize(Scale(definition_->ClientWidth),
-                                         Scale(definition_->ClientHeight), definition_->Style,
-                                         definition_->ExStyle, dpi_);
+            // The frame as it is drawn now, which is what the system adds to the client.
+            RECT frame{}, client{};
+            ::GetWindowRect(handle_, &frame);
+            ::GetClientRect(handle_, &client);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = POINT{frame.cx, frame.cy};
+            limits->ptMinTrackSize =
+                POINT{Scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
+                      Scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
             return 0;
         }
         break;
