@@ -197,12 +197,12 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
         form,
         [&name, &late](HWND dialog) {
             StartDeadline(late, dialog);
+            // The file name box (an edit inside a combo box, on some systems inside another).
             HWND box = ::GetDlgItem(dialog, kFileNameCombo);
-            HWND edit = box != nullptr ? ::FindWindowExW(box, nullptr, L"Edit", nullptr)
-                                       : ::GetDlgItem(dialog, kFileNameEdit);
-            if (edit == nullptr)
-                edit = box;
-            ::SetFocus(edit);
+            if (box == nullptr)
+                box = ::GetDlgItem(dialog, kFileNameEdit);
+            ::SetFocus(box);
+            const HWND edit = ::GetFocus();
             // Typed and confirmed through the dialog's own loop, as keys arrive.
             for (const wchar_t c : name)
                 ::PostMessageW(edit, WM_CHAR, c, 1);
