@@ -125,10 +125,10 @@ TEST_F(Win32WindowsTest, NoGradeCannotBeChosenAndTabFollowsTheCheckedGrade) {
     EXPECT_TRUE(Checked(mainWindow->gradeButtons[1]));
 
     Click(mainWindow->gradeButtons[3]);
-    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE), mainWindow->gradeButtons[3]);
+    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE),
+              mainWindow->gradeButtons[3]);
     EXPECT_FALSE(::GetWindowLongPtrW(mainWindow->gradeButtons[1], GWL_STYLE) & WS_TABSTOP);
 }
-
 
 // The arrow keys move among the grades in screen order, skipping No-Grade, and check the
 // grade they land on; the keys go through the dialog manager, as in the message loop.
@@ -219,15 +219,15 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
 
     // To the checked grade, one down, then round to Make List.
     ::SetFocus(mainWindow->chooseButton);
-    for (const HWND next : {mainWindow->makeListButton, mainWindow->aboutButton,
-                            mainWindow->gradeButtons[1]}) {
+    for (const HWND next :
+         {mainWindow->makeListButton, mainWindow->aboutButton, mainWindow->gradeButtons[1]}) {
         PressKey(form, VK_TAB);
         ASSERT_EQ(::GetFocus(), next);
     }
     PressKey(form, VK_DOWN);
     EXPECT_TRUE(Checked(mainWindow->gradeButtons[2]));
-    for (const HWND next : {mainWindow->pathBox, mainWindow->chooseButton,
-                            mainWindow->makeListButton}) {
+    for (const HWND next :
+         {mainWindow->pathBox, mainWindow->chooseButton, mainWindow->makeListButton}) {
         PressKey(form, VK_TAB);
         ASSERT_EQ(::GetFocus(), next);
     }
@@ -244,9 +244,9 @@ TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
         WPARAM key;
     };
     const Row rows[] = {
-        {"...", VK_SPACE},       {"...", VK_RETURN},   {"Make List", VK_SPACE},
-        {"Make List", VK_RETURN}, {"About", VK_SPACE}, {"About", VK_RETURN},
-        {"Close", VK_SPACE},     {"Close", VK_RETURN},
+        {"...", VK_SPACE},        {"...", VK_RETURN},   {"Make List", VK_SPACE},
+        {"Make List", VK_RETURN}, {"About", VK_SPACE},  {"About", VK_RETURN},
+        {"Close", VK_SPACE},      {"Close", VK_RETURN},
     };
     const HWND form = mainWindow->Handle();
     for (const Row& row : rows) {

@@ -122,7 +122,8 @@ TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
     EXPECT_TRUE(memoStyle & ES_READONLY);
     EXPECT_FALSE(memoStyle & (WS_BORDER | WS_VSCROLL | WS_HSCROLL));
     EXPECT_FALSE(::GetWindowLongPtrW(aboutWindow->notes, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-    EXPECT_NE(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0), 0) << "the close glyph";
+    EXPECT_NE(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0), 0)
+        << "the close glyph";
 
     // The notes sit on the menu colour.
     const HDC dc = ::GetDC(aboutWindow->notes);
@@ -174,9 +175,9 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     EXPECT_EQ(client.right, 350);
     EXPECT_EQ(client.bottom, 339);
     ICONINFO glyph{};
-    ASSERT_TRUE(::GetIconInfo(
-        reinterpret_cast<HICON>(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0)),
-        &glyph));
+    ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(::SendMessageW(aboutWindow->closeButton,
+                                                                     BM_GETIMAGE, IMAGE_ICON, 0)),
+                              &glyph));
     BITMAP mask{};
     ::GetObjectW(glyph.hbmMask, sizeof mask, &mask);
     EXPECT_EQ(mask.bmWidth, 24);
@@ -219,8 +220,8 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
             for (int line = 0; line < 12; ++line) {
                 const auto start = static_cast<WPARAM>(
                     ::SendMessageW(aboutWindow->notes, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
-                const auto length =
-                    static_cast<WPARAM>(::SendMessageW(aboutWindow->notes, EM_LINELENGTH, start, 0));
+                const auto length = static_cast<WPARAM>(
+                    ::SendMessageW(aboutWindow->notes, EM_LINELENGTH, start, 0));
                 if (length == 0)
                     continue;
                 const LRESULT end =
@@ -286,13 +287,13 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
         ::SetWindowPos(form, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER);
     };
     struct Row {
-        int width, height;         // asked for
+        int width, height;             // asked for
         int clientWidth, clientHeight; // given
     };
     const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
     const Row rows[] = {
-        {120, 90, w, h},        // the designed size is the least
-        {w, h, w, h},           // the least
+        {120, 90, w, h}, // the designed size is the least
+        {w, h, w, h},    // the least
         {2 * w, 2 * h, 2 * w, 2 * h},
     };
     for (const Row& row : rows) {

@@ -7,11 +7,11 @@
 // so no test ever blocks on one.
 #pragma once
 
+#include "AboutWindow.h"
 #include "DesignedWindows.h"
 #include "ItemList.h"
-#include "TestSupport.h"
 #include "MainWindow.h"
-#include "AboutWindow.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -283,7 +283,8 @@ protected:
 
     Box MakeListExpectingABox() {
         Box seen;
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen), [&] { Click(mainWindow->makeListButton); }));
+        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen),
+                               [&] { Click(mainWindow->makeListButton); }));
         return seen;
     }
 

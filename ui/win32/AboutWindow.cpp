@@ -20,8 +20,8 @@ constexpr ControlDefinition kControls[] = {
 };
 
 constexpr FormDefinition kForm{
-    L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233,
-    226,       kControls};
+    L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233, 226,
+    kControls};
 
 // The notes keep the arrow keys for scrolling, but not Tab, Enter or Esc: with those, as
 // with any read-only box, the dialog manager goes on to "Close" or closes the window. (A

@@ -245,9 +245,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::GetWindowRect(handle_, &frame);
             ::GetClientRect(handle_, &client);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize =
-                POINT{Scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
-                      Scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
+            limits->ptMinTrackSize = POINT{
+                Scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
+                Scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
             return 0;
         }
         break;

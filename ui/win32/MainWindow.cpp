@@ -34,8 +34,8 @@ constexpr ControlDefinition kControls[] = {
     // The grades in tab order: "No-Grade" first, then from the bottom up.
     {L"BUTTON", MainWindow::IdGradeButtons, L"No-Grade", kGroupLeft + 12, kGroupTop + 19, 80, 17,
      BS_RADIOBUTTON | WS_GROUP | WS_DISABLED},
-    {L"BUTTON", MainWindow::IdGradeButtons + 5, L"S-Grade", kGroupLeft + 12, kGroupTop + 103, 80, 17,
-     BS_RADIOBUTTON},
+    {L"BUTTON", MainWindow::IdGradeButtons + 5, L"S-Grade", kGroupLeft + 12, kGroupTop + 103, 80,
+     17, BS_RADIOBUTTON},
     {L"BUTTON", MainWindow::IdGradeButtons + 4, L"A-Grade", kGroupLeft + 12, kGroupTop + 86, 80, 17,
      BS_RADIOBUTTON},
     {L"BUTTON", MainWindow::IdGradeButtons + 3, L"B-Grade", kGroupLeft + 12, kGroupTop + 70, 80, 17,
@@ -46,8 +46,8 @@ constexpr ControlDefinition kControls[] = {
      BS_RADIOBUTTON | WS_TABSTOP},
 };
 
-constexpr FormDefinition kForm{L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216,
-                               193,       kControls};
+constexpr FormDefinition kForm{
+    L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 193, kControls};
 
 // The hourglass while a command runs, however it ends.
 class WaitCursor {
@@ -83,8 +83,8 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IAccPropServices,
                                      reinterpret_cast<void**>(&accessibility_))))
-        accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT),
-                                       CHILDID_SELF, PROPID_ACC_NAME, ChooseButtonName);
+        accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                       PROPID_ACC_NAME, ChooseButtonName);
     toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -101,8 +101,8 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
 MainWindow::~MainWindow() {
     if (accessibility_ != nullptr) {
         MSAAPROPID name = PROPID_ACC_NAME;
-        accessibility_->ClearHwndProps(chooseButton, static_cast<DWORD>(OBJID_CLIENT),
-                                       CHILDID_SELF, &name, 1);
+        accessibility_->ClearHwndProps(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                       &name, 1);
         accessibility_->Release();
     }
 }
@@ -233,7 +233,7 @@ void MainWindow::OnRadioClicked(int id) {
 // the screen, Down and Right go down it. The dialog manager would follow the creation
 // order instead (bottom-up here, for the tab order) and move the focus alone.
 LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR, DWORD_PTR form) {
+                                       UINT_PTR, DWORD_PTR form) {
     switch (message) {
     case WM_GETDLGCODE:
         return ::DefSubclassProc(button, message, wParam, lParam) | DLGC_WANTARROWS;
@@ -304,7 +304,8 @@ std::vector<std::filesystem::path> StartArguments(const wchar_t* commandLine) {
     return arguments;
 }
 
-sorvale::desktop::StartRequest ParseStartArguments(std::span<const std::filesystem::path> arguments) {
+sorvale::desktop::StartRequest
+ParseStartArguments(std::span<const std::filesystem::path> arguments) {
     return sorvale::desktop::ParseStartArguments(arguments, "sorvale", SORVALE_VERSION);
 }
 

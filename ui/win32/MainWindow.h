@@ -1,9 +1,9 @@
 // The main window and the program's start-up.
 #pragma once
 
+#include "DesktopCommand.h"
 #include "Dialogs.h"
 #include "Forms.h"
-#include "DesktopCommand.h"
 
 #include <shellapi.h>
 
@@ -80,7 +80,8 @@ std::vector<std::filesystem::path> StartArguments(const wchar_t* commandLine);
 // What the command line asks for when it asks only for a message box (help, version, a
 // usage error): shows it and gives the exit status. None: the program starts.
 std::optional<int> AnswerWithoutStarting(const sorvale::desktop::StartRequest& request);
-sorvale::desktop::StartRequest ParseStartArguments(std::span<const std::filesystem::path> arguments);
+sorvale::desktop::StartRequest
+ParseStartArguments(std::span<const std::filesystem::path> arguments);
 
 // Start-up: the command line, the application, the main window, the hidden About window,
 // the message loop.
