@@ -392,6 +392,92 @@ TEST_F(Win32WindowsTest, HelpVersionAndUsageErrorsAnswerInAMessageBox) {
     }
 }
 
+// sorvale.exe itself, started with `arguments` in the scratch folder: what its first window
+// shows, and its exit status once that window is answered.
+struct StartedProgram {
+    std::wstring windowClass;
+    Box box;              // when the first window is a message box
+    std::wstring pathBox; // when it is the main window
+    DWORD status = STILL_ACTIVE;
+};
+
+inline BOOL CALLBACK FindProcessWindow(HWND window, LPARAM found) {
+    auto* state = reinterpret_cast<std::pair<DWORD, HWND>*>(found);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process == state->first && ::IsWindowVisible(window)) {
+        state->second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+StartedProgram StartSorvale(const std::wstring& arguments) {
+    std::wstring exe = sorvale::WideFromUtf8(SORVALE_EXE);
+    if (!exe.empty() && exe.front() == L'/') // a Unix path, as Wine sees it
+        exe = L"Z:" + exe;
+    std::replace(exe.begin(), exe.end(), L'/', L'\\');
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    StartedProgram started;
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << sorvale::Utf8FromWide(exe);
+        return started;
+    }
+    std::pair<DWORD, HWND> found{process.dwProcessId, nullptr};
+    for (int waited = 0; found.second == nullptr && waited < 20000; waited += 100) {
+        ::Sleep(100);
+        ::EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&found));
+    }
+    if (found.second != nullptr) {
+        ::Sleep(200); // its controls are made
+        started.windowClass = ClassOf(found.second);
+        if (started.windowClass == L"MainWindow") {
+            // Asked, as the text of another program's edit box is not in its window.
+            std::wstring text(1024, L'\0');
+            text.resize(static_cast<std::size_t>(
+                ::SendMessageW(::GetDlgItem(found.second, MainWindow::IdPathBox), WM_GETTEXT,
+                               text.size(), reinterpret_cast<LPARAM>(text.data()))));
+            started.pathBox = text;
+            ::PostMessageW(found.second, WM_CLOSE, 0, 0);
+        } else {
+            started.box = ReadBox(found.second);
+            ::PostMessageW(found.second, WM_COMMAND, IDOK, 0);
+        }
+    }
+    if (::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+        ::TerminateProcess(process.hProcess, 99);
+    ::GetExitCodeProcess(process.hProcess, &started.status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return started;
+}
+
+TEST_F(Win32WindowsTest, TheProgramTakesItsCommandLine) {
+    fs::create_directory("given folder");
+    fs::copy_file("other.txt", "given folder/other.txt");
+    const fs::path given = fs::absolute("given folder/other.txt");
+
+    const StartedProgram file = StartSorvale(L"\"" + given.wstring() + L"\"");
+    EXPECT_EQ(file.windowClass, L"MainWindow");
+    EXPECT_EQ(file.pathBox, given.wstring());
+    EXPECT_EQ(file.status, 0u);
+
+    const StartedProgram two = StartSorvale(L"one.txt two.txt");
+    EXPECT_EQ(two.box.text.rfind(L"sorvale: only one item data file can be given\r\n", 0), 0u)
+        << sorvale::Utf8FromWide(two.box.text);
+    EXPECT_EQ(two.box.caption, L"Sorvale");
+    EXPECT_EQ(two.status, 2u);
+
+    const StartedProgram version = StartSorvale(L"--version");
+    EXPECT_EQ(version.box.text.rfind(L"sorvale ", 0), 0u)
+        << sorvale::Utf8FromWide(version.box.text);
+    EXPECT_EQ(version.status, 0u);
+}
+
 // ---------------------------------------------------------------------------------------
 // Wide text
 
