@@ -3,7 +3,9 @@
 # a Wine virtual desktop on Xvfb (so Wine draws the window frames as Windows does), with
 # Wine's MS Sans Serif and Tahoma in the prefix, as on Windows.
 #   scripts/windows-screenshots.sh [SORVALE_EXE]   (default: the windows preset's build)
-# Writes docs/windows-main-window.png and docs/windows-about-window.png.
+# Writes docs/windows-main-window.png and docs/windows-about-window.png, and the main window
+# made as small as it goes (docs/windows-main-window-minimum.png) and twice its size
+# (docs/windows-main-window-twice.png), sized by dragging its corner.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" wine64 fonts-wine xvfb xauth xdotool imagemagick
@@ -11,7 +13,7 @@ exe="$(realpath "${1:-$root/build/windows/ui/win32/sorvale.exe}")"
 
 if [ -z "${SORVALE_IN_XVFB:-}" ]; then
     export SORVALE_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$exe"
+    exec xvfb-run -a -s "-screen 0 800x700x24" "$0" "$exe"
 fi
 
 export WINEPREFIX="$(mktemp -d)/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d"
@@ -23,7 +25,7 @@ cp /usr/share/wine/fonts/{sserife.fon,tahoma.ttf,tahomabd.ttf,marlett.ttf} "$WIN
 
 work="$(mktemp -d)"
 cd "$work"
-"$wine" explorer /desktop=Sorvale,320x300 "$exe" >/dev/null 2>&1 &
+"$wine" explorer /desktop=Sorvale,720x640 "$exe" >/dev/null 2>&1 &
 sleep 6
 desktop="$(xdotool search --name 'Sorvale - Wine desktop' | head -n 1)"
 # The window as a user sees it, at the middle of the desktop.
@@ -36,4 +38,31 @@ xdotool mousemove --window "$desktop" $((left + 172)) $((top + 131)) click 1
 sleep 2
 shot about.png
 convert about.png -trim +repage "$root/docs/windows-about-window.png"
-echo "Wrote docs/windows-main-window.png and docs/windows-about-window.png"
+xdotool key Escape
+sleep 1
+
+# Drags the main window's lower right corner by $1, $2 pixels.
+read -r width height < <(convert main.png -trim -format '%w %h\n' info:)
+corner_x=$((left + width - 3)) corner_y=$((top + height - 3))
+drag() {
+    xdotool mousemove --window "$desktop" "$corner_x" "$corner_y" mousedown 1
+    for step in 1 2 3 4; do
+        sleep 0.3
+        xdotool mousemove --window "$desktop" $((corner_x + $1 * step / 4)) $((corner_y + $2 * step / 4))
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 1
+    corner_x=$((corner_x + $1)) corner_y=$((corner_y + $2))
+}
+drag -100 -80
+shot small.png
+convert small.png -trim +repage "$root/docs/windows-main-window-minimum.png"
+# Back to where the designed size is drawn, then 216 × 193 more: twice the client area.
+read -r width height < <(convert small.png -trim -format '%w %h\n' info:)
+corner_x=$((left + width - 3)) corner_y=$((top + height - 3))
+drag 216 193
+shot twice.png
+convert twice.png -trim +repage "$root/docs/windows-main-window-twice.png"
+echo "Wrote docs/windows-main-window.png, docs/windows-about-window.png," \
+    "docs/windows-main-window-minimum.png and docs/windows-main-window-twice.png"

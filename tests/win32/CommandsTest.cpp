@@ -5,9 +5,11 @@
 // ---------------------------------------------------------------------------------------
 // Make List
 
-TEST_F(Win32WindowsTest, MakeListBeforeAnyFileSaysSelectTheFileEvenWithATypedPath) {
+TEST_F(Win32WindowsTest, MakeListBeforeAnyFileSaysSelectTheFileAndThePathBoxTakesNoTyping) {
     ExpectSelectTheFile();
-    ::SetWindowTextW(mainWindow->pathBox, Absolute("itemdata.txt").c_str());
+    ::SetFocus(mainWindow->pathBox);
+    TypeText(mainWindow->pathBox, Absolute("itemdata.txt"));
+    EXPECT_EQ(WindowText(mainWindow->pathBox), L"") << "read-only";
     ExpectSelectTheFile();
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
 }
@@ -15,7 +17,7 @@ TEST_F(Win32WindowsTest, MakeListBeforeAnyFileSaysSelectTheFileEvenWithATypedPat
 TEST_F(Win32WindowsTest, ChoosingAFileAndMakingTheListWritesIt) {
     ChooseFile(Absolute("itemdata.txt"));
     EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("itemdata.txt"));
-    EXPECT_EQ(mainWindow->openDialog.FileName, Absolute("itemdata.txt"));
+    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("itemdata.txt")));
     Click(mainWindow->makeListButton);
     const std::string d = ReadFile("List of items D-Grade.txt");
     EXPECT_FALSE(d.empty());
@@ -31,17 +33,21 @@ TEST_F(Win32WindowsTest, ChoosingAFileAndMakingTheListWritesIt) {
     EXPECT_EQ(s, ListOf("itemdata.txt", 5));
 }
 
-TEST_F(Win32WindowsTest, TheConfirmedFileCountsNotTheTypedOneAndCancelKeepsIt) {
+TEST_F(Win32WindowsTest, ThePathBoxShowsTheFileMakeListReadsAndCancelKeepsIt) {
     ChooseFile(Absolute("other.txt"));
-    ::SetWindowTextW(mainWindow->pathBox, Absolute("itemdata.txt").c_str());
+    ::SetFocus(mainWindow->pathBox);
+    ::SendMessageW(mainWindow->pathBox, EM_SETSEL, 0, -1);
+    TypeText(mainWindow->pathBox, Absolute("itemdata.txt"));
+    ::SendMessageW(mainWindow->pathBox, WM_CLEAR, 0, 0);
+    EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("other.txt")) << "typing changes nothing";
     Click(mainWindow->makeListButton);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
 
     std::wstring opened;
     ChooseFile(L"", &opened);
     EXPECT_NE(opened.find(L"other.txt"), std::wstring::npos) << "opens on the last confirmed file";
-    EXPECT_EQ(mainWindow->openDialog.FileName, Absolute("other.txt"));
-    EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("itemdata.txt")) << "cancel changes nothing";
+    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("other.txt")));
+    EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("other.txt")) << "cancel changes nothing";
     fs::remove("List of items D-Grade.txt");
     Click(mainWindow->makeListButton);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
@@ -86,9 +92,9 @@ TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
 
 TEST_F(Win32WindowsTest, AMissingFileShowsTheErrorBoxAndTheWindowGoesOn) {
     ChooseFile(Absolute("missing.txt"));
-    EXPECT_EQ(mainWindow->openDialog.FileName, Absolute("missing.txt")) << "need not exist";
+    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("missing.txt"))) << "need not exist";
     const Box seen = MakeListExpectingABox();
-    EXPECT_EQ(seen.text, L"File not found");
+    EXPECT_EQ(seen.text, Absolute("missing.txt") + L": File not found");
     EXPECT_EQ(seen.caption, L"Sorvale");
     EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_ERROR));
@@ -119,15 +125,9 @@ TEST_F(Win32WindowsTest, NoGradeCannotBeChosenAndTabFollowsTheCheckedGrade) {
     EXPECT_TRUE(Checked(mainWindow->gradeButtons[1]));
 
     Click(mainWindow->gradeButtons[3]);
-    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE), mainWindow->gradeButtons[3]);
+    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE),
+              mainWindow->gradeButtons[3]);
     EXPECT_FALSE(::GetWindowLongPtrW(mainWindow->gradeButtons[1], GWL_STYLE) & WS_TABSTOP);
-}
-
-TEST_F(Win32WindowsTest, TheBrowseButtonTakesNoFocus) {
-    ::SetFocus(mainWindow->pathBox);
-    ASSERT_EQ(::GetFocus(), mainWindow->pathBox);
-    ChooseFile(L"");
-    EXPECT_EQ(::GetFocus(), mainWindow->pathBox);
 }
 
 // The arrow keys move among the grades in screen order, skipping No-Grade, and check the
@@ -170,8 +170,397 @@ TEST_F(Win32WindowsTest, ADroppedFileCountsAsChosen) {
     const std::wstring name = Absolute("other.txt");
     DropFile(mainWindow->Handle(), name);
 
-    EXPECT_EQ(mainWindow->openDialog.FileName, name);
+    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(name));
     EXPECT_EQ(WindowText(mainWindow->pathBox), name);
     Click(mainWindow->makeListButton);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// The keyboard alone
+
+// The whole job without a mouse: Tab to "...", Enter, the path typed in the dialog, Enter;
+// an arrow to a grade, Tab to Make List, Enter. Every key goes through the dialog managers
+// of the window and of the open-file dialog, as their message loops pass them.
+TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
+    fs::create_directory("data");
+    fs::copy_file("itemdata.txt", "data/itemdata.txt");
+    const std::wstring name = Absolute("data/itemdata.txt");
+    const HWND form = mainWindow->Handle();
+    ::SetFocus(::GetNextDlgTabItem(form, nullptr, FALSE)); // as when the window is activated
+    ASSERT_EQ(::GetFocus(), mainWindow->pathBox);
+
+    PressKey(form, VK_TAB);
+    ASSERT_EQ(::GetFocus(), mainWindow->chooseButton);
+    Deadline late;
+    const bool answered = WithAnswer(
+        form,
+        [&name, &late](HWND dialog) {
+            StartDeadline(late, dialog);
+            // The file name box (an edit inside a combo box, on some systems inside another).
+            HWND box = ::GetDlgItem(dialog, kFileNameCombo);
+            if (box == nullptr)
+                box = ::GetDlgItem(dialog, kFileNameEdit);
+            ::SetFocus(box);
+            const HWND edit = ::GetFocus();
+            // Typed and confirmed through the dialog's own loop, as keys arrive.
+            for (const wchar_t c : name)
+                ::PostMessageW(edit, WM_CHAR, c, 1);
+            ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+            ::PostMessageW(edit, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001));
+        },
+        [&] { PressKey(form, VK_RETURN); });
+    EndDeadline(late);
+    ASSERT_TRUE(answered);
+    ASSERT_FALSE(late.forced) << "the dialog stayed open with "
+                              << sorvale::Utf8FromWide(late.focusedText);
+    EXPECT_EQ(WindowText(mainWindow->pathBox), name);
+    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(name));
+
+    // To the checked grade, one down, then round to Make List.
+    ::SetFocus(mainWindow->chooseButton);
+    for (const HWND next :
+         {mainWindow->makeListButton, mainWindow->aboutButton, mainWindow->gradeButtons[1]}) {
+        PressKey(form, VK_TAB);
+        ASSERT_EQ(::GetFocus(), next);
+    }
+    PressKey(form, VK_DOWN);
+    EXPECT_TRUE(Checked(mainWindow->gradeButtons[2]));
+    for (const HWND next :
+         {mainWindow->pathBox, mainWindow->chooseButton, mainWindow->makeListButton}) {
+        PressKey(form, VK_TAB);
+        ASSERT_EQ(::GetFocus(), next);
+    }
+    PressKey(form, VK_RETURN);
+    EXPECT_EQ(ReadFile("data/List of items C-Grade.txt"), ListOf("itemdata.txt", 2));
+    EXPECT_FALSE(fs::exists("List of items C-Grade.txt"));
+}
+
+// Space and Enter press the focused button, whichever it is.
+TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
+    ChooseFile(Absolute("other.txt"));
+    struct Row {
+        const char* button;
+        WPARAM key;
+    };
+    const Row rows[] = {
+        {"...", VK_SPACE},        {"...", VK_RETURN},   {"Make List", VK_SPACE},
+        {"Make List", VK_RETURN}, {"About", VK_SPACE},  {"About", VK_RETURN},
+        {"Close", VK_SPACE},      {"Close", VK_RETURN},
+    };
+    const HWND form = mainWindow->Handle();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.button) + (row.key == VK_SPACE ? " Space" : " Enter"));
+        const std::string button = row.button;
+        fs::remove("List of items D-Grade.txt");
+        if (button == "...") {
+            ::SetFocus(mainWindow->chooseButton);
+            EXPECT_TRUE(WithAnswer(form, AnswerFileDialog(L""), [&] { PressKey(form, row.key); }));
+        } else if (button == "Make List") {
+            ::SetFocus(mainWindow->makeListButton);
+            PressKey(form, row.key);
+            EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
+        } else if (button == "About") {
+            ::SetFocus(mainWindow->aboutButton);
+            EXPECT_TRUE(WithAnswer(
+                form, [](HWND about) { ::PostMessageW(about, WM_CLOSE, 0, 0); },
+                [&] { PressKey(form, row.key); }));
+        } else {
+            Deadline late;
+            EXPECT_TRUE(WithAnswer(
+                form,
+                [&](HWND about) {
+                    StartDeadline(late, about);
+                    ::SetFocus(aboutWindow->closeButton);
+                    PressKey(about, row.key);
+                },
+                [&] { Click(mainWindow->aboutButton); }));
+            EndDeadline(late);
+            EXPECT_FALSE(late.forced) << "the key did not close it";
+        }
+    }
+}
+
+TEST_F(Win32WindowsTest, TabLeavesTheAboutNotesForClose) {
+    HWND afterNotes = nullptr, afterClose = nullptr;
+    EXPECT_TRUE(WithAnswer(
+        mainWindow->Handle(),
+        [&](HWND about) {
+            ::SetFocus(aboutWindow->notes);
+            PressKey(about, VK_TAB);
+            afterNotes = ::GetFocus();
+            PressKey(about, VK_TAB);
+            afterClose = ::GetFocus();
+            ::PostMessageW(about, WM_CLOSE, 0, 0);
+        },
+        [&] { Click(mainWindow->aboutButton); }));
+    EXPECT_EQ(afterNotes, aboutWindow->closeButton);
+    EXPECT_EQ(afterClose, aboutWindow->notes);
+}
+
+// ---------------------------------------------------------------------------------------
+// The path box
+
+TEST_F(Win32WindowsTest, ThePathBoxIsReadOnlyButCanBeCopiedAndShowsTheEndOfALongPath) {
+    fs::path deep = fs::absolute("a folder with a rather long name");
+    deep /= "and another folder inside it, as deep folders go";
+    const fs::path file = deep / "the file.txt";
+    fs::create_directories(deep);
+    fs::copy_file("other.txt", file);
+    ChooseFile(file.wstring());
+    const HWND box = mainWindow->pathBox;
+    EXPECT_TRUE(::GetWindowLongPtrW(box, GWL_STYLE) & ES_READONLY);
+
+    // Its last letter shows; its first is scrolled out on the left.
+    const std::wstring text = WindowText(box);
+    ASSERT_EQ(text, file.wstring());
+    const RECT client = ClientRect(box);
+    const LRESULT last =
+        ::SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(text.size() - 1), 0);
+    EXPECT_GE(static_cast<short>(LOWORD(last)), 0);
+    EXPECT_LT(static_cast<short>(LOWORD(last)), client.right);
+    EXPECT_LT(static_cast<short>(LOWORD(::SendMessageW(box, EM_POSFROMCHAR, 0, 0))), 0);
+
+    // Selected and copied, as text anywhere.
+    ::SetFocus(box);
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(::OpenClipboard(mainWindow->Handle()));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    ::SendMessageW(box, WM_COPY, 0, 0);
+    ::SendMessageW(box, WM_CUT, 0, 0);
+    ::SendMessageW(box, WM_PASTE, 0, 0);
+    std::wstring copied;
+    ASSERT_TRUE(::OpenClipboard(mainWindow->Handle()));
+    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        copied = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    EXPECT_EQ(copied, file.wstring());
+    EXPECT_EQ(WindowText(box), file.wstring()) << "cut and paste change nothing";
+}
+
+// ---------------------------------------------------------------------------------------
+// A file given at start
+
+TEST_F(Win32WindowsTest, AFileGivenAtStartIsChosenAsInTheDialog) {
+    fs::create_directory("given folder");
+    fs::copy_file("other.txt", "given folder/other.txt");
+    const std::vector<fs::path> arguments =
+        StartArguments(L"C:\\Programs\\sorvale.exe \"given folder\\other.txt\"");
+    ASSERT_EQ(arguments, std::vector<fs::path>{fs::path(L"given folder\\other.txt")});
+    const sorvale::desktop::StartRequest start = ParseStartArguments(arguments);
+    EXPECT_EQ(AnswerWithoutStarting(start), std::nullopt);
+    mainWindow->Choose(start.File);
+
+    const std::wstring name = Absolute("given folder/other.txt");
+    EXPECT_EQ(fs::path(WindowText(mainWindow->pathBox)), fs::path(name));
+    std::wstring opened;
+    ChooseFile(L"", &opened);
+    EXPECT_NE(opened.find(L"other.txt"), std::wstring::npos) << "the dialog opens on it";
+    Click(mainWindow->makeListButton);
+    EXPECT_EQ(ReadFile("given folder/List of items D-Grade.txt"), "other\r\n");
+}
+
+TEST_F(Win32WindowsTest, HelpVersionAndUsageErrorsAnswerInAMessageBox) {
+    struct Row {
+        const wchar_t* commandLine;
+        const wchar_t* textStart;
+        LPCWSTR icon;
+        int status;
+    };
+    const Row rows[] = {
+        {L"sorvale.exe --help", L"Usage: sorvale [ITEMDATA]\r\n", IDI_INFORMATION, 0},
+        {L"sorvale.exe -v", L"sorvale ", IDI_INFORMATION, 0},
+        {L"sorvale.exe one.txt two.txt", L"sorvale: only one item data file can be given\r\n",
+         IDI_ERROR, 2},
+        {L"sorvale.exe --colour", L"sorvale: unrecognized option '--colour'\r\n", IDI_ERROR, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(sorvale::Utf8FromWide(row.commandLine));
+        const auto arguments = StartArguments(row.commandLine);
+        Box seen;
+        std::optional<int> status;
+        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen), [&] {
+            status = AnswerWithoutStarting(ParseStartArguments(arguments));
+        }));
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(seen.text.rfind(row.textStart, 0), 0u) << sorvale::Utf8FromWide(seen.text);
+        EXPECT_EQ(seen.caption, L"Sorvale");
+        EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, row.icon));
+    }
+}
+
+// sorvale.exe itself, started with `arguments` in the scratch folder: what its first window
+// shows, and its exit status once that window is answered.
+struct StartedProgram {
+    std::wstring windowClass;
+    Box box;              // when the first window is a message box
+    std::wstring pathBox; // when it is the main window
+    DWORD status = STILL_ACTIVE;
+};
+
+inline BOOL CALLBACK FindProcessWindow(HWND window, LPARAM found) {
+    auto* state = reinterpret_cast<std::pair<DWORD, HWND>*>(found);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process == state->first && ::IsWindowVisible(window)) {
+        state->second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+StartedProgram StartSorvale(const std::wstring& arguments) {
+    std::wstring exe = sorvale::WideFromUtf8(SORVALE_EXE);
+    if (!exe.empty() && exe.front() == L'/') // a Unix path, as Wine sees it
+        exe = L"Z:" + exe;
+    std::replace(exe.begin(), exe.end(), L'/', L'\\');
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    StartedProgram started;
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << sorvale::Utf8FromWide(exe);
+        return started;
+    }
+    std::pair<DWORD, HWND> found{process.dwProcessId, nullptr};
+    for (int waited = 0; found.second == nullptr && waited < 20000; waited += 100) {
+        ::Sleep(100);
+        ::EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&found));
+    }
+    if (found.second != nullptr) {
+        ::Sleep(200); // its controls are made
+        started.windowClass = ClassOf(found.second);
+        if (started.windowClass == L"MainWindow") {
+            // Asked, as the text of another program's edit box is not in its window.
+            std::wstring text(1024, L'\0');
+            text.resize(static_cast<std::size_t>(
+                ::SendMessageW(::GetDlgItem(found.second, MainWindow::IdPathBox), WM_GETTEXT,
+                               text.size(), reinterpret_cast<LPARAM>(text.data()))));
+            started.pathBox = text;
+            ::PostMessageW(found.second, WM_CLOSE, 0, 0);
+        } else {
+            started.box = ReadBox(found.second);
+            ::PostMessageW(found.second, WM_COMMAND, IDOK, 0);
+        }
+    }
+    if (::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+        ::TerminateProcess(process.hProcess, 99);
+    ::GetExitCodeProcess(process.hProcess, &started.status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return started;
+}
+
+TEST_F(Win32WindowsTest, TheProgramTakesItsCommandLine) {
+    fs::create_directory("given folder");
+    fs::copy_file("other.txt", "given folder/other.txt");
+    const fs::path given = fs::absolute("given folder/other.txt");
+
+    const StartedProgram file = StartSorvale(L"\"" + given.wstring() + L"\"");
+    EXPECT_EQ(file.windowClass, L"MainWindow");
+    EXPECT_EQ(file.pathBox, given.wstring());
+    EXPECT_EQ(file.status, 0u);
+
+    const StartedProgram two = StartSorvale(L"one.txt two.txt");
+    EXPECT_EQ(two.box.text.rfind(L"sorvale: only one item data file can be given\r\n", 0), 0u)
+        << sorvale::Utf8FromWide(two.box.text);
+    EXPECT_EQ(two.box.caption, L"Sorvale");
+    EXPECT_EQ(two.status, 2u);
+
+    const StartedProgram version = StartSorvale(L"--version");
+    EXPECT_EQ(version.box.text.rfind(L"sorvale ", 0), 0u)
+        << sorvale::Utf8FromWide(version.box.text);
+    EXPECT_EQ(version.status, 0u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Wide text
+
+TEST_F(Win32WindowsTest, AUtf16FileGivesAnEmptyListAndAWarning) {
+    std::string wide = "\xff\xfe";
+    for (const char c : std::string("[wide]\tcrystal_type=d\r\n"))
+        wide += std::string{c, '\0'};
+    WriteFile("wide.txt", wide);
+    ChooseFile(Absolute("wide.txt"));
+    const Box seen = MakeListExpectingABox();
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "") << "written, empty";
+    EXPECT_EQ(seen.text.rfind(Absolute("wide.txt") + L" looks like ", 0), 0u)
+        << sorvale::Utf8FromWide(seen.text);
+    EXPECT_NE(seen.text.find(L"16-bit"), std::wstring::npos);
+    EXPECT_NE(seen.text.find(L"ANSI"), std::wstring::npos);
+    EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_WARNING));
+    EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+}
+
+// ---------------------------------------------------------------------------------------
+// A long run
+
+// The list of a file of some MiB is made with pauses in between (the test hook): the
+// window repaints, and Make List pressed again, or clicked and keyed meanwhile, does not
+// make the list a second time, then or later.
+TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
+    std::string data;
+    while (data.size() < 10 * 1024 * 1024)
+        data += "[filler]\tcrystal_type=c\r\n";
+    data += "[last]\tcrystal_type=d\r\n";
+    WriteFile("big.txt", data);
+    ChooseFile(Absolute("big.txt"));
+
+    const HWND form = mainWindow->Handle();
+    const HWND button = mainWindow->makeListButton;
+    int calls = 0, depth = 0, deepest = 0;
+    bool listDuringRun = true, repainted = false, busyCursor = false;
+    sorvale::desktop::hooks::duringRun = [&] {
+        ++calls;
+        deepest = std::max(deepest, ++depth);
+        if (calls == 1) {
+            Click(button); // pressed again
+            listDuringRun = fs::exists("List of items D-Grade.txt");
+            // Clicked and keyed, for the queue.
+            ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            ::PostMessageW(button, WM_KEYDOWN, VK_SPACE, 1);
+            ::PostMessageW(button, WM_KEYUP, VK_SPACE, LPARAM(0xC0000001));
+            ::InvalidateRect(form, nullptr, TRUE);
+        } else if (calls == 2) {
+            RECT dirty{};
+            repainted = !::GetUpdateRect(form, &dirty, FALSE);
+            busyCursor = ::SendMessageW(form, WM_SETCURSOR, reinterpret_cast<WPARAM>(form),
+                                        MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)) != 0 &&
+                         ::GetCursor() == ::LoadCursorW(nullptr, IDC_WAIT);
+        }
+        --depth;
+    };
+    Click(button);
+    // Whatever is left in the queue now comes through, as in the message loop.
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    const int callsOfOneRun = calls;
+    sorvale::desktop::hooks::duringRun = [&] { ++calls; };
+
+    EXPECT_FALSE(listDuringRun) << "the press during the run made a list";
+    EXPECT_EQ(deepest, 1) << "a second run inside the first";
+    EXPECT_EQ(callsOfOneRun, 2) << "every 4 MiB, once";
+    EXPECT_TRUE(repainted);
+    EXPECT_TRUE(busyCursor);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
+
+    // The same click, now that no list is being made, makes it again: it was dropped above,
+    // not lost on the way.
+    ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    sorvale::desktop::hooks::duringRun = nullptr;
+    EXPECT_EQ(calls, 2 * callsOfOneRun);
 }

@@ -1,6 +1,11 @@
 // The Win32 forms as defined: places, texts, fonts and scaling, and the About window.
 #include "WindowTestSupport.h"
 
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <iostream>
+
 // ---------------------------------------------------------------------------------------
 // The forms as defined
 
@@ -53,7 +58,10 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
         } else {
             EXPECT_EQ(place.right, left + c.width);
         }
-        EXPECT_EQ(FontOf(control).lfHeight, -11) << "8 point at 96 DPI";
+        // The notes may get a smaller font, so that each line fits (their own test).
+        if (std::string_view(c.name) != "notes") {
+            EXPECT_EQ(FontOf(control).lfHeight, -11) << "8 point at 96 DPI";
+        }
     }
 }
 
@@ -79,14 +87,15 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
         EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"MS Sans Serif");
     }
 
-    // Tab order: the path box, Make List, About, then the checked grade; "..." takes no focus.
+    // Tab order: the path box, "...", Make List, About, then the checked grade.
     std::vector<HWND> order;
     HWND at = mainWindow->pathBox;
     do {
         order.push_back(at);
         at = ::GetNextDlgTabItem(form, at, FALSE);
     } while (at != nullptr && at != mainWindow->pathBox && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<HWND>{mainWindow->pathBox, mainWindow->makeListButton, mainWindow->aboutButton,
+    EXPECT_EQ(order, (std::vector<HWND>{mainWindow->pathBox, mainWindow->chooseButton,
+                                        mainWindow->makeListButton, mainWindow->aboutButton,
                                         mainWindow->gradeButtons[1]}));
 
     // Centred on the screen.
@@ -113,7 +122,8 @@ TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
     EXPECT_TRUE(memoStyle & ES_READONLY);
     EXPECT_FALSE(memoStyle & (WS_BORDER | WS_VSCROLL | WS_HSCROLL));
     EXPECT_FALSE(::GetWindowLongPtrW(aboutWindow->notes, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-    EXPECT_NE(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0), 0) << "the close glyph";
+    EXPECT_NE(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0), 0)
+        << "the close glyph";
 
     // The notes sit on the menu colour.
     const HDC dc = ::GetDC(aboutWindow->notes);
@@ -165,9 +175,9 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     EXPECT_EQ(client.right, 350);
     EXPECT_EQ(client.bottom, 339);
     ICONINFO glyph{};
-    ASSERT_TRUE(::GetIconInfo(
-        reinterpret_cast<HICON>(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0)),
-        &glyph));
+    ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(::SendMessageW(aboutWindow->closeButton,
+                                                                     BM_GETIMAGE, IMAGE_ICON, 0)),
+                              &glyph));
     BITMAP mask{};
     ::GetObjectW(glyph.hbmMask, sizeof mask, &mask);
     EXPECT_EQ(mask.bmWidth, 24);
@@ -210,8 +220,8 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
             for (int line = 0; line < 12; ++line) {
                 const auto start = static_cast<WPARAM>(
                     ::SendMessageW(aboutWindow->notes, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
-                const auto length =
-                    static_cast<WPARAM>(::SendMessageW(aboutWindow->notes, EM_LINELENGTH, start, 0));
+                const auto length = static_cast<WPARAM>(
+                    ::SendMessageW(aboutWindow->notes, EM_LINELENGTH, start, 0));
                 if (length == 0)
                     continue;
                 const LRESULT end =
@@ -264,4 +274,112 @@ TEST_F(Win32WindowsTest, TheAboutWindowIsCentredTheFirstTime) {
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
     EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Any window size
+
+TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToTheRight) {
+    const HWND form = mainWindow->Handle();
+    const auto resize = [&](int width, int height) {
+        const SIZE frame = FrameSize(width, height, ::GetWindowLongW(form, GWL_STYLE),
+                                     ::GetWindowLongW(form, GWL_EXSTYLE), 96);
+        ::SetWindowPos(form, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER);
+    };
+    struct Row {
+        int width, height;             // asked for
+        int clientWidth, clientHeight; // given
+    };
+    const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
+    const Row rows[] = {
+        {120, 90, w, h}, // the designed size is the least
+        {w, h, w, h},    // the least
+        {2 * w, 2 * h, 2 * w, 2 * h},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        resize(row.width, row.height);
+        const RECT client = ClientRect(form);
+        ASSERT_EQ(client.right, row.clientWidth);
+        ASSERT_EQ(client.bottom, row.clientHeight);
+        const int wider = row.clientWidth - w;
+        for (const auto& c : sorvale::test::kDesignedControls) {
+            if (std::string_view(c.window) != "MainWindow")
+                continue;
+            SCOPED_TRACE(c.name);
+            const std::string_view name = c.name;
+            const bool grows = name == "pathBox";
+            const bool follows =
+                name == "chooseButton" || name == "makeListButton" || name == "aboutButton";
+            const bool grade = name.rfind("grade", 0) == 0 && name != "gradeGroup";
+            const RECT place = PlaceIn(form, ControlNamed(*mainWindow, *aboutWindow, c.name));
+            const int left = c.left + (grade ? sorvale::test::kGradeGroupLeft : 0);
+            const int top = c.top + (grade ? sorvale::test::kGradeGroupTop : 0);
+            EXPECT_EQ(place.left, left + (follows ? wider : 0));
+            EXPECT_EQ(place.top, top) << "taller, the controls keep their places";
+            EXPECT_EQ(place.bottom, top + c.height);
+            if (grows || follows)
+                EXPECT_EQ(place.right, left + c.width + wider);
+            else
+                EXPECT_LE(place.right, left + c.width + (c.mayWiden ? 40 : 0));
+        }
+    }
+
+    // The least size is the designed one at the window's DPI.
+    RECT suggested{0, 0, 400, 400};
+    ::SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    resize(120, 90);
+    RECT client = ClientRect(form);
+    EXPECT_EQ(client.right, 324);
+    EXPECT_EQ(client.bottom, 290);
+}
+
+// ---------------------------------------------------------------------------------------
+// Names for screen readers
+
+TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
+    // A box takes its name from the label just before it.
+    EXPECT_EQ(::GetWindow(mainWindow->pathBox, GW_HWNDPREV), mainWindow->pathLabel);
+    EXPECT_EQ(WindowText(mainWindow->pathLabel), L"Itemdata");
+
+    // "..." shows "..." but is named, and explained by its tooltip.
+    EXPECT_EQ(WindowText(mainWindow->chooseButton), L"...");
+    EXPECT_EQ(::SendMessageW(mainWindow->toolTip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t tip[80] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = mainWindow->Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(mainWindow->chooseButton);
+    tool.lpszText = tip;
+    ::SendMessageW(mainWindow->toolTip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(tip, L"Choose the item data file");
+
+    // As the accessibility interface tells them.
+    const auto accessibleName = [](HWND control) {
+        IAccessible* accessible = nullptr;
+        std::wstring name = L"(no accessible object)";
+        if (SUCCEEDED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                   IID_IAccessible,
+                                                   reinterpret_cast<void**>(&accessible)))) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR text = nullptr;
+            name = SUCCEEDED(accessible->get_accName(self, &text)) && text != nullptr
+                       ? std::wstring(text)
+                       : L"(no name)";
+            ::SysFreeString(text);
+            accessible->Release();
+        }
+        return name;
+    };
+    EXPECT_EQ(accessibleName(mainWindow->pathBox), L"Itemdata");
+    const std::wstring browse = accessibleName(mainWindow->chooseButton);
+    // Wine's accessibility service keeps no annotations: it names the button by its text.
+    const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+    if (wine && browse == L"...") {
+        std::cout << "Wine names \"...\" by its text; the annotation is checked on Windows only\n";
+    } else {
+        EXPECT_EQ(browse, L"Choose the item data file");
+    }
 }

@@ -7,11 +7,11 @@
 // so no test ever blocks on one.
 #pragma once
 
+#include "AboutWindow.h"
 #include "DesignedWindows.h"
 #include "ItemList.h"
-#include "TestSupport.h"
 #include "MainWindow.h"
-#include "AboutWindow.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -73,6 +73,37 @@ inline bool WithAnswer(HWND mainWindow, std::function<void(HWND)> answer,
     ::KillTimer(nullptr, state.timer);
     pending = nullptr;
     return state.answered;
+}
+
+// A modal window that keys should close, cancelled after a while if they did not, so that
+// the test fails instead of waiting for ever. `forced` says it had to be cancelled, and
+// what its focused control showed then.
+struct Deadline {
+    HWND window = nullptr;
+    bool forced = false;
+    std::wstring focusedText;
+    UINT_PTR timer = 0;
+};
+inline Deadline* deadline = nullptr;
+
+inline void CALLBACK CancelAtDeadline(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    if (deadline != nullptr && ::IsWindowVisible(deadline->window)) {
+        deadline->forced = true;
+        deadline->focusedText = WindowText(::GetFocus());
+        ::PostMessageW(deadline->window, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+inline void StartDeadline(Deadline& state, HWND window) {
+    state.window = window;
+    deadline = &state;
+    state.timer = ::SetTimer(nullptr, 0, 3000, CancelAtDeadline);
+}
+
+inline void EndDeadline(Deadline& state) {
+    ::KillTimer(nullptr, state.timer);
+    deadline = nullptr;
 }
 
 inline std::wstring ClassOf(HWND window) {
@@ -167,6 +198,28 @@ inline void DropFile(HWND window, const std::wstring& name) {
     ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
+// A key pressed and released on the focused control, through the dialog manager of `form`,
+// as the message loop passes it.
+inline void PressKey(HWND form, WPARAM key) {
+    for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+        MSG sent{};
+        sent.hwnd = ::GetFocus();
+        sent.message = message;
+        sent.wParam = key;
+        sent.lParam = message == WM_KEYUP ? LPARAM(0xC0000001) : 1;
+        if (!::IsDialogMessageW(form, &sent)) {
+            ::TranslateMessage(&sent);
+            ::DispatchMessageW(&sent);
+        }
+    }
+}
+
+// Characters typed into `control`, as the keyboard gives them.
+inline void TypeText(HWND control, const std::wstring& text) {
+    for (const wchar_t c : text)
+        ::SendMessageW(control, WM_CHAR, c, 1);
+}
+
 inline void Click(HWND button) {
     ::SendMessageW(button, BM_CLICK, 0, 0);
 }
@@ -230,7 +283,8 @@ protected:
 
     Box MakeListExpectingABox() {
         Box seen;
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen), [&] { Click(mainWindow->makeListButton); }));
+        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen),
+                               [&] { Click(mainWindow->makeListButton); }));
         return seen;
     }
 

@@ -9,7 +9,7 @@ endif()
 get_filename_component(exe "${PROGRAM}" NAME)
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/windows7-imports.txt reviewed REGEX "^[a-z0-9]+\\.dll ")
-set(system advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll
+set(system advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll
     user32.dll)
 string(REGEX REPLACE "\r?\n" ";" lines "${dump}")
 set(dll "")

@@ -3,6 +3,8 @@
 #include "AboutText.h"
 #include "ResourceIds.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -18,8 +20,19 @@ constexpr ControlDefinition kControls[] = {
 };
 
 constexpr FormDefinition kForm{
-    L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233,
-    226,       kControls};
+    L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233, 226,
+    kControls};
+
+// The notes keep the arrow keys for scrolling, but not Tab, Enter or Esc: with those, as
+// with any read-only box, the dialog manager goes on to "Close" or closes the window. (A
+// multi-line box that keeps Tab asks its parent to move the focus, which only a dialog does.)
+LRESULT CALLBACK NotesProc(HWND notes, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                           DWORD_PTR) {
+    if (message == WM_GETDLGCODE)
+        return ::DefSubclassProc(notes, message, wParam, lParam) &
+               ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    return ::DefSubclassProc(notes, message, wParam, lParam);
+}
 
 } // namespace
 
@@ -29,6 +42,7 @@ AboutWindow::AboutWindow(HWND owner) {
     closeButton = Item(IdCloseButton);
     // The text starts at the memo's edge, as on a panel.
     ::SendMessageW(notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
+    ::SetWindowSubclass(notes, NotesProc, 1, 0);
 }
 
 AboutWindow::~AboutWindow() {
@@ -68,12 +82,29 @@ void AboutWindow::FitNotes() {
         ::SelectObject(dc, previous);
         return most;
     };
+    // A bitmap face (the classic MS Sans Serif) has no smaller size that is narrower
+    // enough: then a scalable face of the system's, Tahoma, at the largest size that fits.
     HFONT fitting = nullptr;
-    for (LONG height = font.lfHeight; widest(fitting ? fitting : formFont) > room && height < -6;) {
-        font.lfHeight = ++height; // heights are negative: one pixel smaller
-        if (fitting != nullptr)
-            ::DeleteObject(fitting);
-        fitting = ::CreateFontIndirectW(&font);
+    const LONG formHeight = font.lfHeight;
+    for (const wchar_t* face : {static_cast<const wchar_t*>(nullptr), L"Tahoma"}) {
+        if (face != nullptr) {
+            if (!FontInstalled(face))
+                break;
+            lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
+            font.lfHeight = formHeight;
+            if (fitting != nullptr)
+                ::DeleteObject(fitting);
+            fitting = ::CreateFontIndirectW(&font);
+        }
+        for (LONG height = font.lfHeight;
+             widest(fitting ? fitting : formFont) > room && height < -6;) {
+            font.lfHeight = ++height; // heights are negative: one pixel smaller
+            if (fitting != nullptr)
+                ::DeleteObject(fitting);
+            fitting = ::CreateFontIndirectW(&font);
+        }
+        if (widest(fitting ? fitting : formFont) <= room)
+            break;
     }
     ::ReleaseDC(memo, dc);
     ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(fitting ? fitting : formFont), TRUE);
@@ -99,6 +130,8 @@ void AboutWindow::Scaled() {
 LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK)
+            break; // Enter: the form presses the focused button
         // The close button, or Esc.
         if (LOWORD(wParam) == IdCloseButton || LOWORD(wParam) == IDCANCEL)
             Close();

@@ -30,3 +30,7 @@ bool TOpenDialog::Execute(HWND owner) {
 void ShowMessage(HWND owner, const std::wstring& text) {
     ::MessageBoxW(owner, text.c_str(), TApplication::Title, MB_OK);
 }
+
+void ShowWarning(HWND owner, const std::wstring& text) {
+    ::MessageBoxW(owner, text.c_str(), TApplication::Title, MB_OK | MB_ICONWARNING);
+}

@@ -19,3 +19,5 @@ public:
 
 // A plain message box with one OK button.
 void ShowMessage(HWND owner, const std::wstring& text);
+// A message with the warning icon.
+void ShowWarning(HWND owner, const std::wstring& text);

@@ -3,6 +3,7 @@
 #include "ItemList.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <exception>
@@ -140,6 +141,17 @@ void TForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
     SetClientSize(suggested.left, suggested.top, width, height);
 }
 
+bool TForm::PressFocusedButton() {
+    const HWND focus = ::GetFocus();
+    if (focus == nullptr || ::GetParent(focus) != handle_ || !::IsWindowEnabled(focus))
+        return false;
+    const LRESULT code = ::SendMessageW(focus, WM_GETDLGCODE, 0, 0);
+    if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) == 0)
+        return false;
+    ::SendMessageW(focus, BM_CLICK, 0, 0);
+    return true;
+}
+
 // Keyboard focus comes back to the control that had it when the form was last active.
 void TForm::OnActivate(bool active) {
     if (!active) {
@@ -225,6 +237,25 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_GETMINMAXINFO:
+        // A sizeable form is never smaller than designed, at its DPI.
+        if (definition_ != nullptr && (definition_->Style & WS_THICKFRAME) != 0) {
+            // The frame as it is drawn now, which is what the system adds to the client.
+            RECT frame{}, client{};
+            ::GetWindowRect(handle_, &frame);
+            ::GetClientRect(handle_, &client);
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = POINT{
+                Scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
+                Scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        // Enter, through the dialog manager: the focused button is pressed.
+        if (LOWORD(wParam) == IDOK && lParam == 0 && PressFocusedButton())
+            return 0;
+        break;
     case WM_DESTROY:
         if (mainForm_)
             ::PostQuitMessage(0);
@@ -258,8 +289,15 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 // TApplication
 
 TApplication::TApplication() {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    // COM for the accessibility service that names controls for screen readers.
+    coInitialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
+}
+
+TApplication::~TApplication() {
+    if (coInitialized_)
+        ::CoUninitialize();
 }
 
 int TApplication::Run(TForm& mainForm, int show) {

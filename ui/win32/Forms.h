@@ -64,6 +64,8 @@ protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // After the form was laid out for a (new) DPI.
     virtual void Scaled() {}
+    // Enter in the dialog manager: presses the focused push button, if one is focused.
+    bool PressFocusedButton();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -90,6 +92,9 @@ public:
     static constexpr const wchar_t* Title = L"Sorvale";
 
     TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
     // Shows `mainForm` and runs the message loop until it is closed. Returns the exit code.
     int Run(TForm& mainForm, int show);
 
@@ -105,4 +110,7 @@ public:
             HandleException();
         }
     }
+
+private:
+    bool coInitialized_ = false;
 };

@@ -3,8 +3,9 @@
 #include "AboutWindow.h"
 
 #include <commctrl.h>
+#include <initguid.h>
+#include <oleacc.h>
 #include <shellapi.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,9 +19,12 @@ constexpr int kGroupLeft = 8, kGroupTop = 56; // the radio buttons sit inside th
 // The main window's form definition.
 constexpr ControlDefinition kControls[] = {
     {L"STATIC", MainWindow::IdPathLabel, L"Itemdata", 8, 8, 41, 13, SS_LEFT | SS_NOPREFIX},
-    {L"EDIT", MainWindow::IdPathBox, L"", 8, 24, 121, 21, WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL,
-     WS_EX_CLIENTEDGE},
-    {L"BUTTON", MainWindow::IdChooseButton, L"...", 136, 24, 23, 22, BS_PUSHBUTTON | WS_GROUP},
+    // Read-only: it shows the file Make List reads, which only the dialog, a drop or the
+    // command line choose. Its text can still be selected and copied.
+    {L"EDIT", MainWindow::IdPathBox, L"", 8, 24, 121, 21,
+     WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE},
+    {L"BUTTON", MainWindow::IdChooseButton, L"...", 136, 24, 23, 22,
+     BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
     {L"BUTTON", MainWindow::IdMakeListButton, L"Make List", 128, 64, 81, 25,
      BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
     {L"BUTTON", MainWindow::IdAboutButton, L"About", 128, 96, 81, 25,
@@ -30,8 +34,8 @@ constexpr ControlDefinition kControls[] = {
     // The grades in tab order: "No-Grade" first, then from the bottom up.
     {L"BUTTON", MainWindow::IdGradeButtons, L"No-Grade", kGroupLeft + 12, kGroupTop + 19, 80, 17,
      BS_RADIOBUTTON | WS_GROUP | WS_DISABLED},
-    {L"BUTTON", MainWindow::IdGradeButtons + 5, L"S-Grade", kGroupLeft + 12, kGroupTop + 103, 80, 17,
-     BS_RADIOBUTTON},
+    {L"BUTTON", MainWindow::IdGradeButtons + 5, L"S-Grade", kGroupLeft + 12, kGroupTop + 103, 80,
+     17, BS_RADIOBUTTON},
     {L"BUTTON", MainWindow::IdGradeButtons + 4, L"A-Grade", kGroupLeft + 12, kGroupTop + 86, 80, 17,
      BS_RADIOBUTTON},
     {L"BUTTON", MainWindow::IdGradeButtons + 3, L"B-Grade", kGroupLeft + 12, kGroupTop + 70, 80, 17,
@@ -42,51 +46,14 @@ constexpr ControlDefinition kControls[] = {
      BS_RADIOBUTTON | WS_TABSTOP},
 };
 
-constexpr FormDefinition kForm{L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216,
-                               193,       kControls};
-
-// A speed button takes no keyboard focus: it is pressed and released by the mouse alone,
-// and tells its form of a click as a button does.
-LRESULT CALLBACK SpeedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                 DWORD_PTR) {
-    const auto inside = [button, lParam] {
-        RECT client{};
-        ::GetClientRect(button, &client);
-        return ::PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE;
-    };
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        ::SetCapture(button);
-        ::SendMessageW(button, BM_SETSTATE, TRUE, 0);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (::GetCapture() == button)
-            ::SendMessageW(button, BM_SETSTATE, inside(), 0);
-        return 0;
-    case WM_LBUTTONUP: {
-        const bool pressed = (::SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-        if (::GetCapture() == button)
-            ::ReleaseCapture();
-        ::SendMessageW(button, BM_SETSTATE, FALSE, 0);
-        if (pressed && inside())
-            ::SendMessageW(::GetParent(button), WM_COMMAND,
-                           MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
-                           reinterpret_cast<LPARAM>(button));
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        ::SendMessageW(button, BM_SETSTATE, FALSE, 0);
-        return 0;
-    default:
-        return ::DefSubclassProc(button, message, wParam, lParam);
-    }
-}
+constexpr FormDefinition kForm{
+    L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 193, kControls};
 
 // The hourglass while a command runs, however it ends.
 class WaitCursor {
 public:
-    WaitCursor() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
+    WaitCursor() : previous_(::SetCursor(Busy())) {}
+    static HCURSOR Busy() { return ::LoadCursorW(nullptr, IDC_WAIT); }
     ~WaitCursor() { ::SetCursor(previous_); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -108,15 +75,51 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     for (int i = 0; i < 6; ++i)
         gradeButtons[i] = Item(IdGradeButtons + i);
     ::SendMessageW(gradeButtons[1], BM_SETCHECK, BST_CHECKED, 0);
-    ::SetWindowSubclass(chooseButton, SpeedButtonProc, 1, 0);
     for (HWND grade : gradeButtons)
         ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
+
+    // "..." keeps its text; screen readers and the tooltip say what it does. The name is
+    // an annotation on the button's window, kept by the system's accessibility service.
+    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IAccPropServices,
+                                     reinterpret_cast<void**>(&accessibility_))))
+        accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                       PROPID_ACC_NAME, ChooseButtonName);
+    toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(chooseButton);
+    tool.lpszText = const_cast<wchar_t*>(ChooseButtonName);
+    ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     CenterOnScreen();
+}
+
+MainWindow::~MainWindow() {
+    if (accessibility_ != nullptr) {
+        MSAAPROPID name = PROPID_ACC_NAME;
+        accessibility_->ClearHwndProps(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                       &name, 1);
+        accessibility_->Release();
+    }
+}
+
+void MainWindow::Choose(const std::filesystem::path& file) {
+    chosen_ = sorvale::desktop::ChosenFile(file);
+    openDialog.FileName = chosen_.wstring();
+    ::SetWindowTextW(pathBox, openDialog.FileName.c_str());
+    // The end of a long path shows, where the file's name is.
+    const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(pathBox));
+    ::SendMessageW(pathBox, EM_SETSEL, end, static_cast<LPARAM>(end));
+    ::SendMessageW(pathBox, EM_SCROLLCARET, 0, 0);
 }
 
 void MainWindow::chooseFile() {
     if (openDialog.Execute(Handle()))
-        ::SetWindowTextW(pathBox, openDialog.FileName.c_str());
+        Choose(openDialog.FileName);
 }
 
 std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
@@ -129,15 +132,38 @@ std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
 }
 
 void MainWindow::makeList() {
-    // The file confirmed in the dialog, not whatever the path box holds.
+    if (running_)
+        return; // pressed again while the list is made
+    running_ = true;
     sorvale::desktop::MadeList made;
-    {
+    try {
         const WaitCursor wait;
-        made = sorvale::desktop::MakeList(std::filesystem::path(openDialog.FileName),
-                                          GradeButtons());
+        made = sorvale::desktop::MakeList(chosen_, GradeButtons(), RepaintOnly);
+    } catch (...) {
+        running_ = false;
+        throw;
     }
+    running_ = false;
     if (made.Result == sorvale::desktop::MadeList::Outcome::NoFileChosen)
         ShowMessage(Handle(), sorvale::WideFromUtf8(sorvale::desktop::kSelectTheFile));
+    const std::string warning = sorvale::desktop::WideTextWarning(made);
+    if (!warning.empty())
+        ShowWarning(Handle(), sorvale::WideFromUtf8(warning));
+}
+
+// The list is made on this thread; now and then the windows repaint from here, which also
+// tells Windows that the program still responds. Keys and clicks meanwhile are dropped, not
+// kept for later: a second press of Make List must not make the list again.
+void MainWindow::RepaintOnly() {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        ::DispatchMessageW(&message);
 }
 
 void MainWindow::showAbout() {
@@ -148,14 +174,26 @@ void MainWindow::showAbout() {
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK)
+            break; // Enter: the form presses the focused button
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_SIZE:
+        FollowRightEdge();
+        break;
+    case WM_SETCURSOR:
+        if (running_) {
+            ::SetCursor(WaitCursor::Busy());
+            return TRUE;
+        }
+        break;
     default:
-        return TForm::HandleMessage(message, wParam, lParam);
+        break;
     }
+    return TForm::HandleMessage(message, wParam, lParam);
 }
 
 void MainWindow::OnCommand(int id, int code) {
@@ -195,7 +233,7 @@ void MainWindow::OnRadioClicked(int id) {
 // the screen, Down and Right go down it. The dialog manager would follow the creation
 // order instead (bottom-up here, for the tab order) and move the focus alone.
 LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR, DWORD_PTR form) {
+                                       UINT_PTR, DWORD_PTR form) {
     switch (message) {
     case WM_GETDLGCODE:
         return ::DefSubclassProc(button, message, wParam, lParam) | DLGC_WANTARROWS;
@@ -234,19 +272,76 @@ void MainWindow::OnDropFiles(HDROP drop) {
     if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
         name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-        openDialog.FileName = sorvale::desktop::ChosenFile(name).wstring();
-        ::SetWindowTextW(pathBox, openDialog.FileName.c_str());
+        Choose(name);
     }
     ::DragFinish(drop);
 }
 
-int RunSorvale(int show) {
+void MainWindow::FollowRightEdge() {
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    const int wider = std::max(0, static_cast<int>(client.right) - Scale(kForm.ClientWidth));
+    for (const ControlDefinition& control : kControls) {
+        const bool grows = control.Id == IdPathBox;
+        const bool follows = control.Id == IdChooseButton || control.Id == IdMakeListButton ||
+                             control.Id == IdAboutButton;
+        if (grows || follows)
+            ::SetWindowPos(Item(control.Id), nullptr, Scale(control.Left) + (follows ? wider : 0),
+                           Scale(control.Top), Scale(control.Width) + (grows ? wider : 0),
+                           Scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+std::vector<std::filesystem::path> StartArguments(const wchar_t* commandLine) {
+    std::vector<std::filesystem::path> arguments;
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(commandLine, &count);
+    if (words == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.emplace_back(words[i]);
+    ::LocalFree(words);
+    return arguments;
+}
+
+sorvale::desktop::StartRequest
+ParseStartArguments(std::span<const std::filesystem::path> arguments) {
+    return sorvale::desktop::ParseStartArguments(arguments, "sorvale", SORVALE_VERSION);
+}
+
+std::optional<int> AnswerWithoutStarting(const sorvale::desktop::StartRequest& request) {
+    using Kind = sorvale::desktop::StartRequest::Kind;
+    if (request.What == Kind::Start)
+        return std::nullopt;
+    std::string text = request.Text;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    std::wstring wide;
+    for (const wchar_t c : sorvale::WideFromUtf8(text)) {
+        if (c == L'\n')
+            wide += L'\r';
+        wide += c;
+    }
+    const bool error = request.What == Kind::UsageError;
+    ::MessageBoxW(nullptr, wide.c_str(), TApplication::Title,
+                  MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+    return error ? 2 : 0;
+}
+
+int RunSorvale(std::span<const std::filesystem::path> arguments, int show) {
     TApplication application;
     int status = 1;
     TApplication::Guard([&] {
+        const sorvale::desktop::StartRequest start = ParseStartArguments(arguments);
+        if (const std::optional<int> answered = AnswerWithoutStarting(start)) {
+            status = *answered;
+            return;
+        }
         MainWindow mainWindow;
         AboutWindow aboutWindow(mainWindow.Handle());
         mainWindow.SetAboutWindow(&aboutWindow);
+        if (!start.File.empty())
+            mainWindow.Choose(start.File);
         status = application.Run(mainWindow, show);
     });
     return status;

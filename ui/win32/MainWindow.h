@@ -1,15 +1,19 @@
 // The main window and the program's start-up.
 #pragma once
 
+#include "DesktopCommand.h"
 #include "Dialogs.h"
 #include "Forms.h"
-#include "DesktopCommand.h"
 
 #include <shellapi.h>
 
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <vector>
 
 class AboutWindow;
+struct IAccPropServices;
 
 class MainWindow : public TForm {
 public:
@@ -25,12 +29,23 @@ public:
         IdLastGradeButton = IdGradeButtons + 5,
     };
 
+    // What screen readers and the tooltip call "...".
+    static constexpr const wchar_t* ChooseButtonName = L"Choose the item data file";
+
     // `about` is the About window that the About command shows.
     explicit MainWindow(AboutWindow* about = nullptr);
+    ~MainWindow() override;
     void SetAboutWindow(AboutWindow* about) { about_ = about; }
+
+    // Takes `file` as if it were confirmed in the open-file dialog: the path box shows it
+    // and Make List reads it.
+    void Choose(const std::filesystem::path& file);
+    // The file Make List reads: the one chosen last, by its full path; empty before any.
+    const std::filesystem::path& ChosenFile() const { return chosen_; }
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
     HWND gradeButtons[6]; // in the grade table's order
+    HWND toolTip;         // the tooltip of "..."
     TOpenDialog openDialog;
 
     void chooseFile();
@@ -49,9 +64,25 @@ private:
     void OnCommand(int id, int code);
     void OnDropFiles(HDROP drop);
     void OnRadioClicked(int id);
+    // The path box grows with the window's width; "..." and the buttons keep to its right.
+    void FollowRightEdge();
+    // While a list is made: the window repaints, and what the user types or clicks is dropped.
+    static void RepaintOnly();
 
     AboutWindow* about_;
+    std::filesystem::path chosen_;
+    bool running_ = false; // a list is being made
+    IAccPropServices* accessibility_ = nullptr;
 };
 
-// Start-up: the application, the main window, the hidden About window, the message loop.
-int RunSorvale(int show);
+// The arguments after the program's name in `commandLine`, as Windows splits them.
+std::vector<std::filesystem::path> StartArguments(const wchar_t* commandLine);
+// What the command line asks for when it asks only for a message box (help, version, a
+// usage error): shows it and gives the exit status. None: the program starts.
+std::optional<int> AnswerWithoutStarting(const sorvale::desktop::StartRequest& request);
+sorvale::desktop::StartRequest
+ParseStartArguments(std::span<const std::filesystem::path> arguments);
+
+// Start-up: the command line, the application, the main window, the hidden About window,
+// the message loop.
+int RunSorvale(std::span<const std::filesystem::path> arguments, int show);

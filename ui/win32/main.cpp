@@ -1,5 +1,5 @@
 #include "MainWindow.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
-    return RunSorvale(show);
+    return RunSorvale(StartArguments(::GetCommandLineW()), show);
 }
