@@ -31,7 +31,8 @@ fs::path ChosenFile(const fs::path& name) {
 }
 
 fs::path ListFileBeside(const fs::path& itemData, const GradeOption& grade) {
-    return itemData.parent_path() / ListFileName(grade);
+    // The caption is UTF-8 on Windows too, as the front ends read it.
+    return itemData.parent_path() / ArgPath(ListFileName(grade));
 }
 
 namespace {
