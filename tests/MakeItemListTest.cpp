@@ -217,9 +217,13 @@ TEST_F(Files, PathsOverTheOldWindowsLimitWork) {
     WriteListFile(deep / listName, NameList{});
     EXPECT_EQ(ReadFile(deep / listName), "");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{std::string(100, 'a'), "itemdata.txt"}));
+    // The C++ library's listing takes no path this long on Windows: the test lists the
+    // folder from within (the program never enters it).
+    test::fs::current_path(deep);
     std::vector<std::string> there;
-    for (const auto& entry : test::fs::directory_iterator(deep))
+    for (const auto& entry : test::fs::directory_iterator("."))
         there.push_back(entry.path().filename().string());
+    test::fs::current_path(folder.path());
     std::sort(there.begin(), there.end());
     EXPECT_EQ(there, (std::vector<std::string>{listName, "itemdata.txt"}));
 }
