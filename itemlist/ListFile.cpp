@@ -18,7 +18,7 @@ namespace {
 // The words for an error: the system's own for its errors, as SystemReason gives them.
 std::string Reason(const std::error_code& error) {
     return error.category() == std::system_category() ? SystemReason(error.value())
-                                                       : error.message();
+                                                      : error.message();
 }
 
 [[noreturn]] void FailCreate(const fs::path& target, const std::error_code& error) {

@@ -7,8 +7,9 @@ namespace sorvale {
 
 namespace fs = std::filesystem;
 
-std::error_code OutputFile::MakeTemporary(
-    const fs::path& folder, const std::function<std::error_code(const fs::path&)>& make) {
+std::error_code
+OutputFile::MakeTemporary(const fs::path& folder,
+                          const std::function<std::error_code(const fs::path&)>& make) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
         temp_ = TemporaryPath(folder, counter++);
@@ -29,9 +30,7 @@ namespace {
 
 class OutputErrors : public std::error_category {
 public:
-    const char* name() const noexcept override {
-        return "output";
-    }
+    const char* name() const noexcept override { return "output"; }
     std::string message(int error) const override {
         switch (static_cast<OutputError>(error)) {
         case OutputError::kNoReader:

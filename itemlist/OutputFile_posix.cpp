@@ -286,8 +286,7 @@ std::error_code OutputFile::Commit(const fs::path& target) {
         // A name can only be given to a new entry: a short-lived one first, then that is
         // renamed over the target in one step.
         const std::string self = "/proc/self/fd/" + std::to_string(handle_);
-        const fs::path folder =
-            target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
         const std::error_code error = MakeTemporary(folder, [&self](const fs::path& name) {
             return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
                        ? std::error_code()

@@ -86,9 +86,8 @@ std::error_code Rename(const std::wstring& from, const std::wstring& to) {
         if (!MayBeBriefHold(error))
             return WindowsError(error);
         if (waited >= 2000) {
-            return WindowsError(error == ERROR_ACCESS_DENIED && HeldOpen(to)
-                                    ? ERROR_SHARING_VIOLATION
-                                    : error);
+            return WindowsError(
+                error == ERROR_ACCESS_DENIED && HeldOpen(to) ? ERROR_SHARING_VIOLATION : error);
         }
         pause = std::min<DWORD>(pause, 2000 - waited);
         ::Sleep(pause);

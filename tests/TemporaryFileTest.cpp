@@ -16,10 +16,12 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace sorvale {
@@ -308,8 +310,9 @@ TEST(AfterTheRename, AFolderThatCannotBeFlushedKeepsTheNewListAndSaysSo) {
             flushed = path;
             return failing;
         };
-        const std::string message = FailureOf(
-            [] { WriteListFile("sub/List of items D-Grade.txt", ListOf({"a", "b"})); });
+        const std::string message = FailureOf([] {
+            WriteListFile("sub/List of items D-Grade.txt", ListOf({"a", "b"}));
+        });
         hooks::syncFolder = nullptr;
         hooks::AllowUnnamedTemporaries(true);
 

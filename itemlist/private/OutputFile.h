@@ -18,12 +18,8 @@ struct InPlace {
     bool opened = false;
     std::error_code error;
 
-    static InPlace Opened() {
-        return {true, {}};
-    }
-    static InPlace Failed(std::error_code error) {
-        return {false, error};
-    }
+    static InPlace Opened() { return {true, {}}; }
+    static InPlace Failed(std::error_code error) { return {false, error}; }
 };
 
 // A file being written. Each operation returns no error or the system's (in
@@ -69,9 +65,9 @@ private:
     // no error) or fails other than on a name that is taken (returns the error). Each name is
     // where the interrupt handler finds it before the file is made, so that an interrupt
     // cannot come between the two; temp_ and slot_ are those of the file made.
-    std::error_code MakeTemporary(
-        const std::filesystem::path& folder,
-        const std::function<std::error_code(const std::filesystem::path&)>& make);
+    std::error_code
+    MakeTemporary(const std::filesystem::path& folder,
+                  const std::function<std::error_code(const std::filesystem::path&)>& make);
     void Discard() noexcept;
 
     // The system's part of temporary names: the n-th name this process tries in `folder`,
@@ -137,5 +133,4 @@ bool RunInterruptHandler();
 
 } // namespace sorvale
 
-template <>
-struct std::is_error_code_enum<sorvale::OutputError> : std::true_type {};
+template <> struct std::is_error_code_enum<sorvale::OutputError> : std::true_type {};
