@@ -15,21 +15,25 @@ namespace {
     throw ItemListError("Cannot create file \"" + DisplayName(target) + "\". " + reason);
 }
 
-[[noreturn]] void FailCreate(const fs::path& target, int error) {
-    FailCreate(target,
-               error == kNoReaderError ? "No program is reading from it" : SystemReason(error));
+// The words for an error: the system's own for its errors, as SystemReason gives them.
+std::string Reason(const std::error_code& error) {
+    return error.category() == std::system_category() ? SystemReason(error.value())
+                                                      : error.message();
 }
 
-[[noreturn]] void FailWrite(const fs::path& target, int error) {
-    throw ItemListError("Cannot write file \"" + DisplayName(target) + "\". " +
-                        SystemReason(error));
+[[noreturn]] void FailCreate(const fs::path& target, const std::error_code& error) {
+    FailCreate(target, Reason(error));
 }
 
-// Writes the text of `list`; returns 0 or the error of the first failure.
-int WriteAll(OutputFile& file, const NameList& list) {
-    int error = 0;
+[[noreturn]] void FailWrite(const fs::path& target, const std::error_code& error) {
+    throw ItemListError("Cannot write file \"" + DisplayName(target) + "\". " + Reason(error));
+}
+
+// Writes the text of `list`; returns no error or that of the first failure.
+std::error_code WriteAll(OutputFile& file, const NameList& list) {
+    std::error_code error;
     list.WriteText([&](std::string_view piece) {
-        if (error == 0)
+        if (!error)
             error = file.Write(piece);
     });
     return error;
@@ -43,7 +47,7 @@ fs::path ResolveLinks(const fs::path& start, const fs::path& target) {
     // The C++ library cannot read Windows' links: Windows itself says where they lead.
     fs::path final;
     if (const int error = FinalPath(start, final); error != 0)
-        FailCreate(target, error);
+        FailCreate(target, std::error_code(error, std::system_category()));
     return final;
 #endif
     fs::path path = start;
@@ -64,10 +68,10 @@ fs::path ResolveLinks(const fs::path& start, const fs::path& target) {
 
 // Writes the list to a file opened in place, and closes it.
 void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list) {
-    int error = WriteAll(file, list);
-    if (const int closed = file.Close(); error == 0)
+    std::error_code error = WriteAll(file, list);
+    if (const std::error_code closed = file.Close(); !error)
         error = closed;
-    if (error != 0)
+    if (error)
         FailWrite(target, error);
 }
 
@@ -75,38 +79,48 @@ void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list
 
 void WriteListFile(const fs::path& target, const NameList& list) {
     OutputFile file;
-    bool opened = false;
     // The program's own streams are written as they stand, never the file behind them.
-    if (const int error = file.OpenOwnStream(target, opened); error != 0)
-        FailCreate(target, error);
-    if (opened)
+    if (const InPlace stream = file.OpenOwnStream(target); stream.error)
+        FailCreate(target, stream.error);
+    else if (stream.opened)
         return WriteInPlace(file, target, list);
 
     const fs::path real = ResolveLinks(target, target);
     // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
-    if (const int error = file.OpenDevice(real, opened); error != 0)
-        FailCreate(target, error);
-    if (opened)
+    if (const InPlace device = file.OpenDevice(real); device.error)
+        FailCreate(target, device.error);
+    else if (device.opened)
         return WriteInPlace(file, target, list);
     if (IsFolder(real))
         FailCreate(target, FolderError());
 
     // A new file beside the old one, flushed to the disk, then put in the old one's place.
     const fs::path folder = real.parent_path().empty() ? fs::path(".") : real.parent_path();
-    if (const int error = file.CreateTemporary(folder); error != 0)
+    if (const std::error_code error = file.CreateTemporary(folder))
         FailCreate(target, error);
     // Before a byte is written: a private list stays private all along.
-    if (const int error = file.TakeAttributesOf(real); error != 0)
+    if (const std::error_code error = file.TakeAttributesOf(real))
         FailCreate(target, error);
-    int error = WriteAll(file, list);
+    std::error_code error = WriteAll(file, list);
     if (hooks::whileTemporary != nullptr)
         hooks::whileTemporary();
-    if (error == 0)
+    if (!error)
         error = file.Sync();
-    if (error != 0)
+    if (error)
         FailWrite(target, error); // the temporary file goes with `file`
-    if (const int committed = file.Commit(real); committed != 0)
+    if (const std::error_code committed = file.Commit(real))
         FailCreate(target, committed);
+
+    // The new list is in place from here on, whatever fails.
+    const std::error_code flushed =
+        hooks::syncFolder != nullptr ? hooks::syncFolder(folder) : SyncFolder(folder);
+    if (flushed) {
+        throw ItemListError("The list \"" + DisplayName(target) +
+                            "\" was written, but its folder could not be flushed to the disk: "
+                            "if the system stops before it does so itself, the old list may "
+                            "come back. " +
+                            Reason(flushed));
+    }
 }
 
 void RefuseSameFiles(const fs::path& input, const std::string& inputShown,

@@ -1,20 +1,22 @@
 #include "OutputFile.h"
 
 #include <atomic>
+#include <string>
 
 namespace sorvale {
 
 namespace fs = std::filesystem;
 
-int OutputFile::MakeTemporary(const fs::path& folder,
-                              const std::function<int(const fs::path&)>& make) {
+std::error_code
+OutputFile::MakeTemporary(const fs::path& folder,
+                          const std::function<std::error_code(const fs::path&)>& make) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
         temp_ = TemporaryPath(folder, counter++);
         slot_ = Remember(temp_);
-        const int error = make(temp_);
-        if (error == 0)
-            return 0;
+        const std::error_code error = make(temp_);
+        if (!error)
+            return {};
         // Nothing was made: nothing to remove later.
         Forget(slot_);
         slot_ = -1;
@@ -22,6 +24,27 @@ int OutputFile::MakeTemporary(const fs::path& folder,
         if (!NameTaken(error) || attempt > 100)
             return error;
     }
+}
+
+namespace {
+
+class OutputErrors : public std::error_category {
+public:
+    const char* name() const noexcept override { return "output"; }
+    std::string message(int error) const override {
+        switch (static_cast<OutputError>(error)) {
+        case OutputError::kNoReader:
+            return "No program is reading from it";
+        }
+        return "Error " + std::to_string(error);
+    }
+};
+
+} // namespace
+
+const std::error_category& OutputCategory() {
+    static const OutputErrors category;
+    return category;
 }
 
 OutputFile::~OutputFile() {
@@ -40,8 +63,8 @@ void OutputFile::Discard() noexcept {
 
 #ifdef _WIN32
 // A new file takes the permissions its folder passes on; a link is any user's to follow.
-int OutputFile::TakeAttributesOf(const fs::path&) {
-    return 0;
+std::error_code OutputFile::TakeAttributesOf(const fs::path&) {
+    return {};
 }
 
 bool MayFollowLink(const fs::path&) {

@@ -22,6 +22,11 @@ namespace {
 
 std::atomic<bool> allowUnnamed{true};
 
+// The error the last call failed with.
+std::error_code LastError() {
+    return {errno, std::system_category()};
+}
+
 // The names of the temporary files being written, where a signal handler can find them:
 // a slot is free (0), being filled or emptied (1), or holds a name (2).
 constexpr int kSlots = 8;
@@ -100,8 +105,8 @@ fs::path OutputFile::TemporaryPath(const fs::path& folder, unsigned n) {
     return folder / (".sorvale-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
 }
 
-bool OutputFile::NameTaken(int error) {
-    return error == EEXIST;
+bool OutputFile::NameTaken(const std::error_code& error) {
+    return error == std::error_code(EEXIST, std::system_category());
 }
 
 namespace {
@@ -129,15 +134,6 @@ int OwnStream(const std::string& name) {
     return -1;
 }
 
-// Flushes a folder's entries to the disk. Some file systems cannot; that is no failure.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Which of the program's standard output streams `path` names, whatever the spelling
 // (//dev/stdout, /dev/./stdout, /proc/thread-self/fd/1, a link to one, or the very file
 // standard output was opened on): the same open file, by device and inode. -1 for none.
@@ -163,38 +159,37 @@ void hooks::AllowUnnamedTemporaries(bool allow) {
     allowUnnamed = allow;
 }
 
-int OutputFile::OpenOwnStream(const fs::path& path, bool& opened) {
-    opened = false;
+InPlace OutputFile::OpenOwnStream(const fs::path& path) {
     IgnoreFileSizeSignal();
     int stream = OwnStream(path.native());
     if (stream < 0)
         stream = SameAsStandardStream(path);
     if (stream < 0)
-        return 0;
+        return {};
     const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
     if (fd < 0)
-        return errno;
+        return InPlace::Failed(LastError());
     handle_ = fd;
-    opened = true;
-    return 0;
+    return InPlace::Opened();
 }
 
-int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
-    opened = false;
+InPlace OutputFile::OpenDevice(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
-        return 0;
+        return {};
     // Without waiting for a reader of a FIFO; from then on writes may wait as usual.
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENXIO && S_ISFIFO(st.st_mode) ? kNoReaderError : errno;
+    if (fd < 0) {
+        if (errno == ENXIO && S_ISFIFO(st.st_mode))
+            return InPlace::Failed(OutputError::kNoReader);
+        return InPlace::Failed(LastError());
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle_ = fd;
-    opened = true;
-    return 0;
+    return InPlace::Opened();
 }
 
-int OutputFile::CreateTemporary(const fs::path& folder) {
+std::error_code OutputFile::CreateTemporary(const fs::path& folder) {
     IgnoreFileSizeSignal();
 #ifdef O_TMPFILE
     // No name until it is complete: nothing is left behind, whatever ends the program. Its
@@ -204,10 +199,10 @@ int OutputFile::CreateTemporary(const fs::path& folder) {
         if (fd >= 0) {
             handle_ = fd;
             unnamed_ = true;
-            return 0;
+            return {};
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return errno;
+            return LastError();
     }
 #endif
     // A short name, so that any name the file system takes can be replaced.
@@ -215,9 +210,9 @@ int OutputFile::CreateTemporary(const fs::path& folder) {
         // 0666 less the umask: the permissions of any newly created file.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
-            return errno;
+            return LastError();
         handle_ = fd;
-        return 0;
+        return std::error_code();
     });
 }
 
@@ -227,30 +222,30 @@ namespace {
 // or the file system keeps none.
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
-int ReadAccessAcl(const fs::path& path, std::vector<char>& acl) {
+std::error_code ReadAccessAcl(const fs::path& path, std::vector<char>& acl) {
     for (;;) {
         const ssize_t size = ::getxattr(path.c_str(), kAccessAcl, nullptr, 0);
         if (size < 0) {
             acl.clear();
-            return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+            return errno == ENODATA || errno == ENOTSUP ? std::error_code() : LastError();
         }
         acl.resize(static_cast<std::size_t>(size));
         const ssize_t got = ::getxattr(path.c_str(), kAccessAcl, acl.data(), acl.size());
         if (got >= 0) {
             acl.resize(static_cast<std::size_t>(got));
-            return 0;
+            return {};
         }
         if (errno != ERANGE) // else it grew meanwhile: again
-            return errno;
+            return LastError();
     }
 }
 
 } // namespace
 
-int OutputFile::TakeAttributesOf(const fs::path& original) {
+std::error_code OutputFile::TakeAttributesOf(const fs::path& original) {
     struct stat st {};
     if (::stat(original.c_str(), &st) != 0)
-        return errno == ENOENT ? 0 : errno;
+        return errno == ENOENT ? std::error_code() : LastError();
     const int fd = static_cast<int>(handle_);
     // The owner first, since a new owner clears the set-ID bits. Only a privileged process
     // may give a file away; any other keeps it, and takes the group where it belongs to
@@ -259,17 +254,17 @@ int OutputFile::TakeAttributesOf(const fs::path& original) {
                        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
     static_cast<void>(owned);
     std::vector<char> acl;
-    if (const int error = ReadAccessAcl(original, acl); error != 0)
+    if (const std::error_code error = ReadAccessAcl(original, acl))
         return error;
     if (!acl.empty()) {
         if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0)
-            return errno;
+            return LastError();
     } else if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
         // None where it had none, whatever the folder passes on to new files.
-        return errno;
+        return LastError();
     }
     // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
-    return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
+    return ::fchmod(fd, st.st_mode & 07777) == 0 ? std::error_code() : LastError();
 }
 
 bool MayFollowLink(const fs::path& link) {
@@ -282,29 +277,31 @@ bool MayFollowLink(const fs::path& link) {
     return !shared || self.st_uid == ::geteuid() || self.st_uid == in.st_uid;
 }
 
-int OutputFile::Sync() {
-    return ::fsync(static_cast<int>(handle_)) == 0 ? 0 : errno;
+std::error_code OutputFile::Sync() {
+    return ::fsync(static_cast<int>(handle_)) == 0 ? std::error_code() : LastError();
 }
 
-int OutputFile::Commit(const fs::path& target) {
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    int error = 0;
+std::error_code OutputFile::Commit(const fs::path& target) {
     if (unnamed_) {
         // A name can only be given to a new entry: a short-lived one first, then that is
         // renamed over the target in one step.
         const std::string self = "/proc/self/fd/" + std::to_string(handle_);
-        error = MakeTemporary(folder, [&self](const fs::path& name) {
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        const std::error_code error = MakeTemporary(folder, [&self](const fs::path& name) {
             return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
-                       ? 0
-                       : errno;
+                       ? std::error_code()
+                       : LastError();
         });
-        if (error != 0) {
+        if (error) {
             Discard();
             return error;
         }
     }
-    if (::rename(temp_.c_str(), target.c_str()) != 0) {
-        error = errno;
+    // Closed before the rename, so that a failure to close leaves the old list in place.
+    std::error_code error = Close();
+    if (!error && ::rename(temp_.c_str(), target.c_str()) != 0)
+        error = LastError();
+    if (error) {
         Discard();
         return error;
     }
@@ -312,30 +309,28 @@ int OutputFile::Commit(const fs::path& target) {
     slot_ = -1;
     temp_.clear();
     unnamed_ = false;
-    error = Close();
-    SyncFolder(folder);
-    return error;
+    return {};
 }
 
-int OutputFile::Write(std::string_view bytes) {
+std::error_code OutputFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            return LastError();
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return 0;
+    return {};
 }
 
-int OutputFile::Close() {
+std::error_code OutputFile::Close() {
     if (handle_ < 0)
-        return 0;
+        return {};
     const int result = ::close(static_cast<int>(handle_));
     handle_ = -1;
-    return result == 0 ? 0 : errno;
+    return result == 0 ? std::error_code() : LastError();
 }
 
 void OutputFile::RemoveName(const fs::path& name) noexcept {
@@ -347,12 +342,24 @@ bool IsFolder(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int FolderError() {
-    return EISDIR;
+std::error_code SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::error_code error;
+    // EINVAL: a file system that cannot flush a folder.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP)
+        error = LastError();
+    ::close(fd);
+    return error;
 }
 
-int LinkLoopError() {
-    return ELOOP;
+std::error_code FolderError() {
+    return {EISDIR, std::system_category()};
+}
+
+std::error_code LinkLoopError() {
+    return {ELOOP, std::system_category()};
 }
 
 } // namespace sorvale

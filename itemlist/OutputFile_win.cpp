@@ -23,6 +23,16 @@ HANDLE AsHandle(std::intptr_t handle) {
 
 constexpr std::intptr_t kNoHandle = -1; // INVALID_HANDLE_VALUE
 
+// Windows' error code, never the C library's errno: the two number different failures.
+std::error_code WindowsError(DWORD error) {
+    return {static_cast<int>(error), std::system_category()};
+}
+
+// The error the last call failed with.
+std::error_code LastError() {
+    return WindowsError(::GetLastError());
+}
+
 // The names of the temporary files being written, where the console's interrupt handler
 // (which runs on a thread of its own) finds them.
 std::mutex slotsLock;
@@ -63,20 +73,20 @@ bool HeldOpen(const std::wstring& name) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-// Renames `from` over `to`; returns 0 or Windows' error. A brief hold by another program is
+// Renames `from` over `to`; returns no error or Windows' error. A brief hold by another program is
 // waited out, for about two seconds in growing pauses; one that lasts is a sharing
 // violation, whichever way Windows said it.
-int Rename(const std::wstring& from, const std::wstring& to) {
+std::error_code Rename(const std::wstring& from, const std::wstring& to) {
     DWORD waited = 0;
     for (DWORD pause = 10;; pause *= 2) {
         if (::MoveFileExW(from.c_str(), to.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return 0;
+            return {};
         const DWORD error = ::GetLastError();
         if (!MayBeBriefHold(error))
-            return static_cast<int>(error);
+            return WindowsError(error);
         if (waited >= 2000) {
-            return static_cast<int>(
+            return WindowsError(
                 error == ERROR_ACCESS_DENIED && HeldOpen(to) ? ERROR_SHARING_VIOLATION : error);
         }
         pause = std::min<DWORD>(pause, 2000 - waited);
@@ -115,8 +125,8 @@ fs::path OutputFile::TemporaryPath(const fs::path& folder, unsigned n) {
                                 std::to_wstring(n) + L".tmp"));
 }
 
-bool OutputFile::NameTaken(int error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+bool OutputFile::NameTaken(const std::error_code& error) {
+    return error == WindowsError(ERROR_FILE_EXISTS) || error == WindowsError(ERROR_ALREADY_EXISTS);
 }
 
 void hooks::AllowUnnamedTemporaries(bool) {}
@@ -125,13 +135,11 @@ bool hooks::RunInterruptHandler() {
     return RemoveTemporaries(CTRL_C_EVENT) != FALSE;
 }
 
-int OutputFile::OpenOwnStream(const fs::path&, bool& opened) {
-    opened = false;
-    return 0;
+InPlace OutputFile::OpenOwnStream(const fs::path&) {
+    return {};
 }
 
-int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
-    opened = false;
+InPlace OutputFile::OpenDevice(const fs::path& path) {
     const std::wstring name = SystemPath(path);
     // What the name is, learnt without asking to write: a file opened for writing, even
     // for a moment, is downloaded if it is kept online only (OneDrive) and scanned again.
@@ -142,85 +150,83 @@ int OutputFile::OpenDevice(const fs::path& path, bool& opened) {
         const DWORD type = ::GetFileType(probe);
         ::CloseHandle(probe);
         if (type == FILE_TYPE_DISK)
-            return 0; // a file or a folder: the replace will say what is wrong
+            return {}; // a file or a folder: the replace will say what is wrong
     } else if (const DWORD error = ::GetLastError();
                error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return 0;
+        return {};
     }
     // A device (the console's CON opens only for reading or writing).
     const HANDLE file =
         ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return 0;
+        return {};
     if (::GetFileType(file) == FILE_TYPE_DISK) {
         ::CloseHandle(file);
-        return 0;
+        return {};
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
-    opened = true;
-    return 0;
+    return InPlace::Opened();
 }
 
-int OutputFile::CreateTemporary(const fs::path& folder) {
+std::error_code OutputFile::CreateTemporary(const fs::path& folder) {
     return MakeTemporary(folder, [this](const fs::path& name) {
         // Others may delete it, so that an interrupt can remove it while it is open.
         const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
-            return static_cast<int>(::GetLastError());
+            return LastError();
         handle_ = reinterpret_cast<std::intptr_t>(file);
-        return 0;
+        return std::error_code();
     });
 }
 
-int OutputFile::Sync() {
-    return ::FlushFileBuffers(AsHandle(handle_)) ? 0 : static_cast<int>(::GetLastError());
+std::error_code OutputFile::Sync() {
+    return ::FlushFileBuffers(AsHandle(handle_)) ? std::error_code() : LastError();
 }
 
-int OutputFile::Commit(const fs::path& target) {
-    int error = Close();
+std::error_code OutputFile::Commit(const fs::path& target) {
+    std::error_code error = Close();
     // Windows refuses to replace a read-only file; say so the same way everywhere (not
     // every implementation of the call checks it).
     const std::wstring name = SystemPath(target);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_READONLY))
-        error = ERROR_FILE_READ_ONLY;
+    if (!error && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        error = WindowsError(ERROR_FILE_READ_ONLY);
     // The new list keeps what the old one was marked as (hidden, say), as Windows' own
     // replacing of a file does; it is changed, so it is marked for the next backup.
-    if (error == 0 && attributes != INVALID_FILE_ATTRIBUTES)
+    if (!error && attributes != INVALID_FILE_ATTRIBUTES)
         ::SetFileAttributesW(temp_.c_str(),
                              (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
-    if (error == 0)
+    if (!error)
         error = Rename(temp_, name);
-    if (error != 0) {
+    if (error) {
         Discard();
         return error;
     }
     Forget(slot_);
     slot_ = -1;
     temp_.clear();
-    return 0;
+    return {};
 }
 
-int OutputFile::Write(std::string_view bytes) {
+std::error_code OutputFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD wrote = 0;
         const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         if (!::WriteFile(AsHandle(handle_), bytes.data(), want, &wrote, nullptr))
-            return static_cast<int>(::GetLastError());
+            return LastError();
         bytes.remove_prefix(wrote);
     }
-    return 0;
+    return {};
 }
 
-int OutputFile::Close() {
+std::error_code OutputFile::Close() {
     if (handle_ == kNoHandle)
-        return 0;
+        return {};
     const BOOL closed = ::CloseHandle(AsHandle(handle_));
     handle_ = kNoHandle;
-    return closed ? 0 : static_cast<int>(::GetLastError());
+    return closed ? std::error_code() : LastError();
 }
 
 void OutputFile::RemoveName(const fs::path& name) noexcept {
@@ -232,12 +238,17 @@ bool IsFolder(const fs::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int FolderError() {
-    return kIsAFolder;
+// The rename flushed the folder's entry already: it writes through.
+std::error_code SyncFolder(const fs::path&) {
+    return {};
 }
 
-int LinkLoopError() {
-    return ERROR_CANT_RESOLVE_FILENAME;
+std::error_code FolderError() {
+    return WindowsError(kIsAFolder);
+}
+
+std::error_code LinkLoopError() {
+    return WindowsError(ERROR_CANT_RESOLVE_FILENAME);
 }
 
 } // namespace sorvale

@@ -16,10 +16,12 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace sorvale {
@@ -274,16 +276,58 @@ TEST(Interrupted, TheConsoleHandlerRemovesTheTemporaryFile) {
     ScratchFolder folder;
     WriteFile("List of items D-Grade.txt", "old\r\n");
     OutputFile file;
-    ASSERT_EQ(file.CreateTemporary(folder.path()), 0);
-    ASSERT_EQ(file.Write("new\r\n"), 0);
+    ASSERT_FALSE(file.CreateTemporary(folder.path()));
+    ASSERT_FALSE(file.Write("new\r\n"));
     ASSERT_EQ(folder.Names().size(), 2u) << "no temporary file to remove";
     EXPECT_FALSE(hooks::RunInterruptHandler()) << "the program must still end";
-    EXPECT_EQ(file.Close(), 0);
+    EXPECT_FALSE(file.Close());
     // Closed, but not discarded: only the handler can have removed it.
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
 }
 #endif
+
+// ---------------------------------------------------------------------------------------
+// A failure once the new list is in place
+
+// Flushing the folder's entry is the one step after the rename that can fail (on a failing
+// disk, say). The new list is complete by then: the message says it was written, and what
+// is still at risk, never that the file could not be made.
+TEST(AfterTheRename, AFolderThatCannotBeFlushedKeepsTheNewListAndSaysSo) {
+#ifdef _WIN32
+    static const std::error_code failing(1117, std::system_category()); // ERROR_IO_DEVICE
+#else
+    static const std::error_code failing(EIO, std::system_category());
+#endif
+    static fs::path flushed;
+    for (const bool unnamed : {true, false}) {
+        ScratchFolder folder;
+        fs::create_directory("sub");
+        WriteFile("sub/List of items D-Grade.txt", "old\r\n");
+        hooks::AllowUnnamedTemporaries(unnamed);
+        flushed.clear();
+        hooks::syncFolder = [](const fs::path& path) {
+            flushed = path;
+            return failing;
+        };
+        const std::string message = FailureOf([] {
+            WriteListFile("sub/List of items D-Grade.txt", ListOf({"a", "b"}));
+        });
+        hooks::syncFolder = nullptr;
+        hooks::AllowUnnamedTemporaries(true);
+
+        EXPECT_EQ(message, "The list \"sub/List of items D-Grade.txt\" was written, but its "
+                           "folder could not be flushed to the disk: if the system stops "
+                           "before it does so itself, the old list may come back. " +
+                               SystemReason(failing.value()));
+        EXPECT_TRUE(fs::equivalent(flushed, "sub")) << flushed;
+        EXPECT_EQ(ReadFile("sub/List of items D-Grade.txt"), "b\r\na\r\n");
+        std::vector<std::string> inSub; // no temporary file left beside it
+        for (const auto& entry : fs::directory_iterator("sub"))
+            inSub.push_back(entry.path().filename().string());
+        EXPECT_EQ(inSub, std::vector<std::string>{"List of items D-Grade.txt"});
+    }
+}
 
 } // namespace
 } // namespace sorvale
