@@ -39,18 +39,18 @@ std::error_code WriteAll(OutputFile& file, const NameList& list) {
     return error;
 }
 
-// Follows symbolic links from `start` to the path that is really written, so that a link
-// to a list keeps pointing at the new list. A chain that does not end is an error, which
-// names the list as `target`; so is a link that another user planted in a shared folder.
-fs::path ResolveLinks(const fs::path& start, const fs::path& target) {
+// Follows symbolic links from `target` to the path that is really written, so that a link
+// to a list keeps pointing at the new list. A chain that does not end is an error; so is a
+// link that another user planted in a shared folder.
+fs::path ResolveLinks(const fs::path& target) {
 #ifdef _WIN32
     // The C++ library cannot read Windows' links: Windows itself says where they lead.
     fs::path final;
-    if (const int error = FinalPath(start, final); error != 0)
+    if (const int error = FinalPath(target, final); error != 0)
         FailCreate(target, std::error_code(error, std::system_category()));
     return final;
-#endif
-    fs::path path = start;
+#else
+    fs::path path = target;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(path, ec)))
@@ -64,6 +64,7 @@ fs::path ResolveLinks(const fs::path& start, const fs::path& target) {
         path = to.is_absolute() ? to : path.parent_path() / to;
     }
     FailCreate(target, LinkLoopError());
+#endif
 }
 
 // Writes the list to a file opened in place, and closes it.
@@ -85,7 +86,7 @@ void WriteListFile(const fs::path& target, const NameList& list) {
     else if (stream.opened)
         return WriteInPlace(file, target, list);
 
-    const fs::path real = ResolveLinks(target, target);
+    const fs::path real = ResolveLinks(target);
     // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
     if (const InPlace device = file.OpenDevice(real); device.error)
         FailCreate(target, device.error);

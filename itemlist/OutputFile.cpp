@@ -62,13 +62,9 @@ void OutputFile::Discard() noexcept {
 }
 
 #ifdef _WIN32
-// A new file takes the permissions its folder passes on; a link is any user's to follow.
+// A new file takes the permissions its folder passes on.
 std::error_code OutputFile::TakeAttributesOf(const fs::path&) {
     return {};
-}
-
-bool MayFollowLink(const fs::path&) {
-    return true;
 }
 #endif
 

@@ -111,7 +111,7 @@ inline std::error_code make_error_code(OutputError error) {
 // shared folders: in a folder that everyone may write to and that is sticky (/tmp, say),
 // only a link that belongs to the process's user or to the folder's owner is followed,
 // so that another user cannot plant one there that leads the program to a file of its
-// own. Everywhere else, and on systems without such folders, any link is.
+// own. Everywhere else any link is. (POSIX systems; Windows resolves links itself.)
 bool MayFollowLink(const std::filesystem::path& link);
 
 namespace hooks {
