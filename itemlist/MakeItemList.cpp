@@ -31,7 +31,12 @@ NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grad
                       const std::filesystem::path& listFile) {
     RefuseSameFiles(path, DisplayName(path), std::span(&listFile, 1));
     InputFile file(path);
-    return MakeItemList(file, grade, listFile);
+    const std::string_view key = grade.Key;
+    NameList list = std::move(CollectFromStream(file, std::span(&key, 1)).front());
+    // A long name may have been read again after the end.
+    file.CheckUnchanged();
+    WriteListFile(listFile, list);
+    return list;
 }
 
 } // namespace sorvale
