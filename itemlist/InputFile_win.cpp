@@ -73,16 +73,6 @@ void CloseRangeHandles(const InputFile* file) {
 
 constexpr const char* kIsADevice = "It is a device, not a file.";
 
-// Whether `name` names a device (CON, NUL, COM1, \\.\pipe\..., say) rather than a file.
-bool NamesADevice(const std::wstring& name) {
-    if (name.rfind(L"\\\\.\\", 0) == 0)
-        return true;
-    std::wstring full(MAX_PATH, L'\0');
-    const DWORD length =
-        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    return length > 0 && length < full.size() && full.rfind(L"\\\\.\\", 0) == 0;
-}
-
 } // namespace
 
 InputFile::InputFile(const std::filesystem::path& path) {

@@ -143,17 +143,21 @@ InPlace OutputFile::OpenDevice(const fs::path& path) {
     const std::wstring name = SystemPath(path);
     // What the name is, learnt without asking to write: a file opened for writing, even
     // for a moment, is downloaded if it is kept online only (OneDrive) and scanned again.
-    const HANDLE probe = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        const DWORD type = ::GetFileType(probe);
-        ::CloseHandle(probe);
-        if (type == FILE_TYPE_DISK)
-            return {}; // a file or a folder: the replace will say what is wrong
-    } else if (const DWORD error = ::GetLastError();
-               error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return {};
+    // A device's name is not probed: a named pipe would see a client come and go.
+    if (!NamesADevice(name)) {
+        const HANDLE probe = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                           nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            const DWORD type = ::GetFileType(probe);
+            ::CloseHandle(probe);
+            if (type == FILE_TYPE_DISK)
+                return {}; // a file or a folder: the replace will say what is wrong
+        } else if (const DWORD error = ::GetLastError();
+                   error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return {};
+        }
     }
     // A device (the console's CON opens only for reading or writing).
     const HANDLE file =

@@ -31,6 +31,9 @@ char* AllocateBlock(std::size_t size);
 #ifdef _WIN32
 // `path` as Windows' file calls take it: as it is, or past MAX_PATH in its \\?\ form.
 std::wstring SystemPath(const std::filesystem::path& path);
+// Whether `name` (as SystemPath gives it) names a device (CON, NUL, COM1, \\.\pipe\...,
+// say) rather than a file.
+bool NamesADevice(const std::wstring& name);
 // Where `path` really is, with every link and junction on the way followed, as Windows
 // resolves them (the C++ library cannot read Windows' links): `path` itself when it does
 // not exist or is not a file on a disk. Returns 0 or Windows' error (a chain of links that

@@ -144,4 +144,13 @@ char* AllocateBlock(std::size_t size) {
     return static_cast<char*>(bytes);
 }
 
+bool NamesADevice(const std::wstring& name) {
+    if (name.rfind(L"\\\\.\\", 0) == 0)
+        return true;
+    std::wstring full(MAX_PATH, L'\0');
+    const DWORD length =
+        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return length > 0 && length < full.size() && full.rfind(L"\\\\.\\", 0) == 0;
+}
+
 } // namespace sorvale
