@@ -116,7 +116,7 @@ InputFile::Stamp InputFile::StampNow() const {
     return {static_cast<std::uint64_t>(size.QuadPart),
             static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
                                       written.dwLowDateTime),
-            0, 0};
+            0};
 }
 
 InputFile::~InputFile() {
