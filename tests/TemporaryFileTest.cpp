@@ -258,6 +258,62 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
 #endif
 }
 
+// The permissions of the temporary file the list is being written to, in this folder:
+// whichever kind it is, named or not. 0 when there is none.
+mode_t TemporaryFileMode() {
+    std::error_code ec;
+    const std::string here = fs::current_path().string();
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        if (fs::read_symlink(fd.path(), ec).string().rfind(here + "/", 0) != 0)
+            continue;
+        struct stat st {};
+        const std::string name = fs::read_symlink(fd.path(), ec).filename().string();
+        if ((name.rfind(".sorvale-", 0) == 0 || name.rfind("#", 0) == 0) &&
+            ::stat(fd.path().c_str(), &st) == 0)
+            return st.st_mode & 07777;
+    }
+    return 0;
+}
+
+// Nobody else may read the list while it is being written, whatever the list it replaces
+// allows and whatever the umask: the temporary file takes the list's permissions only when
+// it is complete, right before it takes the list's name.
+TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
+    static mode_t whileWritten;
+    const struct {
+        const char* what;
+        mode_t old; // 0: no old list
+        mode_t list;
+    } cases[] = {
+        {"a new list", 0, 0644},
+        {"a list everyone may read", 0644, 0644},
+        {"a list everyone may write", 0666, 0666},
+    };
+    const mode_t umask = ::umask(022);
+    for (const bool unnamed : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+            ScratchFolder folder;
+            if (c.old != 0) {
+                WriteFile("List of items D-Grade.txt", "old\r\n");
+                ::chmod("List of items D-Grade.txt", c.old);
+            }
+            hooks::AllowUnnamedTemporaries(unnamed);
+            whileWritten = 0;
+            hooks::whileTemporary = [] { whileWritten = TemporaryFileMode(); };
+            WriteListFile("List of items D-Grade.txt", ListOf({"private"}));
+            hooks::whileTemporary = nullptr;
+            hooks::AllowUnnamedTemporaries(true);
+            EXPECT_EQ(whileWritten, 0600u);
+            struct stat st {};
+            ::stat("List of items D-Grade.txt", &st);
+            EXPECT_EQ(st.st_mode & 07777, c.list);
+            EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "private\r\n");
+        }
+    }
+    ::umask(umask);
+}
+
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     for (const bool unnamed : {true, false}) {
         ScratchFolder folder;
