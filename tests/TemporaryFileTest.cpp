@@ -143,6 +143,19 @@ std::string ManyLines(int lines) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
+// address space and is kept for later threads; whether it can be had under a limit, and so
+// what room is left for lists, depends on what ran before. One pool for all threads leaves
+// the limit to the lists alone. And large blocks always come from the system and go back
+// to it when freed: by default, once one is freed, blocks up to its size come from the
+// pool instead, whose holes can leave no room for the next large one.
+void OneMemoryPool() {
+#ifdef __GLIBC__
+    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 std::size_t VirtualMemorySize() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -227,19 +240,10 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     ScanOptions eight;
     eight.threads = 8;
     eight.minRangeSize = 64 * 1024;
-    // The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
-    // address space and is kept for later threads; whether it can be had under a limit,
-    // and so what room is left for lists, depends on what ran before. One pool for all
-    // threads leaves the limit to the lists alone.
-    const auto onePool = [] {
-#ifdef __GLIBC__
-        ::mallopt(M_ARENA_MAX, 1);
-#endif
-    };
     // Room for one range's lists (six large blocks) and what the threads of a failed try
     // leave behind (stacks kept for reuse), not for eight ranges' lists and their threads.
     const auto end = test::InChild([&](std::string& output) {
-        onePool();
+        OneMemoryPool();
         test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024);
         try {
             const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, eight);
@@ -255,6 +259,58 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     });
     const int status = end.status;
     EXPECT_EQ(status, 0) << "1: a failure (" << end.output << "); 2: other lists";
+#endif
+}
+
+// A scan on eight threads runs wherever one on a single thread does, with a little more
+// room: where memory runs out for eight ranges, the threads of that try leave little
+// behind (their stacks are kept by the C library for reuse) for the tries with fewer.
+TEST(Limits, EightThreadsRunWhereverOneDoes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+    ScratchFolder folder;
+    std::string data;
+    for (int i = 0; i < 8 * 48000; ++i)
+        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % 6].Key + "\n";
+    WriteFile("itemdata.txt", data);
+    std::vector<std::string_view> keys;
+    for (const auto& grade : GradeTable)
+        keys.push_back(grade.Key);
+    std::vector<std::string> expected;
+    for (const auto& list : CollectItemLists(fs::path("itemdata.txt"), keys))
+        expected.push_back(list.Text());
+
+    // Whether the lists come out right on `threads` threads with `room` bytes of address
+    // space to spare.
+    const auto runsWithin = [&](std::size_t room, unsigned threads) {
+        return test::InChild([&](std::string&) {
+                   OneMemoryPool();
+                   test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + room);
+                   ScanOptions options;
+                   options.threads = threads;
+                   options.minRangeSize = 64 * 1024;
+                   try {
+                       const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, options);
+                       for (std::size_t k = 0; k < keys.size(); ++k) {
+                           if (lists[k].Text() != expected[k])
+                               return 2;
+                       }
+                       return 0;
+                   } catch (...) {
+                       return 1;
+                   }
+               }).status == 0;
+    };
+    constexpr std::size_t kMiB = 1024 * 1024;
+    std::size_t low = 0;
+    std::size_t high = 512 * kMiB;
+    ASSERT_TRUE(runsWithin(high, 1));
+    while (high - low > kMiB) { // the least room one thread needs, to a MiB
+        const std::size_t middle = (low + high) / 2;
+        (runsWithin(middle, 1) ? high : low) = middle;
+    }
+    EXPECT_TRUE(runsWithin(high + 8 * kMiB, 8)) << "one thread runs in " << high / kMiB << " MiB";
 #endif
 }
 
