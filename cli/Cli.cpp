@@ -107,13 +107,8 @@ private:
         std::vector<fs::path> targets;
         for (std::size_t i = 0; i < options_.grades.size(); ++i)
             targets.push_back(TargetOf(i));
-#ifdef _WIN32
-        // Standard input has no name to compare there.
+        // Empty for standard input: a list that is the file it reads is refused too.
         const fs::path input = FromStandardInput() ? fs::path() : ArgPath(options_.input);
-#else
-        const fs::path input =
-            FromStandardInput() ? fs::path("/dev/stdin") : ArgPath(options_.input);
-#endif
         try {
             RefuseSameFiles(input, InputName(), targets);
             return true;

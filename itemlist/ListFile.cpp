@@ -103,7 +103,7 @@ void RefuseSameFiles(const fs::path& input, const std::string& inputShown,
         return fs::is_regular_file(a, ec) && fs::equivalent(a, b, ec) && !ec;
     };
     for (std::size_t i = 0; i < lists.size(); ++i) {
-        if (!input.empty() && same(input, lists[i]))
+        if (input.empty() ? ReadsFromStandardInput(lists[i]) : same(input, lists[i]))
             FailCreate(lists[i], "It is the item data file \"" + inputShown + "\" itself");
         for (std::size_t j = 0; j < i; ++j) {
             if (same(lists[j], lists[i]))

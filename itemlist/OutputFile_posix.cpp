@@ -502,6 +502,13 @@ std::error_code OutputFile::Write(std::string_view bytes) {
     return {};
 }
 
+bool ReadsFromStandardInput(const fs::path& list) {
+    struct stat in {};
+    struct stat out {};
+    return ::fstat(0, &in) == 0 && S_ISREG(in.st_mode) && ::stat(list.c_str(), &out) == 0 &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 std::error_code OutputFile::SyncFolder() {
     const UniqueFd fd(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd)

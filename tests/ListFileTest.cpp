@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
@@ -577,6 +579,48 @@ TEST_F(SharedFolder, LinksTheSystemWouldFollowAreFollowed) {
 // ---------------------------------------------------------------------------------------
 // Lists that would replace the item data, or each other
 
+// Standard input read from a file for a while, as a shell's `<` gives it.
+class RedirectedInput {
+public:
+    static void From(const char* name) {
+#ifdef _WIN32
+        saved_ = ::GetStdHandle(STD_INPUT_HANDLE);
+        file_ = ::CreateFileW(fs::path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        ::SetStdHandle(STD_INPUT_HANDLE, file_);
+#else
+        saved_ = ::dup(0);
+        const int fd = ::open(name, O_RDONLY);
+        ::dup2(fd, 0);
+        ::close(fd);
+#endif
+    }
+    // Back as it was, if it was changed.
+    static void Restore() {
+#ifdef _WIN32
+        if (file_ == INVALID_HANDLE_VALUE)
+            return;
+        ::SetStdHandle(STD_INPUT_HANDLE, saved_);
+        ::CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+#else
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, 0);
+        ::close(saved_);
+        saved_ = -1;
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    static inline HANDLE saved_ = INVALID_HANDLE_VALUE;
+    static inline HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    static inline int saved_ = -1;
+#endif
+};
+
 TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
     const std::string items = ReadFile(SORVALE_EXAMPLE_ITEMDATA);
     const struct {
@@ -619,19 +663,12 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
          },
          "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
          "\"List of items D-Grade.txt\""},
+#endif
         {"standard input, from the output",
          {"-o", "items.txt", "-"},
-         [] {
-             const int fd = ::open("items.txt", O_RDONLY);
-             ::dup2(fd, 0);
-             ::close(fd);
-         },
+         [] { RedirectedInput::From("items.txt"); },
          "Cannot create file \"items.txt\". It is the item data file \"standard input\" itself"},
-#endif
     };
-#ifndef _WIN32
-    const int savedInput = ::dup(0);
-#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
@@ -642,18 +679,13 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
         for (const auto& name : names)
             contents.push_back(ReadFile(name));
         const test::CliResult r = test::RunCommand(c.args);
-#ifndef _WIN32
-        ::dup2(savedInput, 0);
-#endif
+        RedirectedInput::Restore();
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
         EXPECT_EQ(folder.Names(), names);
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(ReadFile(names[i]), contents[i]) << names[i];
     }
-#ifndef _WIN32
-    ::close(savedInput);
-#endif
 }
 
 // MakeItemList refuses the same way.

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <cerrno>
@@ -382,13 +384,15 @@ TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     }
 }
 #else
-// Ctrl-C, Ctrl-Break or closing the console runs the handler on a thread of its own: it
-// removes the temporary file, and lets the program end as it would have.
+// Ctrl-C, Ctrl-Break, closing the console, a log-off or a shutdown runs the handler on a
+// thread of its own: it removes the temporary file, and lets the program end as it would
+// have.
 TEST(Interrupted, TheConsoleHandlerRemovesTheTemporaryFile) {
     ScratchFolder folder;
     WriteFile("List of items D-Grade.txt", "old\r\n");
     OutputFile file;
-    ASSERT_FALSE(file.CreateTemporary(folder.path()));
+    ASSERT_FALSE(file.Locate(folder.path() / "List of items D-Grade.txt"));
+    ASSERT_FALSE(file.CreateTemporary());
     ASSERT_FALSE(file.Write("new\r\n"));
     ASSERT_EQ(folder.Names().size(), 2u) << "no temporary file to remove";
     EXPECT_FALSE(hooks::RunInterruptHandler()) << "the program must still end";
@@ -396,6 +400,72 @@ TEST(Interrupted, TheConsoleHandlerRemovesTheTemporaryFile) {
     // Closed, but not discarded: only the handler can have removed it.
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+}
+
+// A process that ends while it writes (killed, or the session ended) leaves nothing behind:
+// the temporary file is marked to be deleted with its last handle until it is the list.
+// It is hidden meanwhile (and marked temporary, which Wine does not keep), so that it is
+// neither shown nor synced.
+TEST(Interrupted, ATemporaryFileClosedBeforeItIsTheListIsGone) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    OutputFile file;
+    ASSERT_FALSE(file.Locate(folder.path() / "List of items D-Grade.txt"));
+    ASSERT_FALSE(file.CreateTemporary());
+    ASSERT_FALSE(file.Write("new\r\n"));
+    std::wstring temporary;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().filename() != "List of items D-Grade.txt")
+            temporary = entry.path().native();
+    }
+    ASSERT_FALSE(temporary.empty()) << "no temporary file";
+    EXPECT_TRUE(::GetFileAttributesW(temporary.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(file.Close()); // as the system closes it for a process that ends
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+}
+
+// A list that replaces another is not hidden, temporary or marked for deletion any more,
+// and takes what the old one was marked as.
+TEST(Replaced, TheListIsAPlainFileThatKeepsTheOldOnesMarks) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    ::SetFileAttributesW(L"List of items D-Grade.txt", FILE_ATTRIBUTE_HIDDEN);
+    WriteFile("List of items C-Grade.txt", "old\r\n");
+    WriteListFile("List of items D-Grade.txt", ListOf({"d"}));
+    WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+    WriteListFile("List of items B-Grade.txt", ListOf({"b"}));
+    const struct {
+        const wchar_t* name;
+        DWORD attributes;
+    } lists[] = {
+        {L"List of items D-Grade.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+        {L"List of items C-Grade.txt", FILE_ATTRIBUTE_ARCHIVE},
+        {L"List of items B-Grade.txt", FILE_ATTRIBUTE_ARCHIVE},
+    };
+    for (const auto& list : lists) {
+        EXPECT_EQ(::GetFileAttributesW(list.name), list.attributes) << Utf8FromWide(list.name);
+    }
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "d\r\n");
+    EXPECT_EQ(folder.Names().size(), 3u);
+}
+
+// What a replaced list keeps is taken from the file it replaces, looked at once: if another
+// file takes its name meanwhile, that one is left as it is.
+TEST(Replaced, AFileSwappedInAfterTheLookIsLeftAsItIs) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    hooks::afterLocating = [] {
+        WriteFile("swapped.txt", "swapped\r\n");
+        ::MoveFileExW(L"swapped.txt", L"List of items D-Grade.txt", MOVEFILE_REPLACE_EXISTING);
+    };
+    const std::string failure =
+        FailureOf([] { WriteListFile("List of items D-Grade.txt", ListOf({"x"})); });
+    hooks::afterLocating = nullptr;
+    EXPECT_EQ(failure, "Cannot create file \"List of items D-Grade.txt\". Another file took its "
+                       "name while the list was made; it is left as it is");
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "swapped\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
 }
 #endif
 

@@ -119,10 +119,16 @@ private:
     std::string temp_;     // the temporary file's name in the folder, if it has one
     int slot_ = -1;        // where the interrupt handler finds that name
     bool unnamed_ = false; // a temporary file without a name
-#ifndef _WIN32
+#ifdef _WIN32
+    std::filesystem::path real_; // the located file, links followed
+#else
     UniqueFd folder_; // the located folder, open
 #endif
 };
+
+// Whether `list` names the very file that standard input reads from (a file on a disk; a
+// pipe or a console is no file to be replaced).
+bool ReadsFromStandardInput(const std::filesystem::path& list);
 
 // The program's own errors, beside the system's.
 enum class OutputError {
