@@ -450,6 +450,33 @@ TEST(Replaced, TheListIsAPlainFileThatKeepsTheOldOnesMarks) {
     EXPECT_EQ(folder.Names().size(), 3u);
 }
 
+// The new content takes the old list's place: the file keeps its creation time, as it keeps
+// its ACL and owner. Wine's replace is a plain rename that keeps none of them: there, this
+// is on the release checklist for Windows.
+TEST(Replaced, TheOldListsCreationTimeStays) {
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        GTEST_SKIP() << "Wine's ReplaceFileW keeps nothing of the file it replaces";
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    const auto created = [] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ::GetFileAttributesExW(L"List of items D-Grade.txt", GetFileExInfoStandard, &data);
+        return (std::uint64_t{data.ftCreationTime.dwHighDateTime} << 32) |
+               data.ftCreationTime.dwLowDateTime;
+    };
+    const std::uint64_t before = created() - 864000000000ull; // ten days earlier
+    {
+        const HANDLE file = ::CreateFileW(L"List of items D-Grade.txt", FILE_WRITE_ATTRIBUTES, 0,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        const FILETIME time{static_cast<DWORD>(before), static_cast<DWORD>(before >> 32)};
+        ASSERT_TRUE(::SetFileTime(file, &time, nullptr, nullptr));
+        ::CloseHandle(file);
+    }
+    WriteListFile("List of items D-Grade.txt", ListOf({"d"}));
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "d\r\n");
+    EXPECT_EQ(created(), before);
+}
+
 // What a replaced list keeps is taken from the file it replaces, looked at once: if another
 // file takes its name meanwhile, that one is left as it is.
 TEST(Replaced, AFileSwappedInAfterTheLookIsLeftAsItIs) {
