@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <string>
 
 namespace sorvale {
 
@@ -71,9 +70,9 @@ void AfterNextInputRead(std::function<void()> act);
 class StandardInput final : public ByteSource {
 public:
     std::size_t Read(char* dst, std::size_t capacity) override;
+    // The name by which the system opens standard input as a file ("/dev/stdin"), so that
+    // a list is not written over it; empty where there is none.
+    static std::filesystem::path FileName();
 };
-
-// The first `size` bytes of a file (fewer if it is shorter).
-std::string ReadHead(const std::filesystem::path& path, std::size_t size);
 
 } // namespace sorvale

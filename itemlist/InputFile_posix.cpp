@@ -90,4 +90,8 @@ std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
     return Retrying([&] { return ::read(STDIN_FILENO, dst, capacity); });
 }
 
+std::filesystem::path StandardInput::FileName() {
+    return "/dev/stdin";
+}
+
 } // namespace sorvale

@@ -152,4 +152,8 @@ std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
     return ReadSome(::GetStdHandle(STD_INPUT_HANDLE), dst, capacity);
 }
 
+std::filesystem::path StandardInput::FileName() {
+    return {}; // standard input has no name to compare there
+}
+
 } // namespace sorvale

@@ -25,7 +25,7 @@ protected:
     // The list of table grade `index` as the desktop program would write it.
     static std::string Expected(std::size_t index) {
         const std::string_view key = GradeTable[index].Key;
-        return CollectItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).front().Text();
+        return ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).lists.front().Text();
     }
 };
 

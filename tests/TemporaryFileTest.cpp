@@ -219,7 +219,7 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
     std::vector<std::string> expected;
-    for (const auto& list : CollectItemLists(fs::path("itemdata.txt"), keys))
+    for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
         expected.push_back(list.Text());
     data.clear();
     data.shrink_to_fit();
@@ -242,7 +242,7 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
         onePool();
         test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024);
         try {
-            const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, eight);
+            const auto lists = ReadItemLists(fs::path("itemdata.txt"), keys, {}, eight).lists;
             for (std::size_t k = 0; k < keys.size(); ++k) {
                 if (lists[k].Text() != expected[k])
                     return 2;
