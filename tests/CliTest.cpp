@@ -60,7 +60,7 @@ TEST_F(Cli, DoubleDashEndsTheOptionsAfterAGradeToo) {
     }
 }
 
-// -g all writes the five lists (never No-Grade), each with the bytes of the list of that
+// -g all writes the list of every grade but No-Grade, each with the bytes of the list of that
 // grade alone; every list is tried whatever became of the others, and each is reported in
 // order.
 TEST_F(Cli, AllTriesEveryListAndReportsEachInOrder) {

@@ -17,12 +17,15 @@ using test::ScratchFolder;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
+// For Buttons: no button checked.
+constexpr std::size_t kNoneChecked = GradeTable.size();
+
 // The buttons as the main window shows them at start, with `checked` checked instead of
-// D-Grade (none when it is 6), and `caption` on it when given.
-std::vector<GradeButton> Buttons(std::size_t checked = 1, std::string caption = {}) {
+// D-Grade (none when it is kNoneChecked), and `caption` on it when given.
+std::vector<GradeButton> Buttons(std::size_t checked = kDefaultGrade, std::string caption = {}) {
     std::vector<GradeButton> buttons;
     for (std::size_t i = 0; i < GradeTable.size(); ++i)
-        buttons.push_back({GradeTable[i].Caption, i == checked, i != 0});
+        buttons.push_back({GradeTable[i].Caption, i == checked, i != kNoGrade});
     if (checked < buttons.size() && !caption.empty())
         buttons[checked].Caption = caption;
     return buttons;
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "data/List of items D-Grade.txt", 2, ""},
         MakeListCase{"no_file_chosen", nothing, "", Buttons(), MadeList::Outcome::NoFileChosen, "",
                      0, ""},
-        MakeListCase{"no_grade_checked", nothing, "data/items.txt", Buttons(6),
+        MakeListCase{"no_grade_checked", nothing, "data/items.txt", Buttons(kNoneChecked),
                      MadeList::Outcome::NoGrade, "", 0, ""},
         MakeListCase{"missing_file",
                      nothing,
@@ -164,7 +167,7 @@ TEST(SelectedGrade, IsTheFirstCheckedWithItsCaptionAsShown) {
     ASSERT_TRUE(grade.has_value());
     EXPECT_EQ(grade->Caption, "Gold");
     EXPECT_EQ(grade->Key, GradeTable[4].Key);
-    EXPECT_FALSE(SelectedGrade(Buttons(6)).has_value());
+    EXPECT_FALSE(SelectedGrade(Buttons(kNoneChecked)).has_value());
 }
 
 // The program's command line: a file to preselect, or only a text to show.

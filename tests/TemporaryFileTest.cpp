@@ -213,7 +213,8 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     // enough for each range's every list to take a large block.
     std::string data;
     for (int i = 0; i < 8 * 48000; ++i)
-        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % 6].Key + "\n";
+        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % GradeTable.size()].Key +
+                "\n";
     WriteFile("itemdata.txt", data);
     std::vector<std::string_view> keys;
     for (const auto& grade : GradeTable)

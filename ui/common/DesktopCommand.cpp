@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 std::optional<GradeOption> SelectedGrade(std::span<const GradeButton> buttons) {
     for (std::size_t i = 0; i < buttons.size() && i < GradeTable.size(); ++i) {
         if (buttons[i].Checked)
-            return GradeOption{buttons[i].Caption, GradeTable[i].Key};
+            return GradeOption{buttons[i].Caption, GradeTable[i].Key, GradeTable[i].Word};
     }
     return std::nullopt;
 }

@@ -46,6 +46,13 @@ constexpr ControlDefinition kControls[] = {
      BS_RADIOBUTTON | WS_TABSTOP},
 };
 
+// A button for each row of the grade table, and no more.
+static_assert(std::count_if(std::begin(kControls), std::end(kControls),
+                            [](const ControlDefinition& c) {
+                                return c.Id >= MainWindow::IdGradeButtons &&
+                                       c.Id <= MainWindow::IdLastGradeButton;
+                            }) == std::ssize(sorvale::GradeTable));
+
 constexpr FormDefinition kForm{
     L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 193, kControls};
 
@@ -72,9 +79,9 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     makeListButton = Item(IdMakeListButton);
     aboutButton = Item(IdAboutButton);
     gradeGroup = Item(IdGradeGroup);
-    for (int i = 0; i < 6; ++i)
-        gradeButtons[i] = Item(IdGradeButtons + i);
-    ::SendMessageW(gradeButtons[1], BM_SETCHECK, BST_CHECKED, 0);
+    for (std::size_t i = 0; i < gradeButtons.size(); ++i)
+        gradeButtons[i] = Item(IdGradeButtons + static_cast<int>(i));
+    ::SendMessageW(gradeButtons[sorvale::kDefaultGrade], BM_SETCHECK, BST_CHECKED, 0);
     for (HWND grade : gradeButtons)
         ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
 

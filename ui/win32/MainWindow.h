@@ -7,6 +7,7 @@
 
 #include <shellapi.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -25,8 +26,8 @@ public:
         IdMakeListButton,
         IdAboutButton,
         IdGradeGroup,
-        IdGradeButtons, // six, in the grade table's order: "No-Grade" first
-        IdLastGradeButton = IdGradeButtons + 5,
+        IdGradeButtons, // one a row of the grade table, in its order: "No-Grade" first
+        IdLastGradeButton = IdGradeButtons + static_cast<int>(sorvale::GradeTable.size()) - 1,
     };
 
     // What screen readers and the tooltip call "...".
@@ -44,8 +45,8 @@ public:
     const std::filesystem::path& ChosenFile() const { return chosen_; }
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
-    HWND gradeButtons[6]; // in the grade table's order
-    HWND toolTip;         // the tooltip of "..."
+    std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
+    HWND toolTip;                                              // the tooltip of "..."
     TOpenDialog openDialog;
 
     void chooseFile();
