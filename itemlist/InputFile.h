@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace sorvale {
 
@@ -53,7 +54,10 @@ private:
     std::size_t ReadNext(char* dst, std::size_t capacity);
     std::size_t ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity);
 
-    std::intptr_t handle_ = -1;
+    // The system's handle to the file, which closes it when the file goes: its
+    // definition is the system's, in InputFile_posix.cpp or InputFile_win.cpp.
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
     std::uint64_t expected_ = 0; // size when opened
     std::uint64_t got_ = 0;      // bytes Read has given
     Stamp opened_;               // when opened

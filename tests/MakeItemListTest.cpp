@@ -14,6 +14,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 #else
+#include "SystemInternals.h"
+
 #include <windows.h>
 #endif
 

@@ -88,8 +88,7 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     // "..." keeps its text; screen readers and the tooltip say what it does. The name is
     // an annotation on the button's window, kept by the system's accessibility service.
     if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IAccPropServices,
-                                     reinterpret_cast<void**>(&accessibility_))))
+                                     IID_IAccPropServices, accessibility_.put())))
         accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                        PROPID_ACC_NAME, ChooseButtonName);
     toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -106,11 +105,10 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
 }
 
 MainWindow::~MainWindow() {
-    if (accessibility_ != nullptr) {
+    if (accessibility_) {
         MSAAPROPID name = PROPID_ACC_NAME;
         accessibility_->ClearHwndProps(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                        &name, 1);
-        accessibility_->Release();
     }
 }
 

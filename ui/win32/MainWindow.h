@@ -4,6 +4,7 @@
 #include "DesktopCommand.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Owners.h"
 
 #include <shellapi.h>
 
@@ -73,7 +74,7 @@ private:
     AboutWindow* about_;
     std::filesystem::path chosen_;
     bool running_ = false; // a list is being made
-    IAccPropServices* accessibility_ = nullptr;
+    ComPtr<IAccPropServices> accessibility_;
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.
