@@ -7,7 +7,6 @@
 #ifdef _WIN32
 #include "Console.h"
 #endif
-#include "WideText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,23 +54,6 @@ int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
     return 1;
 }
 
-// Item data from standard input: its first bytes are kept, for the warning about wide
-// text, since they cannot be read again.
-class KeepingHead final : public ByteSource {
-public:
-    explicit KeepingHead(ByteSource& source) : source_(source) {}
-    std::size_t Read(char* dst, std::size_t capacity) override {
-        const std::size_t n = source_.Read(dst, capacity);
-        head_.append(dst, std::min(n, kWideTextHead - std::min(kWideTextHead, head_.size())));
-        return n;
-    }
-    const std::string& Head() const { return head_; }
-
-private:
-    ByteSource& source_;
-    std::string head_;
-};
-
 // One run, from the options on.
 class CliRun {
 public:
@@ -79,7 +61,7 @@ public:
         : options_(options), out_(out), err_(err) {}
 
     int Status() {
-        if (!CheckNames() || !Collect())
+        if (!Collect())
             return 1;
         Write();
         const bool failed = Report();
@@ -90,9 +72,6 @@ public:
 private:
     bool FromStandardInput() const { return options_.input == "-"; }
     bool ToStandardOutput() const { return options_.output == "-"; }
-    std::string InputName() const {
-        return FromStandardInput() ? "standard input" : options_.input;
-    }
     fs::path TargetOf(std::size_t i) const {
         const std::string name = ListFileName(GradeTable[options_.grades[i]]);
         return !options_.output.empty()     ? ArgPath(options_.output)
@@ -100,44 +79,25 @@ private:
                                             : ArgPath(options_.directory) / ArgPath(name);
     }
 
-    // Refuses, before anything is read, lists that would replace the input or each other.
-    bool CheckNames() {
-        if (ToStandardOutput())
-            return true;
-        std::vector<fs::path> targets;
-        for (std::size_t i = 0; i < options_.grades.size(); ++i)
-            targets.push_back(TargetOf(i));
-        // Empty for standard input: a list that is the file it reads is refused too.
-        const fs::path input = FromStandardInput() ? fs::path() : ArgPath(options_.input);
-        try {
-            RefuseSameFiles(input, InputName(), targets);
-            return true;
-        } catch (const ItemListError& e) {
-            err_ << "sorvale-cli: " << e.what() << '\n';
-        }
-        return false;
-    }
-
-    // Reads the input into the lists. Any failure names the file, as the GNU tools do, and
-    // ends the run. "-" is standard input, read once, by one thread.
+    // Reads the input into the lists, having refused lists that would replace it or each
+    // other. Any failure ends the run; one of reading names the input, as the GNU tools do.
+    // "-" is standard input, read once, by one thread.
     bool Collect() {
         try {
             std::vector<std::string_view> keys;
-            for (const auto index : options_.grades)
-                keys.push_back(GradeTable[index].Key);
+            std::vector<fs::path> targets;
+            for (std::size_t i = 0; i < options_.grades.size(); ++i) {
+                keys.push_back(GradeTable[options_.grades[i]].Key);
+                if (!ToStandardOutput())
+                    targets.push_back(TargetOf(i));
+            }
             ScanOptions scan;
             scan.threads = options_.threads;
-            if (FromStandardInput()) {
-                StandardInput standardInput;
-                KeepingHead source(standardInput);
-                lists_ = CollectFromStream(source, keys, scan);
-                head_ = source.Head();
-            } else {
-                lists_ = CollectItemLists(ArgPath(options_.input), keys, scan);
-            }
+            StandardInput standardInput;
+            read_ = FromStandardInput()
+                        ? ReadItemLists(standardInput, keys, targets, scan)
+                        : ReadItemLists(ArgPath(options_.input), keys, targets, scan);
             return true;
-        } catch (const ItemListError& e) {
-            err_ << "sorvale-cli: " << InputName() << ": " << e.what() << '\n';
         } catch (...) {
             err_ << "sorvale-cli: " << CurrentErrorMessage() << '\n';
         }
@@ -148,17 +108,18 @@ private:
     // each on a thread of its own where there are cores for it, so that their flushes to
     // the disk overlap. Failures are kept for the report.
     void Write() {
-        failures_.resize(lists_.size());
-        RunEach(lists_.size(), options_.threads > 1 && !ToStandardOutput(), [&](std::size_t i) {
-            try {
-                if (ToStandardOutput())
-                    WriteToStandardOutput(lists_[i]);
-                else
-                    WriteListFile(TargetOf(i), lists_[i]);
-            } catch (...) {
-                failures_[i] = std::current_exception();
-            }
-        });
+        failures_.resize(read_.lists.size());
+        RunEach(read_.lists.size(), options_.threads > 1 && !ToStandardOutput(),
+                [&](std::size_t i) {
+                    try {
+                        if (ToStandardOutput())
+                            WriteToStandardOutput(read_.lists[i]);
+                        else
+                            WriteListFile(TargetOf(i), read_.lists[i]);
+                    } catch (...) {
+                        failures_[i] = std::current_exception();
+                    }
+                });
     }
 
     void WriteToStandardOutput(const NameList& list) {
@@ -175,14 +136,14 @@ private:
     // the others. Returns whether any failed.
     bool Report() {
         bool failed = false;
-        for (std::size_t i = 0; i < lists_.size(); ++i) {
+        for (std::size_t i = 0; i < read_.lists.size(); ++i) {
             try {
                 if (failures_[i])
                     std::rethrow_exception(failures_[i]);
                 if (!options_.quiet)
                     err_ << (ToStandardOutput() ? "standard output" : DisplayName(TargetOf(i)))
-                         << ": " << lists_[i].Count()
-                         << (lists_[i].Count() == 1 ? " item\n" : " items\n");
+                         << ": " << read_.lists[i].Count()
+                         << (read_.lists[i].Count() == 1 ? " item\n" : " items\n");
             } catch (...) {
                 err_ << "sorvale-cli: " << CurrentErrorMessage() << '\n';
                 failed = true;
@@ -193,26 +154,18 @@ private:
 
     // When every list is empty and the input looks like wide text, says why.
     void WarnOfWideText() {
-        if (!std::all_of(lists_.begin(), lists_.end(),
-                         [](const NameList& list) { return list.Empty(); }))
-            return;
-        try {
-            if (!FromStandardInput())
-                head_ = ReadHead(ArgPath(options_.input), kWideTextHead);
-        } catch (const ItemListError&) {
-            // Read a moment ago; if it is gone now, there is nothing to warn about.
-        }
-        if (const std::string kind = WideTextKind(head_); !kind.empty())
-            err_ << "sorvale-cli: warning: " << InputName() << " looks like " << kind
+        if (!read_.wideText.empty())
+            err_ << "sorvale-cli: warning: "
+                 << (FromStandardInput() ? "standard input" : options_.input) << " looks like "
+                 << read_.wideText
                  << " text, in which no item can be found; save it as 8-bit (ANSI) text\n";
     }
 
     const CliOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
-    std::vector<NameList> lists_;              // per grade of the options
+    ScanResult read_;                          // lists per grade of the options
     std::vector<std::exception_ptr> failures_; // per grade: how writing its list failed
-    std::string head_;                         // the input's first bytes, for the warning
 };
 
 } // namespace

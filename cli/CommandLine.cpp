@@ -13,8 +13,6 @@ namespace sorvale {
 
 namespace {
 
-constexpr std::size_t kNoGrade = 0;
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -25,12 +23,9 @@ std::string Lower(std::string text) {
 std::vector<std::size_t> GradesNamed(const std::string& value) {
     const std::string word = Lower(value);
     if (word == "all")
-        return {1, 2, 3, 4, 5};
-    if (word == "none")
-        return {kNoGrade};
+        return LetteredGrades();
     for (std::size_t i = 0; i < GradeTable.size(); ++i) {
-        const std::string& caption = GradeTable[i].Caption;
-        if (word == Lower(caption) || (i != kNoGrade && word == Lower(caption.substr(0, 1))))
+        if (word == Lower(GradeTable[i].Caption) || word == Lower(GradeTable[i].Word))
             return {i};
     }
     return {};
@@ -50,6 +45,14 @@ unsigned ThreadCount(const std::string& word) {
             return 0;
     }
     return count;
+}
+
+// The words --grade takes, for the texts that list them: "D, C, B, A, S, none or all".
+std::string GradeWords() {
+    std::string words;
+    for (const std::size_t i : LetteredGrades())
+        words += GradeTable[i].Word + ", ";
+    return words + GradeTable[kNoGrade].Word + " or all";
 }
 
 CommandLine Show(std::string text) {
@@ -144,8 +147,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::vector<std::string> gradeWords;
     // One value each time: "--" after it still ends the options.
     app.add_option("-g,--grade", gradeWords,
-                   "D, C, B, A, S, none or all (any letter case; D-Grade and the like too). "
-                   "Repeatable; default D")
+                   GradeWords() + " (any letter case; " + GradeTable[kDefaultGrade].Caption +
+                       " and the like too). Repeatable; default " + GradeTable[kDefaultGrade].Word)
         ->type_name("GRADE")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -199,11 +202,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             return UsageError(std::string(name) + " needs a name");
     }
     if (gradeWords.empty())
-        gradeWords.push_back("D");
+        gradeWords.push_back(GradeTable[kDefaultGrade].Word);
     for (const auto& word : gradeWords) {
         const auto named = GradesNamed(word);
         if (named.empty())
-            return UsageError("unknown grade \"" + word + "\" (use D, C, B, A, S, none or all)");
+            return UsageError("unknown grade \"" + word + "\" (use " + GradeWords() + ")");
         for (const auto index : named) {
             if (std::find(options.grades.begin(), options.grades.end(), index) ==
                 options.grades.end())

@@ -2,14 +2,14 @@
 
 namespace sorvale {
 
-const std::array<GradeOption, 6> GradeTable{{
-    {"No-Grade", "crystal_type=none"},
-    {"D-Grade", "crystal_type=d"},
-    {"C-Grade", "crystal_type=c"},
-    {"B-Grade", "crystal_type=b"},
-    {"A-Grade", "crystal_type=a"},
-    {"S-Grade", "crystal_type=s"},
-}};
+std::vector<std::size_t> LetteredGrades() {
+    std::vector<std::size_t> grades;
+    for (std::size_t i = 0; i < GradeTable.size(); ++i) {
+        if (i != kNoGrade)
+            grades.push_back(i);
+    }
+    return grades;
+}
 
 std::string ListFileName(const GradeOption& grade) {
     return "List of items " + grade.Caption + ".txt";

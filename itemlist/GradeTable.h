@@ -2,19 +2,42 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace sorvale {
 
-// One grade choice: the caption the user sees (it also names the list file) and the
-// literal searched for in each line of the item data file.
+// One grade choice: the caption the user sees (it also names the list file), the literal
+// searched for in each line of the item data file, and the short word sorvale-cli takes
+// for it (in any letter case, beside the caption).
 struct GradeOption {
     std::string Caption;
     std::string Key;
+    std::string Word;
 };
 
-// The grades in their fixed order. The first ("No-Grade") is never offered to the user.
-extern const std::array<GradeOption, 6> GradeTable;
+// The grades in their fixed order: everything that counts or names the grades (the
+// buttons, "all", the words in help texts and manual pages) follows from these rows.
+// A grade added here also needs a button in each designed main window.
+inline const auto GradeTable = std::to_array<GradeOption>({
+    {"No-Grade", "crystal_type=none", "none"},
+    {"D-Grade", "crystal_type=d", "D"},
+    {"C-Grade", "crystal_type=c", "C"},
+    {"B-Grade", "crystal_type=b", "B"},
+    {"A-Grade", "crystal_type=a", "A"},
+    {"S-Grade", "crystal_type=s", "S"},
+});
+
+// The row of items without a grade. The desktop program shows it but does not offer it;
+// sorvale-cli makes its list when asked for it by name, but not for "all".
+inline constexpr std::size_t kNoGrade = 0;
+
+// The grade checked at start on the desktop, and sorvale-cli's when none is asked for.
+inline constexpr std::size_t kDefaultGrade = 1;
+
+// Every grade but No-Grade, as indexes into GradeTable, in its order.
+std::vector<std::size_t> LetteredGrades();
 
 // "List of items " + caption + ".txt"
 std::string ListFileName(const GradeOption& grade);

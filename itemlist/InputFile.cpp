@@ -61,18 +61,4 @@ void InputFile::CheckUnchanged() const {
         ThrowChangedWhileRead();
 }
 
-std::string ReadHead(const std::filesystem::path& path, std::size_t size) {
-    InputFile file(path);
-    std::string head(size, '\0');
-    std::size_t got = 0;
-    while (got < size) {
-        const std::size_t n = file.Read(head.data() + got, size - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    head.resize(got);
-    return head;
-}
-
 } // namespace sorvale

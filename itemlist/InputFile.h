@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <string>
+#include <memory>
 
 namespace sorvale {
 
@@ -55,7 +55,10 @@ private:
     std::size_t ReadNext(char* dst, std::size_t capacity);
     std::size_t ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity);
 
-    std::intptr_t handle_ = -1;
+    // The system's handle to the file, which closes it when the file goes: its
+    // definition is the system's, in InputFile_posix.cpp or InputFile_win.cpp.
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
     std::uint64_t expected_ = 0; // size when opened
     std::uint64_t got_ = 0;      // bytes Read has given
     Stamp opened_;               // when opened
@@ -72,9 +75,10 @@ void AfterNextInputRead(std::function<void()> act);
 class StandardInput final : public ByteSource {
 public:
     std::size_t Read(char* dst, std::size_t capacity) override;
+    // The name by which the system opens standard input as a file ("/dev/stdin"), so that
+    // a list is not written over it; empty where there is none, and the file it reads is
+    // then compared by its identity.
+    static std::filesystem::path FileName();
 };
-
-// The first `size` bytes of a file (fewer if it is shorter).
-std::string ReadHead(const std::filesystem::path& path, std::size_t size);
 
 } // namespace sorvale

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "UniqueHandle.h"
 
 #include <cerrno>
 
@@ -26,10 +27,14 @@ template <class Call> std::size_t Retrying(Call&& call) {
 
 } // namespace
 
+struct InputFile::Handle {
+    UniqueFd fd;
+};
+
 InputFile::InputFile(const std::filesystem::path& path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer before we can refuse it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         const int error = errno;
         // A socket, or a device with nothing behind it, cannot even be opened: refused
         // as what it is, not for why it could not be opened.
@@ -40,26 +45,18 @@ InputFile::InputFile(const std::filesystem::path& path) {
         throw ItemListError(error == ENOENT ? "File not found" : SystemReason(error));
     }
     struct stat st {};
-    const int error = ::fstat(fd, &st) != 0 ? errno : 0;
-    if (error != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (error != 0)
-            throw ItemListError(SystemReason(error));
+    if (::fstat(fd.get(), &st) != 0)
+        throw ItemListError(SystemReason(errno));
+    if (!S_ISREG(st.st_mode))
         throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
-    }
-    handle_ = fd;
+    handle_ = std::make_unique<Handle>(std::move(fd));
     expected_ = static_cast<std::uint64_t>(st.st_size);
-    try {
-        opened_ = StampNow();
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    opened_ = StampNow();
 }
 
 InputFile::Stamp InputFile::StampNow() const {
     struct stat st {};
-    if (::fstat(static_cast<int>(handle_), &st) != 0)
+    if (::fstat(handle_->fd.get(), &st) != 0)
         throw ItemListError(SystemReason(errno));
     const auto nanoseconds = [](const timespec& t) {
         return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
@@ -68,18 +65,15 @@ InputFile::Stamp InputFile::StampNow() const {
             nanoseconds(st.st_ctim)};
 }
 
-InputFile::~InputFile() {
-    ::close(static_cast<int>(handle_));
-}
+InputFile::~InputFile() = default;
 
 std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
-    return Retrying([&] { return ::read(static_cast<int>(handle_), dst, capacity); });
+    return Retrying([&] { return ::read(handle_->fd.get(), dst, capacity); });
 }
 
 std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity) {
-    return Retrying([&] {
-        return ::pread(static_cast<int>(handle_), dst, capacity, static_cast<off_t>(offset));
-    });
+    return Retrying(
+        [&] { return ::pread(handle_->fd.get(), dst, capacity, static_cast<off_t>(offset)); });
 }
 
 void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
@@ -88,6 +82,10 @@ void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
 
 std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
     return Retrying([&] { return ::read(STDIN_FILENO, dst, capacity); });
+}
+
+std::filesystem::path StandardInput::FileName() {
+    return "/dev/stdin";
 }
 
 } // namespace sorvale

@@ -2,6 +2,8 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "SystemInternals.h"
+#include "UniqueHandle.h"
 
 #include <algorithm>
 #include <mutex>
@@ -16,10 +18,6 @@
 namespace sorvale {
 
 namespace {
-
-HANDLE AsHandle(std::intptr_t handle) {
-    return reinterpret_cast<HANDLE>(handle);
-}
 
 // One ReadFile of at most a gibibyte, at `at` when given; returns how many bytes it gave,
 // and 0 at the end of the data (a pipe whose writer closed its end has ended too).
@@ -41,7 +39,7 @@ std::size_t ReadSome(HANDLE file, char* dst, std::size_t capacity, OVERLAPPED* a
 struct RangeHandle {
     const InputFile* file;
     std::thread::id thread;
-    HANDLE handle;
+    UniqueHandle handle;
 };
 std::mutex rangeHandlesLock;
 std::vector<RangeHandle> rangeHandles;
@@ -51,39 +49,38 @@ HANDLE HandleOfThisThread(const InputFile* file, HANDLE shared) {
     const std::lock_guard lock(rangeHandlesLock);
     for (const RangeHandle& range : rangeHandles) {
         if (range.file == file && range.thread == thread)
-            return range.handle;
+            return range.handle.get();
     }
-    const HANDLE own = ::ReOpenFile(shared, GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-    if (own == INVALID_HANDLE_VALUE)
+    UniqueHandle own(::ReOpenFile(shared, GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+    if (!own)
         return shared; // still right, only slower
-    rangeHandles.push_back({file, thread, own});
-    return own;
+    rangeHandles.push_back({file, thread, std::move(own)});
+    return rangeHandles.back().handle.get();
 }
 
 void CloseRangeHandles(const InputFile* file) {
     const std::lock_guard lock(rangeHandlesLock);
-    std::erase_if(rangeHandles, [file](const RangeHandle& range) {
-        if (range.file != file)
-            return false;
-        ::CloseHandle(range.handle);
-        return true;
-    });
+    std::erase_if(rangeHandles, [file](const RangeHandle& range) { return range.file == file; });
 }
 
 constexpr const char* kIsADevice = "It is a device, not a file.";
 
 } // namespace
 
+struct InputFile::Handle {
+    UniqueHandle file;
+};
+
 InputFile::InputFile(const std::filesystem::path& path) {
     const std::wstring name = SystemPath(path);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw ItemListError(SystemReason(kIsAFolder));
-    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
         const DWORD error = ::GetLastError();
         if (NamesADevice(name))
             throw ItemListError(kIsADevice);
@@ -92,26 +89,19 @@ InputFile::InputFile(const std::filesystem::path& path) {
                                 : SystemReason(static_cast<int>(error)));
     }
     LARGE_INTEGER size{};
-    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
-        ::CloseHandle(file);
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size))
         throw ItemListError(kIsADevice);
-    }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    handle_ = std::make_unique<Handle>(std::move(file));
     expected_ = static_cast<std::uint64_t>(size.QuadPart);
-    try {
-        opened_ = StampNow();
-    } catch (...) {
-        ::CloseHandle(file);
-        throw;
-    }
+    opened_ = StampNow();
 }
 
 // The size and the time of the last write; Windows keeps no change time to compare.
 InputFile::Stamp InputFile::StampNow() const {
     LARGE_INTEGER size{};
     FILETIME written{};
-    if (!::GetFileSizeEx(AsHandle(handle_), &size) ||
-        !::GetFileTime(AsHandle(handle_), nullptr, nullptr, &written))
+    if (!::GetFileSizeEx(handle_->file.get(), &size) ||
+        !::GetFileTime(handle_->file.get(), nullptr, nullptr, &written))
         throw ItemListError(SystemReason(static_cast<int>(::GetLastError())));
     return {static_cast<std::uint64_t>(size.QuadPart),
             static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
@@ -121,35 +111,38 @@ InputFile::Stamp InputFile::StampNow() const {
 
 InputFile::~InputFile() {
     CloseRangeHandles(this);
-    ::CloseHandle(AsHandle(handle_));
 }
 
 std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
-    return ReadSome(AsHandle(handle_), dst, capacity);
+    return ReadSome(handle_->file.get(), dst, capacity);
 }
 
 std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return ReadSome(HandleOfThisThread(this, AsHandle(handle_)), dst, capacity, &at);
+    return ReadSome(HandleOfThisThread(this, handle_->file.get()), dst, capacity, &at);
 }
 
 void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
     // A read at an offset through the handle Read uses (if no other could be had) moves the
     // file's position: it is put back for the next Read, however this one ends.
     LARGE_INTEGER position{};
-    ::SetFilePointerEx(AsHandle(handle_), {}, &position, FILE_CURRENT);
+    ::SetFilePointerEx(handle_->file.get(), {}, &position, FILE_CURRENT);
     struct PutBack {
         HANDLE file;
         LARGE_INTEGER position;
         ~PutBack() { ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN); }
-    } putBack{AsHandle(handle_), position};
+    } putBack{handle_->file.get(), position};
     ReadExactlyAt(offset, dst, size);
 }
 
 std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
     return ReadSome(::GetStdHandle(STD_INPUT_HANDLE), dst, capacity);
+}
+
+std::filesystem::path StandardInput::FileName() {
+    return {}; // no name: the file it reads is compared by its identity
 }
 
 } // namespace sorvale

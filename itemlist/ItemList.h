@@ -6,7 +6,8 @@
 //
 // The engine's units, each using only those below it (the headers in private/ are the
 // engine's own):
-//   MakeItemList   the entry points for files: the lists of a file, the list file of a grade
+//   MakeItemList   the one way from item data to lists (ReadItemLists, for a file and for
+//                  standard input), and the list file of a grade
 //   ParallelScan   a file cut into ranges of whole lines, one thread each (with RunEach)
 //   Scan           one stream, whole lines in its LineBuffer, with LongLine for a line
 //                  longer than the buffer, Matcher for the keys, LineName for a line's

@@ -1,42 +1,70 @@
-// Item lists from files: the top of the engine, over the scan and the file layer.
+// Item lists from files and streams: the top of the engine, over the scan and the file layer.
 #include "MakeItemList.h"
 
+#include "Errors.h"
 #include "InputFile.h"
 #include "ListFile.h"
 #include "ParallelScan.h"
 #include "System.h"
 
+#include <string>
+
 namespace sorvale {
 
-std::vector<NameList> CollectItemLists(const std::filesystem::path& path,
-                                       std::span<const std::string_view> keys,
-                                       const ScanOptions& options) {
-    InputFile file(path);
-    std::vector<NameList> lists = options.threads > 1 ? CollectInRanges(file, keys, options)
-                                                      : CollectFromStream(file, keys, options);
-    // Ranges end in any order, and a long name may be read again after the end.
-    file.CheckUnchanged();
-    return lists;
+namespace {
+
+// Refuses lists that would replace the input (`file`, shown as `name`) or each other, then
+// reads: a failure of the read names the input.
+template <class Read>
+ScanResult ReadNamed(const std::filesystem::path& file, const std::string& name,
+                     std::span<const std::filesystem::path> listFiles, Read&& read) {
+    RefuseSameFiles(file, name, listFiles);
+    try {
+        return read();
+    } catch (const ItemListError& failure) {
+        throw ItemListError(name + ": " + failure.what());
+    }
 }
 
-NameList MakeItemList(ByteSource& source, const GradeOption& grade,
-                      const std::filesystem::path& listFile) {
-    const std::string_view key = grade.Key;
-    NameList list = std::move(CollectFromStream(source, std::span(&key, 1)).front());
+NameList WriteOneList(ScanResult&& read, const std::filesystem::path& listFile) {
+    NameList list = std::move(read.lists.front());
     WriteListFile(listFile, list);
     return list;
+}
+
+} // namespace
+
+ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std::string_view> keys,
+                         std::span<const std::filesystem::path> listFiles,
+                         const ScanOptions& options) {
+    return ReadNamed(path, DisplayName(path), listFiles, [&] {
+        InputFile file(path);
+        ScanResult read = options.threads > 1 ? CollectInRanges(file, keys, options)
+                                              : CollectFromStream(file, keys, options);
+        // Ranges end in any order, and a long name may be read again after the end.
+        file.CheckUnchanged();
+        return read;
+    });
+}
+
+ScanResult ReadItemLists(ByteSource& stream, std::span<const std::string_view> keys,
+                         std::span<const std::filesystem::path> listFiles,
+                         const ScanOptions& options) {
+    return ReadNamed(StandardInput::FileName(), "standard input", listFiles,
+                     [&] { return CollectFromStream(stream, keys, options); });
 }
 
 NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grade,
                       const std::filesystem::path& listFile) {
-    RefuseSameFiles(path, DisplayName(path), std::span(&listFile, 1));
-    InputFile file(path);
     const std::string_view key = grade.Key;
-    NameList list = std::move(CollectFromStream(file, std::span(&key, 1)).front());
-    // A long name may have been read again after the end.
-    file.CheckUnchanged();
-    WriteListFile(listFile, list);
-    return list;
+    return WriteOneList(ReadItemLists(path, std::span(&key, 1), std::span(&listFile, 1)), listFile);
+}
+
+NameList MakeItemList(ByteSource& stream, const GradeOption& grade,
+                      const std::filesystem::path& listFile) {
+    const std::string_view key = grade.Key;
+    return WriteOneList(ReadItemLists(stream, std::span(&key, 1), std::span(&listFile, 1)),
+                        listFile);
 }
 
 } // namespace sorvale

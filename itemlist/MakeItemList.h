@@ -1,5 +1,5 @@
-// The engine's entry points for files: the lists of a file's items, and the list file of
-// one grade.
+// The engine's one way from item data to lists, for every front end: the lists of a file
+// or of standard input, and the list file of one grade.
 #pragma once
 
 #include "GradeTable.h"
@@ -10,25 +10,34 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace sorvale {
 
-// The lists of the item data file at `path`, as CollectFromStream makes them; by several
-// threads at once when `options.threads` is more than one. A file written while it is
-// read gives none (see InputFile::CheckUnchanged).
-std::vector<NameList> CollectItemLists(const std::filesystem::path& path,
-                                       std::span<const std::string_view> keys,
-                                       const ScanOptions& options = {});
+// The lists of `keys` in the item data file at `path`, by several threads at once when
+// `options.threads` is more than one. In order:
+// - `listFiles`, where the lists will be written, are refused before anything is read when
+//   one is the item data file itself or the same file as another (see RefuseSameFiles);
+// - the file is read; a file written while it is read gives none (see
+//   InputFile::CheckUnchanged);
+// - a failure to read throws ItemListError with a message that names the input first, as
+//   "NAME: reason": NAME is the path as it is given here.
+ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std::string_view> keys,
+                         std::span<const std::filesystem::path> listFiles = {},
+                         const ScanOptions& options = {});
+// The same for standard input (or a stream that stands in for it), read once from start to
+// end by one thread, and named "standard input".
+ScanResult ReadItemLists(ByteSource& stream, std::span<const std::string_view> keys,
+                         std::span<const std::filesystem::path> listFiles = {},
+                         const ScanOptions& options = {});
 
 // Reads the item data file at `path` and writes the list of `grade` to `listFile`,
-// replacing what it held; returns the list. When the input cannot be read, the list file
-// stays as it was. A list file that is the item data file itself is refused before
-// anything is read. Messages name both files as they are given here.
+// replacing what it held; returns the list. Nothing is written when the input cannot be
+// read. Failures are those of ReadItemLists and WriteListFile, whose messages name the
+// files as they are given here.
 NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grade,
                       const std::filesystem::path& listFile);
-// The same with the item data read from `source`.
-NameList MakeItemList(ByteSource& source, const GradeOption& grade,
+// The same with the item data read from `stream`, as ReadItemLists reads it.
+NameList MakeItemList(ByteSource& stream, const GradeOption& grade,
                       const std::filesystem::path& listFile);
 
 } // namespace sorvale

@@ -1,7 +1,7 @@
 // The storage of a list: blocks that never move, each filled from its end.
 #include "NameList.h"
 
-#include "System.h"
+#include "SystemInternals.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "System.h"
+#include "SystemInternals.h"
 
 #include <algorithm>
 #include <mutex>

@@ -110,23 +110,24 @@ std::vector<std::uint64_t> EvenCuts(std::uint64_t size, const ScanOptions& optio
 // Range i: from the first line start at or after cuts[i] to the first at or after
 // cuts[i + 1]. Each thread finds its own start; the end follows from the next cut.
 // `cuts` starts at 0, increases, and ends before the size.
-std::vector<NameList> ScanRanges(RandomAccessSource& source, std::span<const std::string_view> keys,
-                                 const ScanOptions& options,
-                                 const std::vector<std::uint64_t>& cuts) {
+ScanResult ScanRanges(RandomAccessSource& source, std::span<const std::string_view> keys,
+                      const ScanOptions& options, const std::vector<std::uint64_t>& cuts) {
     const std::uint64_t size = source.Size();
     const std::size_t ranges = cuts.size();
-    std::vector<std::vector<NameList>> pieces(ranges);
+    ScanOptions each = options;
+    each.progress = nullptr; // it would be called from every thread at once
+    std::vector<ScanResult> pieces(ranges);
     std::vector<std::exception_ptr> failures(ranges);
     const auto scanRange = [&](std::size_t i) {
         try {
             const std::uint64_t begin = LineStartFrom(source, cuts[i], options.blockSize);
             const std::uint64_t end = i + 1 < ranges ? cuts[i + 1] : size;
             if (begin >= end && i + 1 < ranges) {
-                pieces[i].resize(keys.size()); // the line there began in an earlier range
+                pieces[i].lists.resize(keys.size()); // the line there began in an earlier range
                 return;
             }
             RangeSource range(source, begin, i + 1 < ranges ? cuts[i + 1] : size + 1);
-            pieces[i] = CollectFromStream(range, keys, options);
+            pieces[i] = CollectFromStream(range, keys, each);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -137,19 +138,23 @@ std::vector<NameList> ScanRanges(RandomAccessSource& source, std::span<const std
             std::rethrow_exception(failure);
     }
 
-    std::vector<NameList> lists = std::move(pieces[0]);
+    // The first range starts the data: what it found of wide text holds for the whole when
+    // every list is empty.
+    ScanResult result = std::move(pieces[0]);
     for (std::size_t i = 1; i < ranges; ++i) {
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            lists[k].Join(std::move(pieces[i][k]));
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (!pieces[i].lists[k].Empty())
+                result.wideText.clear();
+            result.lists[k].Join(std::move(pieces[i].lists[k]));
+        }
     }
-    return lists;
+    return result;
 }
 
 } // namespace
 
-std::vector<NameList> CollectInRanges(RandomAccessSource& source,
-                                      std::span<const std::string_view> keys,
-                                      const ScanOptions& options) {
+ScanResult CollectInRanges(RandomAccessSource& source, std::span<const std::string_view> keys,
+                           const ScanOptions& options) {
     // Each range holds buffers and lists of its own. Where memory runs out for them, the
     // scan starts again with half as many threads, and so as many ranges, down to one:
     // the same lists, in the memory one thread needs.
@@ -166,10 +171,10 @@ std::vector<NameList> CollectInRanges(RandomAccessSource& source,
     }
 }
 
-std::vector<NameList> hooks::CollectInRangesCutAt(RandomAccessSource& source,
-                                                  std::span<const std::string_view> keys,
-                                                  const ScanOptions& options,
-                                                  std::span<const std::uint64_t> cuts) {
+ScanResult hooks::CollectInRangesCutAt(RandomAccessSource& source,
+                                       std::span<const std::string_view> keys,
+                                       const ScanOptions& options,
+                                       std::span<const std::uint64_t> cuts) {
     std::vector<std::uint64_t> kept{0};
     for (const std::uint64_t cut : cuts) {
         if (cut > kept.back() && cut < source.Size())

@@ -7,6 +7,7 @@
 #include "LineName.h"
 #include "LongLine.h"
 #include "Matcher.h"
+#include "WideText.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,7 +24,9 @@ class Scan {
 public:
     Scan(std::span<const std::string_view> keys, const ScanOptions& options)
         : matcher_(keys), lists_(keys.size()), carry_(std::max<std::size_t>(matcher_.Longest(), 1)),
-          buffer_(options.blockSize, carry_), long_(matcher_, buffer_.Capacity()) {
+          buffer_(options.blockSize, carry_), long_(matcher_, buffer_.Capacity()),
+          progress_(options.progress),
+          progressStep_(std::max<std::uint64_t>(options.progressStep, 1)) {
         // One key: search for it alone, and find a line's ends only around a hit.
         const bool one = keys.size() == 1;
         scanLines_ = one ? &Scan::ScanOneKeyWith<ScalarKernel> : &Scan::ScanLinesWith<ScalarKernel>;
@@ -39,9 +42,10 @@ public:
     // come, scans the whole lines, and keeps the line that has no end yet for the next
     // round: rolled to the front of the buffer when it is short, taken piece by piece
     // when it is long.
-    std::vector<NameList> Run(ByteSource& source) {
+    ScanResult Run(ByteSource& source) {
         for (;;) {
             const bool more = buffer_.Fill(source);
+            AfterRead();
             const char* from = buffer_.Begin();
             const char* end = buffer_.End();
             if (long_.Active()) {
@@ -62,7 +66,7 @@ public:
             }
             ScanLines(from, complete);
             if (!more)
-                return std::move(lists_);
+                return Finish();
             if (!buffer_.Roll(complete)) {
                 long_.Start(source);
                 TakeLongPiece(complete);
@@ -71,6 +75,29 @@ public:
     }
 
 private:
+    // After each read: keeps the first bytes of the data, which tell wide text, and says
+    // how far the scan has come.
+    void AfterRead() {
+        const std::uint64_t read = buffer_.Offset(buffer_.End());
+        if (head_.size() < kWideTextHead && read > head_.size()) {
+            // The bytes after those kept came with this read, so they are all still held.
+            const auto fresh = static_cast<std::size_t>(read - head_.size());
+            head_.append(buffer_.End() - fresh, std::min(fresh, kWideTextHead - head_.size()));
+        }
+        if (progress_ && read - reported_ >= progressStep_) {
+            reported_ = read;
+            progress_();
+        }
+    }
+
+    ScanResult Finish() {
+        ScanResult result{std::move(lists_), {}};
+        if (std::all_of(result.lists.begin(), result.lists.end(),
+                        [](const NameList& list) { return list.Empty(); }))
+            result.wideText = WideTextKind(head_);
+        return result;
+    }
+
     // Whole lines in [begin, end): each ends with an LF, but the last one may end at `end`.
     void ScanLines(const char* begin, const char* end) {
         if (matcher_.Prefix().empty())
@@ -216,6 +243,10 @@ private:
     std::size_t carry_;
     LineBuffer buffer_;
     LongLine long_;
+    std::string head_; // the first kWideTextHead bytes of the data, or all of it if less
+    const std::function<void()>& progress_;
+    std::uint64_t progressStep_;
+    std::uint64_t reported_ = 0; // bytes read when progress_ was last called
 };
 
 #ifdef SORVALE_X86
@@ -241,8 +272,8 @@ __attribute__((flatten)) void Scan::ScanOneKeySse2(const char* begin, const char
 
 } // namespace
 
-std::vector<NameList> CollectFromStream(ByteSource& source, std::span<const std::string_view> keys,
-                                        const ScanOptions& options) {
+ScanResult CollectFromStream(ByteSource& source, std::span<const std::string_view> keys,
+                             const ScanOptions& options) {
     return Scan(keys, options).Run(source);
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace sorvale {
 
 inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 inline constexpr std::uint64_t kDefaultMinRangeSize = 4 * 1024 * 1024;
+inline constexpr std::uint64_t kProgressStep = 4 * 1024 * 1024;
 
 // Which inner loop scans the data: the fastest this processor has, or a named one.
 enum class ScanKernel { Fastest, Sse2, Plain };
@@ -31,13 +34,26 @@ struct ScanOptions {
     // the data is small: no range is shorter than `minRangeSize`.
     unsigned threads = 1;
     std::uint64_t minRangeSize = kDefaultMinRangeSize;
+    // Called on the scanning thread each time another `progressStep` bytes have been read,
+    // so that a window can repaint itself during a long scan. A scan on several threads
+    // calls it from none of them.
+    std::function<void()> progress;
+    std::uint64_t progressStep = kProgressStep;
 };
 
-// Collects, in one pass over the data, the list of every key: lists[i] belongs to keys[i].
-// A line belongs to a key when it holds the key (an exact byte substring) and a "[";
-// its entry is the text from the line's first "[" up to the next "]", or to the end of
-// the line when no "]" follows. A key is not empty and holds no CR or LF.
-std::vector<NameList> CollectFromStream(ByteSource& source, std::span<const std::string_view> keys,
-                                        const ScanOptions& options = {});
+// What a scan found.
+struct ScanResult {
+    std::vector<NameList> lists; // lists[i] belongs to keys[i]
+    // When every list is empty and the start of the data looks like wide text (UTF-16 or
+    // UTF-32), in which no item can be found: its kind, as WideTextKind names it; else empty.
+    std::string wideText;
+};
+
+// Collects, in one pass over the data, the list of every key. A line belongs to a key when it holds
+// the key (an exact byte substring) and a "["; its entry is the text from the line's first "[" up
+// to the next "]", or to the end of the line when no "]" follows. A key is not empty and holds no
+// CR or LF.
+ScanResult CollectFromStream(ByteSource& source, std::span<const std::string_view> keys,
+                             const ScanOptions& options = {});
 
 } // namespace sorvale

@@ -1,4 +1,5 @@
 #include "System.h"
+#include "SystemInternals.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,5 @@
 #include "System.h"
+#include "SystemInternals.h"
 
 #include <cstdlib>
 #include <new>

@@ -25,7 +25,7 @@ protected:
     // The list of table grade `index` as the desktop program would write it.
     static std::string Expected(std::size_t index) {
         const std::string_view key = GradeTable[index].Key;
-        return CollectItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).front().Text();
+        return ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).lists.front().Text();
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(Cli, DoubleDashEndsTheOptionsAfterAGradeToo) {
     }
 }
 
-// -g all writes the five lists (never No-Grade), each with the bytes of the list of that
+// -g all writes the list of every grade but No-Grade, each with the bytes of the list of that
 // grade alone; every list is tried whatever became of the others, and each is reported in
 // order.
 TEST_F(Cli, AllTriesEveryListAndReportsEachInOrder) {

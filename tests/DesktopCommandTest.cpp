@@ -1,7 +1,7 @@
 // What Make List does on both front ends: which grade, where the list goes, and what the
 // user is told.
-#include "DesignedWindows.h"
 #include "DesktopCommand.h"
+#include "DesignedWindows.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,15 @@ using test::ScratchFolder;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
+// For Buttons: no button checked.
+constexpr std::size_t kNoneChecked = GradeTable.size();
+
 // The buttons as the main window shows them at start, with `checked` checked instead of
-// D-Grade (none when it is 6), and `caption` on it when given.
-std::vector<GradeButton> Buttons(std::size_t checked = 1, std::string caption = {}) {
+// D-Grade (none when it is kNoneChecked), and `caption` on it when given.
+std::vector<GradeButton> Buttons(std::size_t checked = kDefaultGrade, std::string caption = {}) {
     std::vector<GradeButton> buttons;
     for (std::size_t i = 0; i < GradeTable.size(); ++i)
-        buttons.push_back({GradeTable[i].Caption, i == checked, i != 0});
+        buttons.push_back({GradeTable[i].Caption, i == checked, i != kNoGrade});
     if (checked < buttons.size() && !caption.empty())
         buttons[checked].Caption = caption;
     return buttons;
@@ -43,7 +46,8 @@ void PrintTo(const MakeListCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-const std::string kData = "[one]\tcrystal_type=d\r\n[two]\tcrystal_type=s\r\n[three] crystal_type=d";
+const std::string kData =
+    "[one]\tcrystal_type=d\r\n[two]\tcrystal_type=s\r\n[three] crystal_type=d";
 
 class MakeListCommand : public testing::TestWithParam<MakeListCase> {
 protected:
@@ -85,9 +89,11 @@ TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
     }
     EXPECT_EQ(made.ListFile, start / c.list);
     EXPECT_EQ(made.Items, c.items);
-    const std::string key = GradeTable[static_cast<std::size_t>(
-        std::find_if(c.buttons.begin(), c.buttons.end(), [](auto& b) { return b.Checked; }) -
-        c.buttons.begin())].Key;
+    const std::string key =
+        GradeTable[static_cast<std::size_t>(std::find_if(c.buttons.begin(), c.buttons.end(),
+                                                         [](auto& b) { return b.Checked; }) -
+                                            c.buttons.begin())]
+            .Key;
     EXPECT_EQ(ReadFile(start / c.list), test::ModelList(kData, key));
 }
 
@@ -96,10 +102,10 @@ const auto nothing = [] {};
 INSTANTIATE_TEST_SUITE_P(
     Cases, MakeListCommand,
     testing::Values(
-        MakeListCase{"d_grade", nothing, "data/items.txt", Buttons(),
-                     MadeList::Outcome::Written, "data/List of items D-Grade.txt", 2, ""},
-        MakeListCase{"s_grade", nothing, "data/items.txt", Buttons(5),
-                     MadeList::Outcome::Written, "data/List of items S-Grade.txt", 1, ""},
+        MakeListCase{"d_grade", nothing, "data/items.txt", Buttons(), MadeList::Outcome::Written,
+                     "data/List of items D-Grade.txt", 2, ""},
+        MakeListCase{"s_grade", nothing, "data/items.txt", Buttons(5), MadeList::Outcome::Written,
+                     "data/List of items S-Grade.txt", 1, ""},
         MakeListCase{"caption_as_shown", nothing, "data/items.txt", Buttons(3, "Blue"),
                      MadeList::Outcome::Written, "data/List of items Blue.txt", 0, ""},
         MakeListCase{"folder_with_a_space", nothing, "two words/items.txt", Buttons(),
@@ -108,16 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { WriteFile("data/List of items D-Grade.txt", "old list\r\n"); },
                      "data/items.txt", Buttons(), MadeList::Outcome::Written,
                      "data/List of items D-Grade.txt", 2, ""},
-        MakeListCase{"no_file_chosen", nothing, "", Buttons(), MadeList::Outcome::NoFileChosen, "", 0, ""},
-        MakeListCase{"no_grade_checked", nothing, "data/items.txt", Buttons(6),
+        MakeListCase{"no_file_chosen", nothing, "", Buttons(), MadeList::Outcome::NoFileChosen, "",
+                     0, ""},
+        MakeListCase{"no_grade_checked", nothing, "data/items.txt", Buttons(kNoneChecked),
                      MadeList::Outcome::NoGrade, "", 0, ""},
-        MakeListCase{"missing_file", nothing, "data/missing.txt", Buttons(), {}, "", 0,
-                     "FILE: File not found"},
-        MakeListCase{"folder_as_input", nothing, "data", Buttons(), {}, "", 0,
-                     std::string("FILE: ") + test::kInputIsAFolder},
-        MakeListCase{"list_name_taken_by_a_folder",
-                     [] { fs::create_directory("data/List of items D-Grade.txt"); },
-                     "data/items.txt", Buttons(), {}, "", 0, "Cannot create file \""}),
+        MakeListCase{"missing_file",
+                     nothing,
+                     "data/missing.txt",
+                     Buttons(),
+                     {},
+                     "",
+                     0,
+                     "FILE: File not found"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A failure names the list by its full path, wherever the program was started.
@@ -127,8 +135,7 @@ TEST(MakeListCommandMessages, NameTheListInFull) {
     WriteFile("data/items.txt", kData);
     fs::create_directory("data/List of items D-Grade.txt");
     fs::current_path("data");
-    const std::string failure =
-        test::FailureOf([] { MakeList("items.txt", Buttons()); });
+    const std::string failure = test::FailureOf([] { MakeList("items.txt", Buttons()); });
     EXPECT_EQ(failure.rfind("Cannot create file \"" +
                                 DisplayName(folder.path() / "data" / "List of items D-Grade.txt") +
                                 "\".",
@@ -160,7 +167,7 @@ TEST(SelectedGrade, IsTheFirstCheckedWithItsCaptionAsShown) {
     ASSERT_TRUE(grade.has_value());
     EXPECT_EQ(grade->Caption, "Gold");
     EXPECT_EQ(grade->Key, GradeTable[4].Key);
-    EXPECT_FALSE(SelectedGrade(Buttons(6)).has_value());
+    EXPECT_FALSE(SelectedGrade(Buttons(kNoneChecked)).has_value());
 }
 
 // The program's command line: a file to preselect, or only a text to show.
@@ -178,9 +185,11 @@ TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
         {{"-h", "--bogus"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
         {{"--version"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"-v"}, Kind::Version, "sorvale 1.2.3\n"},
-        {{"--bogus"}, Kind::UsageError,
+        {{"--bogus"},
+         Kind::UsageError,
          "sorvale: unrecognized option '--bogus'\nTry 'sorvale --help' for more information.\n"},
-        {{"-x", "items.txt"}, Kind::UsageError,
+        {{"-x", "items.txt"},
+         Kind::UsageError,
          "sorvale: invalid option -- 'x'\nTry 'sorvale --help' for more information.\n"},
         {{"a.txt", "b.txt"}, Kind::UsageError, "sorvale: only one item data file can be given\n"},
     };

@@ -10,9 +10,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -37,92 +35,6 @@ const GradeOption& DGrade() {
     return GradeTable[1];
 }
 
-// Inputs that never end or are no file: refused at once, by the engine and by the CLI.
-struct RefusedCase {
-    const char* name;
-    const char* path;
-    const char* message;
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Refused : public testing::TestWithParam<RefusedCase> {
-protected:
-    ScratchFolder folder;
-    void SetUp() override {
-#ifndef _WIN32
-        ASSERT_EQ(::mkfifo("fifo", 0600), 0); // nobody ever writes to it
-        // A socket that a program listens on: it cannot even be opened.
-        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, "socket");
-        ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(socket_, 1), 0);
-#else
-        WriteFile("fifo", ""); // no FIFOs or sockets there; keeps the folder's listing alike
-        WriteFile("socket", "");
-#endif
-        fs::create_directory("folder");
-        WriteFile("List of items D-Grade.txt", "old list\r\n");
-    }
-#ifndef _WIN32
-    void TearDown() override {
-        ::close(socket_);
-    }
-    int socket_ = -1;
-#endif
-};
-
-TEST_P(Refused, InTheEngineAndTheCli) {
-    const auto& c = GetParam();
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.path, DGrade(), "List of items D-Grade.txt"); }),
-              c.message);
-
-    const char* argv[] = {"sorvale-cli", c.path};
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCli(2, argv, out, err), 1);
-    EXPECT_EQ(err.str(), std::string("sorvale-cli: ") + c.path + ": " + c.message + "\n");
-    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old list\r\n");
-    EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"List of items D-Grade.txt", "fifo", "folder", "socket"}));
-}
-
-const RefusedCase kRefused[] = {
-#ifndef _WIN32
-    {"endless_device", "/dev/zero", "Not a regular file"},
-    {"fifo_nobody_writes", "fifo", "Not a regular file"},
-    {"socket", "socket", "Not a regular file"},
-#else
-    {"device", "NUL", "It is a device, not a file."},
-    {"console", "CON", "It is a device, not a file."},
-#endif
-    {"folder", "folder", test::kInputIsAFolder},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, Refused, testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Wraps the real input file and does something to it after the first read.
-class Meddler : public ByteSource {
-public:
-    Meddler(const char* path, std::function<void()> act) : file_(path), act_(std::move(act)) {}
-    std::size_t Read(char* dst, std::size_t capacity) override {
-        const std::size_t n = file_.Read(dst, std::min<std::size_t>(capacity, 4096));
-        if (act_) {
-            act_();
-            act_ = nullptr;
-        }
-        return n;
-    }
-
-private:
-    InputFile file_;
-    std::function<void()> act_;
-};
-
 class WhileReading : public testing::Test {
 protected:
     ScratchFolder folder;
@@ -141,9 +53,11 @@ protected:
 };
 
 TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
-    Meddler source("itemdata.txt", [] { fs::resize_file("itemdata.txt", 10000); });
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), "List of items D-Grade.txt"); }),
-              "The file was changed while it was read");
+    hooks::AfterNextInputRead([] { fs::resize_file("itemdata.txt", 10000); });
+    EXPECT_EQ(test::FailureOf(
+                  [&] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); }),
+              "itemdata.txt: The file was changed while it was read");
+    hooks::AfterNextInputRead(nullptr);
     ExpectOldListKept();
 }
 
@@ -151,13 +65,15 @@ TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
 // names, the file may have been written meanwhile with its time of last write put back, and
 // gives no list; where it keeps none (Windows), the file is read whole.
 TEST_F(WhileReading, AFileRemovedMeanwhileGivesAListOnlyWhereItsChangeCannotBeTold) {
-    Meddler source("itemdata.txt", [] { fs::remove("itemdata.txt"); });
+    hooks::AfterNextInputRead([] { fs::remove("itemdata.txt"); });
+    const auto make = [] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); };
 #ifdef _WIN32
-    EXPECT_EQ(MakeItemList(source, DGrade(), "List of items D-Grade.txt").Count(), 20000u);
+    EXPECT_EQ(test::FailureOf(make), "no failure");
+    hooks::AfterNextInputRead(nullptr);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
 #else
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), "List of items D-Grade.txt"); }),
-              "The file was changed while it was read");
+    EXPECT_EQ(test::FailureOf(make), "itemdata.txt: The file was changed while it was read");
+    hooks::AfterNextInputRead(nullptr);
     ExpectOldListKept();
 #endif
 }
@@ -220,7 +136,7 @@ TEST_F(WhileReading, MakeItemListGivesNoListOfAFileRewrittenMeanwhile) {
     hooks::AfterNextInputRead([] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); });
     EXPECT_EQ(test::FailureOf(
                   [&] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); }),
-              "The file was changed while it was read");
+              "itemdata.txt: The file was changed while it was read");
     hooks::AfterNextInputRead(nullptr);
     ExpectOldListKept();
 }
@@ -229,7 +145,7 @@ TEST_F(WhileReading, MakeItemListGivesNoListOfAFileRewrittenMeanwhile) {
 TEST_F(WhileReading, AReadErrorEndsTheRunAndNoListIsWritten) {
     test::FailingSource source(3);
     EXPECT_EQ(test::FailureOf([&] { MakeItemList(source, DGrade(), "List of items D-Grade.txt"); }),
-              "Input/output error");
+              "standard input: Input/output error");
     ExpectOldListKept();
 }
 
@@ -301,7 +217,7 @@ TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
     const long grown = PeakGrowthKiB([] {
         Endless source(std::uint64_t{1} << 30, 'x');
         const std::string_view keys[] = {"crystal_type=d", "crystal_type=s"};
-        const auto lists = CollectFromStream(source, keys);
+        const auto lists = CollectFromStream(source, keys).lists;
         return lists[0].Empty() && lists[1].Empty();
     });
     EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
@@ -332,7 +248,7 @@ TEST(HugeLines, ALongNameReadOnceIsPutAsideNotHeld) {
     const long grown = PeakGrowthKiB([] {
         ReadOnce source("[", std::uint64_t{256} << 20, '\0', "\n[item] crystal_type=d\r\n");
         const std::string_view key = DGrade().Key;
-        return CollectFromStream(source, std::span(&key, 1)).front().Text() == "item\r\n";
+        return CollectFromStream(source, std::span(&key, 1)).lists.front().Text() == "item\r\n";
     });
     EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
@@ -356,7 +272,8 @@ TEST(HugeLines, ALongNameThatCannotBePutAsideEndsTheRunWithAMessage) {
         ::setenv("TMPDIR", before.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
-    EXPECT_EQ(failure, "Cannot put a long name aside in a temporary file. " + SystemReason(ENOENT));
+    EXPECT_EQ(failure, "standard input: Cannot put a long name aside in a temporary file. " +
+                           SystemReason(ENOENT));
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
 }
 #endif

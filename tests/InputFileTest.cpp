@@ -43,15 +43,15 @@ TEST(InputFile, ALongNameIsReadAgainFromTheFile) {
     WriteFile("long.txt", data);
     const std::string_view key = "crystal_type=d";
     CountingFile file("long.txt");
-    EXPECT_EQ(CollectFromStream(file, std::span(&key, 1), {64}).front().Text(),
+    EXPECT_EQ(CollectFromStream(file, std::span(&key, 1), {64}).lists.front().Text(),
               ModelList(data, key));
     EXPECT_EQ(file.readAgain, 1) << "the long name was held, or read again for no list";
     // And by ranges, on several threads, each reading at its own offsets.
     ScanOptions options(64);
     options.threads = 3;
     options.minRangeSize = 1;
-    EXPECT_EQ(CollectItemLists(std::filesystem::path("long.txt"), std::span(&key, 1), options)
-                  .front()
+    EXPECT_EQ(ReadItemLists(std::filesystem::path("long.txt"), std::span(&key, 1), {}, options)
+                  .lists.front()
                   .Text(),
               ModelList(data, key));
 }

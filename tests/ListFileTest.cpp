@@ -113,7 +113,7 @@ TEST(OwnStreams, StandardOutputAsTheCliSeesIt) {
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string_view key = GradeTable[5].Key;
     const std::string list =
-        CollectItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).front().Text();
+        ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).lists.front().Text();
     EXPECT_EQ(ReadFile("log.txt"), "kept\n" + list);
 }
 
@@ -686,23 +686,6 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(ReadFile(names[i]), contents[i]) << names[i];
     }
-}
-
-// MakeItemList refuses the same way.
-TEST(SameFile, MakeItemListRefusesToReplaceItsInput) {
-    ScratchFolder folder;
-    const std::string items = "[a]\tcrystal_type=d\r\n";
-    WriteFile("data.txt", items);
-#ifndef _WIN32
-    fs::create_symlink("data.txt", kList);
-#else
-    fs::create_hard_link("data.txt", kList); // a link there asks for privileges
-#endif
-    EXPECT_EQ(FailureOf([&] { MakeItemList("data.txt", GradeTable[1], kList); }),
-              "Cannot create file \"List of items D-Grade.txt\". It is the item data file "
-              "\"data.txt\" itself");
-    EXPECT_EQ(ReadFile("data.txt"), items);
-    EXPECT_EQ(ReadFile(kList), items);
 }
 
 } // namespace

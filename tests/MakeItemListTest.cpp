@@ -1,15 +1,21 @@
 // Making a list file from an item data file: what replaces what, and that a failure loses
-// nothing.
+// nothing and names what failed.
 #include "ItemList.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #else
+#include "SystemInternals.h"
+
 #include <windows.h>
 #endif
 
@@ -106,8 +112,7 @@ TEST_F(Files, AReadOnlyListIsNotReplacedAndTheMessageSaysWhy) {
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::remove);
     const test::fs::path list = test::fs::current_path() / listName;
     EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), list); }),
-              "Cannot create file \"" + DisplayName(list) + "\". " +
-                  SystemReason(test::kReadOnly));
+              "Cannot create file \"" + DisplayName(list) + "\". " + SystemReason(test::kReadOnly));
     EXPECT_EQ(ReadFile(listName), "old list\r\n");
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt"}));
     test::fs::permissions(listName, test::fs::perms::owner_write, test::fs::perm_options::add);
@@ -133,57 +138,100 @@ TEST_F(Files, NamesInAnyScriptWork) {
 }
 #endif
 
-// Each failure: the message the user reads, and that nothing else changed.
+// Every failure of the one way from item data to a list file, which the desktop program
+// and sorvale-cli take too: the whole message (a failure to read names the input as it was
+// given, the list's a failure to write), and that nothing changed.
 struct FailureCase {
     const char* what;
-    void (*arrange)();   // run in the scratch folder beside itemdata.txt
+    void (*arrange)();   // run in the scratch folder, beside itemdata.txt and an old list
     const char* input;   // the item data path
-    std::string message; // part of the message
+    std::string message; // "INPUT" stands for the input as given
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class Failures : public Files, public testing::WithParamInterface<FailureCase> {};
+class Failures : public Files, public testing::WithParamInterface<FailureCase> {
+protected:
+    void SetUp() override {
+        Files::SetUp();
+        WriteFile(listName, "old list\r\n");
+#ifndef _WIN32
+        // A socket that a program listens on: it cannot even be opened.
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "socket");
+        ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(socket_, 1), 0);
+    }
+    void TearDown() override {
+        ::close(socket_);
+    }
+    int socket_ = -1;
+#else
+    }
+#endif
+};
 
-TEST_P(Failures, EndTheRunAndLoseNothing) {
+TEST_P(Failures, EndTheRunSayWhyAndLoseNothing) {
     const auto& c = GetParam();
-    WriteFile(listName, "old list\r\n");
     c.arrange();
     const auto before = folder.Names();
-    const test::fs::path list = folder.path() / listName;
-    const std::string failure = test::FailureOf([&] { MakeItemList(c.input, DGrade(), list); });
-    EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
-    if (c.message.find("List of items") != std::string::npos) {
-        EXPECT_NE(failure.find("\"" + DisplayName(list) + "\""), std::string::npos)
-            << "the list is named as it was given: " << failure;
-    }
+    const auto contents = [&] {
+        std::vector<std::string> all;
+        for (const auto& name : before)
+            all.push_back(test::fs::is_regular_file(name) ? ReadFile(name) : "");
+        return all;
+    };
+    const auto contentsBefore = contents();
+    std::string expected = c.message;
+    if (expected.rfind("INPUT", 0) == 0)
+        expected.replace(0, 5, c.input);
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.input, DGrade(), listName); }), expected);
     EXPECT_EQ(folder.Names(), before) << "a file was left behind or lost";
-    if (test::fs::is_regular_file(listName)) {
-        EXPECT_EQ(ReadFile(listName), "old list\r\n");
-    }
+    EXPECT_EQ(contents(), contentsBefore);
 }
 
+const std::string kListIs = "Cannot create file \"List of items D-Grade.txt\". ";
+
 const FailureCase kFailures[] = {
-    {"missing_input", [] {}, "no-such-file.txt", "File not found"},
-    {"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "File not found"},
-    {"folder_as_input", [] { test::fs::create_directory("data"); }, "data", test::kInputIsAFolder},
+    {"missing_input", [] {}, "no-such-file.txt", "INPUT: File not found"},
+    {"missing_input_folder", [] {}, "no-such-folder/itemdata.txt", "INPUT: File not found"},
+    {"folder_as_input", [] { test::fs::create_directory("data"); }, "data",
+     std::string("INPUT: ") + test::kInputIsAFolder},
     {"list_name_taken_by_a_folder",
      [] {
          test::fs::remove("List of items D-Grade.txt");
          test::fs::create_directory("List of items D-Grade.txt");
      },
-     "itemdata.txt", "List of items D-Grade.txt\". " + SystemReason(test::kNameIsAFolder)}
+     "itemdata.txt", kListIs + SystemReason(test::kNameIsAFolder)},
+    {"list_is_the_input_by_another_name",
+     [] {
+         test::fs::remove("List of items D-Grade.txt");
 #ifndef _WIN32
-    ,
+         test::fs::create_symlink("itemdata.txt", "List of items D-Grade.txt");
+#else
+         // A link there asks for privileges.
+         test::fs::create_hard_link("itemdata.txt", "List of items D-Grade.txt");
+#endif
+     },
+     "itemdata.txt", kListIs + "It is the item data file \"itemdata.txt\" itself"},
+#ifndef _WIN32
     {"full_device_through_a_link",
      [] {
          test::fs::remove("List of items D-Grade.txt");
          test::fs::create_symlink("/dev/full", "List of items D-Grade.txt");
      },
-     "itemdata.txt", "List of items D-Grade.txt\". No space left on device"},
-    {"fifo_as_input", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe", "Not a regular file"}
+     "itemdata.txt", "Cannot write file \"List of items D-Grade.txt\". No space left on device"},
+    {"fifo_nobody_writes", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe",
+     "INPUT: Not a regular file"},
+    {"socket", [] {}, "socket", "INPUT: Not a regular file"},
+    {"endless_device", [] {}, "/dev/zero", "INPUT: Not a regular file"},
+#else
+    {"device", [] {}, "NUL", "INPUT: It is a device, not a file."},
+    {"console", [] {}, "CON", "INPUT: It is a device, not a file."},
 #endif
 };
 

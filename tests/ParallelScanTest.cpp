@@ -1,7 +1,7 @@
 // Several threads: the data cut into ranges of whole lines, each scanned on its own, the
 // pieces joined newest first.
-#include "ItemList.h"
 #include "ParallelScan.h"
+#include "ItemList.h"
 #include "ScanCases.h"
 #include "TestSupport.h"
 
@@ -25,7 +25,7 @@ std::string ListInRanges(const std::string& data, std::string_view key,
                          std::size_t chunk = SIZE_MAX) {
     test::StringSource source(data, chunk);
     return hooks::CollectInRangesCutAt(source, std::span(&key, 1), ScanOptions(blockSize), cuts)
-        .front()
+        .lists.front()
         .Text();
 }
 
@@ -40,8 +40,7 @@ TEST_P(ExtractionInRanges, CutAtAnyByteGivesTheSameList) {
             ASSERT_EQ(ListInRanges(c.data, key, {cut}, block), c.list)
                 << "cut at " << cut << ", block " << block;
         // A range of one byte there: it holds a line start or none.
-        ASSERT_EQ(ListInRanges(c.data, key, {cut, cut + 1}, 3, 2), c.list)
-            << "one byte at " << cut;
+        ASSERT_EQ(ListInRanges(c.data, key, {cut, cut + 1}, 3, 2), c.list) << "one byte at " << cut;
     }
     // And a cut at every byte: most ranges hold no line start.
     std::vector<std::uint64_t> every;
@@ -104,7 +103,7 @@ TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
             ScanOptions options(512);
             options.threads = threads;
             options.minRangeSize = 1;
-            EXPECT_EQ(CollectInRanges(source, std::span(&key, 1), options).front().Text(),
+            EXPECT_EQ(CollectInRanges(source, std::span(&key, 1), options).lists.front().Text(),
                       ModelList(data, key));
         }
     }
@@ -129,7 +128,8 @@ TEST(Threads, AFileScannedByManyThreadsGivesTheSameListsAsOne) {
     ScanOptions options;
     options.threads = 7;
     options.minRangeSize = 1000;
-    const auto lists = CollectItemLists(std::filesystem::path("itemdata.txt"), keys, options);
+    const auto lists =
+        ReadItemLists(std::filesystem::path("itemdata.txt"), keys, {}, options).lists;
     for (std::size_t k = 0; k < keys.size(); ++k) {
         EXPECT_TRUE(lists[k].Text() == ModelList(data, keys[k])) << keys[k];
         EXPECT_EQ(lists[k].Count(), k == 0 ? 0u : 4000u);

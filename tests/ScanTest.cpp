@@ -19,7 +19,7 @@ using test::StringSource;
 std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize,
                    ScanKernel kernel = ScanKernel::Fastest) {
     StringSource source(data);
-    return CollectFromStream(source, std::span(&key, 1), {blockSize, kernel}).front().Text();
+    return CollectFromStream(source, std::span(&key, 1), {blockSize, kernel}).lists.front().Text();
 }
 
 constexpr ScanKernel kKernels[] = {ScanKernel::Fastest, ScanKernel::Sse2, ScanKernel::Plain};
@@ -61,7 +61,7 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
         const std::size_t block = 1 + random() % 200;
         const ScanKernel kernel = kKernels[round % std::size(kKernels)];
         StringSource source(data, 1 + random() % 250, round % 2 == 0);
-        const auto lists = CollectFromStream(source, keys, {block, kernel});
+        const auto lists = CollectFromStream(source, keys, {block, kernel}).lists;
         ASSERT_EQ(lists.size(), keys.size());
         for (std::size_t k = 0; k < keys.size(); ++k)
             ASSERT_EQ(lists[k].Text(), ModelList(data, keys[k]))
@@ -78,7 +78,7 @@ TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
     StringSource source(data);
-    const auto lists = CollectFromStream(source, keys, {64});
+    const auto lists = CollectFromStream(source, keys, {64}).lists;
     // The model takes one grade at a time.
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(lists[i].Text(), ModelList(data, keys[i])) << keys[i];
@@ -104,6 +104,67 @@ TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
         data += "[item" + std::to_string(i) + "] crystal_type=d\r\n";
     const std::string list = ListOf(data, "crystal_type=d", kDefaultBlockSize);
     EXPECT_TRUE(list == ModelList(data, "crystal_type=d")) << list.size() << " bytes";
+}
+
+// What the scan finds of wide text is part of what it returns: the kind when every list is
+// empty, by one thread or in ranges, and nothing once any list has an entry, wherever in
+// the data it stands.
+TEST(WideTextInTheScan, IsFoundOnlyWhenEveryListIsEmpty) {
+    test::ScratchFolder folder;
+    std::string utf16 = "\xff\xfe";
+    for (const char c : std::string("[sword]\tcrystal_type=d\r\n"))
+        utf16 += std::string{c, '\0'};
+    std::string wide;
+    while (wide.size() < 64 * 1024)
+        wide += utf16.substr(2);
+    wide = utf16.substr(0, 2) + wide;
+    const struct {
+        const char* what;
+        std::string data;
+        const char* kind;
+    } cases[] = {
+        {"wide", wide, "16-bit (Unicode)"},
+        {"wide_with_an_8_bit_item_at_the_end", wide + "\n[axe] crystal_type=d\n", ""},
+        {"wide_with_an_8_bit_item_of_another_grade", wide + "\n[axe] crystal_type=s\n",
+         "16-bit (Unicode)"},
+        {"empty", "", ""},
+    };
+    const std::string_view keys[] = {"crystal_type=d", "crystal_type=c"};
+    for (const auto& c : cases) {
+        test::WriteFile("data.txt", c.data);
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            ScanOptions options;
+            options.threads = threads;
+            options.minRangeSize = 1;
+            EXPECT_EQ(ReadItemLists(std::filesystem::path("data.txt"), keys, {}, options).wideText,
+                      c.kind);
+            StringSource source(c.data, 1000);
+            EXPECT_EQ(CollectFromStream(source, keys).wideText, c.kind);
+        }
+    }
+}
+
+// Progress is told on the scanning thread each time the step's bytes have been read; a
+// scan on several threads tells it on none.
+TEST(ProgressOfTheScan, IsToldEveryStep) {
+    test::ScratchFolder folder;
+    const std::string data(1000, 'x');
+    ScanOptions options;
+    options.progressStep = 100;
+    int calls = 0;
+    options.progress = [&] { ++calls; };
+    StringSource source(data, 50);
+    CollectFromStream(source, std::span<const std::string_view>{}, options);
+    EXPECT_EQ(calls, 10);
+
+    test::WriteFile("data.txt", data);
+    calls = 0;
+    options.threads = 4;
+    options.minRangeSize = 1;
+    ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
+                  options);
+    EXPECT_EQ(calls, 0);
 }
 
 } // namespace

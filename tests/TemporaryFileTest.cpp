@@ -228,13 +228,14 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     // enough for each range's every list to take a large block.
     std::string data;
     for (int i = 0; i < 8 * 48000; ++i)
-        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % 6].Key + "\n";
+        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % GradeTable.size()].Key +
+                "\n";
     WriteFile("itemdata.txt", data);
     std::vector<std::string_view> keys;
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
     std::vector<std::string> expected;
-    for (const auto& list : CollectItemLists(fs::path("itemdata.txt"), keys))
+    for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
         expected.push_back(list.Text());
     data.clear();
     data.shrink_to_fit();
@@ -248,7 +249,7 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
         OneMemoryPool();
         test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024);
         try {
-            const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, eight);
+            const auto lists = ReadItemLists(fs::path("itemdata.txt"), keys, {}, eight).lists;
             for (std::size_t k = 0; k < keys.size(); ++k) {
                 if (lists[k].Text() != expected[k])
                     return 2;
@@ -280,7 +281,7 @@ TEST(Limits, EightThreadsRunWhereverOneDoes) {
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
     std::vector<std::string> expected;
-    for (const auto& list : CollectItemLists(fs::path("itemdata.txt"), keys))
+    for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
         expected.push_back(list.Text());
 
     // Whether the lists come out right on `threads` threads with `room` bytes of address
@@ -293,7 +294,8 @@ TEST(Limits, EightThreadsRunWhereverOneDoes) {
                    options.threads = threads;
                    options.minRangeSize = 64 * 1024;
                    try {
-                       const auto lists = CollectItemLists(fs::path("itemdata.txt"), keys, options);
+                       const auto lists =
+                           ReadItemLists(fs::path("itemdata.txt"), keys, {}, options).lists;
                        for (std::size_t k = 0; k < keys.size(); ++k) {
                            if (lists[k].Text() != expected[k])
                                return 2;

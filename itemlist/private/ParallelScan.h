@@ -13,20 +13,17 @@
 
 namespace sorvale {
 
-// The same lists as CollectFromStream, the data cut into `options.threads` ranges of
+// The same as CollectFromStream, the data cut into `options.threads` ranges of
 // whole lines (fewer when it is small, or when memory runs out for so many), scanned at
 // once.
-std::vector<NameList> CollectInRanges(RandomAccessSource& source,
-                                      std::span<const std::string_view> keys,
-                                      const ScanOptions& options = {});
+ScanResult CollectInRanges(RandomAccessSource& source, std::span<const std::string_view> keys,
+                           const ScanOptions& options = {});
 
 namespace hooks {
 // The ranges cut at `cuts` (in increasing order) rather than evenly: each range then starts
 // at the first line that starts at or after its cut.
-std::vector<NameList> CollectInRangesCutAt(RandomAccessSource& source,
-                                           std::span<const std::string_view> keys,
-                                           const ScanOptions& options,
-                                           std::span<const std::uint64_t> cuts);
+ScanResult CollectInRangesCutAt(RandomAccessSource& source, std::span<const std::string_view> keys,
+                                const ScanOptions& options, std::span<const std::uint64_t> cuts);
 } // namespace hooks
 
 } // namespace sorvale

@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
         std::sort(cuts.begin(), cuts.end());
         sorvale::test::MemorySource ranges(data, 1 + (bytes[0] >> 4) * 7);
-        lists = sorvale::hooks::CollectInRangesCutAt(ranges, views, {block, kernel}, cuts);
+        lists = sorvale::hooks::CollectInRangesCutAt(ranges, views, {block, kernel}, cuts).lists;
     } else {
         sorvale::test::MemorySource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
-        lists = sorvale::CollectFromStream(source, views, {block, kernel});
+        lists = sorvale::CollectFromStream(source, views, {block, kernel}).lists;
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string expected = sorvale::test::ModelList(data, keys[i]);

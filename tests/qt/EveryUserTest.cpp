@@ -174,7 +174,7 @@ private slots:
     // Make List meanwhile starts no second run.
     void aLongRunKeepsTheWindowServedAndTakesNoSecondPress() {
         std::string big;
-        while (big.size() < 3 * sorvale::desktop::kProgressStep)
+        while (big.size() < 3 * sorvale::kProgressStep)
             big += "[filler item with a longish name]\tcrystal_type=c\r\n";
         big += "[last]\tcrystal_type=d\r\n";
         WriteFile("big.txt", big);

@@ -40,7 +40,7 @@ private slots:
         radio(before)->setChecked(true);
         radio(before)->setFocus();
         QTest::keyClick(radio(before), static_cast<Qt::Key>(key));
-        for (int n = 0; n < 6; ++n)
+        for (int n = 0; n < static_cast<int>(sorvale::GradeTable.size()); ++n)
             QCOMPARE(radio(n)->isChecked(), n == after);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(radio(after)));
         // Tab comes back into the group at the checked grade.
@@ -103,7 +103,8 @@ private slots:
                 QTest::keyClicks(memo, "typed");
                 QCOMPARE(memo->toPlainText().split('\n'), lines);
                 if (byButton)
-                    QTest::mouseClick(modal->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+                    QTest::mouseClick(modal->findChild<QPushButton*>("closeButton"),
+                                      Qt::LeftButton);
                 else
                     modal->close();
             });

@@ -3,11 +3,11 @@
 // waits for the dialog to open, looks at it and closes it, so no test ever blocks on one.
 #pragma once
 
+#include "AboutWindow.h"
 #include "DesignedWindows.h"
 #include "ItemList.h"
-#include "TestSupport.h"
 #include "MainWindow.h"
-#include "AboutWindow.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -120,7 +120,7 @@ inline QString Absolute(const QString& name) {
 
 inline std::string ListOf(const char* path, std::size_t grade) {
     const std::string_view key = sorvale::GradeTable[grade].Key;
-    return sorvale::CollectItemLists(fs::path(path), std::span(&key, 1)).front().Text();
+    return sorvale::ReadItemLists(fs::path(path), std::span(&key, 1)).lists.front().Text();
 }
 
 // Both forms, the main one shown, over a scratch folder that holds the sample item data
@@ -154,7 +154,9 @@ protected:
     }
 
     // Drops `file` on the main window, as a file manager does.
-    void DropFile(const QString& file) { DropFile(fs::path(QFile::encodeName(file).toStdString())); }
+    void DropFile(const QString& file) {
+        DropFile(fs::path(QFile::encodeName(file).toStdString()));
+    }
     // The name's bytes as a file manager sends them: percent-encoded in a file URL. A drop
     // from another program hands over the list as sent (Qt's own mime data would turn it
     // into URLs at once).

@@ -78,8 +78,9 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
     EXPECT_EQ(::GetClassLongPtrW(form, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
 
     EXPECT_FALSE(::IsWindowEnabled(mainWindow->gradeButtons[0]));
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == 1) << "grade " << i;
+    for (std::size_t i = 0; i < mainWindow->gradeButtons.size(); ++i)
+        EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == sorvale::kDefaultGrade)
+            << "grade " << i;
     // The TrueType face where there is one (Windows), else the classic one (Wine).
     if (FontInstalled(L"Microsoft Sans Serif")) {
         EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"Microsoft Sans Serif");

@@ -251,7 +251,7 @@ inline LOGFONTW FontOf(HWND control) {
 
 inline std::string ListOf(const fs::path& path, std::size_t grade) {
     const std::string_view key = sorvale::GradeTable[grade].Key;
-    return sorvale::CollectItemLists(path, std::span(&key, 1)).front().Text();
+    return sorvale::ReadItemLists(path, std::span(&key, 1)).lists.front().Text();
 }
 
 inline std::wstring Absolute(const char* name) {

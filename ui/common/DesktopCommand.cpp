@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 std::optional<GradeOption> SelectedGrade(std::span<const GradeButton> buttons) {
     for (std::size_t i = 0; i < buttons.size() && i < GradeTable.size(); ++i) {
         if (buttons[i].Checked)
-            return GradeOption{buttons[i].Caption, GradeTable[i].Key};
+            return GradeOption{buttons[i].Caption, GradeTable[i].Key, GradeTable[i].Word};
     }
     return std::nullopt;
 }
@@ -35,55 +35,6 @@ fs::path ListFileBeside(const fs::path& itemData, const GradeOption& grade) {
     return itemData.parent_path() / ArgPath(ListFileName(grade));
 }
 
-namespace {
-
-// A file's bytes, with a call now and then as they are read.
-class ReportingSource final : public ByteSource {
-public:
-    ReportingSource(ByteSource& source, const Progress& progress)
-        : source_(source), progress_(progress) {}
-    std::size_t Read(char* dst, std::size_t capacity) override {
-        const std::size_t n = source_.Read(dst, capacity);
-        sinceReported_ += n;
-        if (sinceReported_ >= kProgressStep) {
-            sinceReported_ = 0;
-            if (hooks::duringRun)
-                hooks::duringRun();
-            if (progress_)
-                progress_();
-        }
-        return n;
-    }
-    bool CanReadAgain() const override { return source_.CanReadAgain(); }
-    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
-        source_.ReadAgain(offset, dst, size);
-    }
-
-private:
-    ByteSource& source_;
-    const Progress& progress_;
-    std::size_t sinceReported_ = 0;
-};
-
-// The list of `grade` in the file `itemData`, for `listFile`; a failure names the file.
-NameList ReadList(const fs::path& itemData, const fs::path& listFile, const GradeOption& grade,
-                  const Progress& progress) {
-    RefuseSameFiles(itemData, DisplayName(itemData), std::span(&listFile, 1));
-    try {
-        InputFile file(itemData);
-        ReportingSource source(file, progress);
-        const std::string_view key = grade.Key;
-        NameList list = std::move(CollectFromStream(source, std::span(&key, 1)).front());
-        // A long name may have been read again after the end.
-        file.CheckUnchanged();
-        return list;
-    } catch (const ItemListError& failure) {
-        throw ItemListError(DisplayName(itemData) + ": " + failure.what());
-    }
-}
-
-} // namespace
-
 MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> buttons,
                   const Progress& progress) {
     MadeList made;
@@ -96,17 +47,20 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     }
     made.ItemData = ChosenFile(chosenFile);
     made.ListFile = ListFileBeside(made.ItemData, *grade);
-    const NameList list = ReadList(made.ItemData, made.ListFile, *grade, progress);
-    WriteListFile(made.ListFile, list);
-    made.Items = list.Count();
+    const std::string_view key = grade->Key;
+    ScanOptions options;
+    options.progress = [&] {
+        if (hooks::duringRun)
+            hooks::duringRun();
+        if (progress)
+            progress();
+    };
+    ScanResult read =
+        ReadItemLists(made.ItemData, std::span(&key, 1), std::span(&made.ListFile, 1), options);
+    WriteListFile(made.ListFile, read.lists.front());
+    made.Items = read.lists.front().Count();
     made.Result = MadeList::Outcome::Written;
-    if (list.Empty()) {
-        try {
-            made.WideTextKind = WideTextKind(ReadHead(made.ItemData, kWideTextHead));
-        } catch (const ItemListError&) {
-            // Read a moment ago; if it is gone now, there is nothing to warn of.
-        }
-    }
+    made.WideTextKind = std::move(read.wideText);
     return made;
 }
 
@@ -148,7 +102,7 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
             request.What = StartRequest::Kind::UsageError;
             request.Text = program +
                            (native[1] == '-' ? ": unrecognized option '" + word + "'"
-                                           : ": invalid option -- '" + word.substr(1, 1) + "'") +
+                                             : ": invalid option -- '" + word.substr(1, 1) + "'") +
                            "\n" + tryHelp + "\n";
             return request;
         } else {

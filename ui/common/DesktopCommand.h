@@ -61,7 +61,6 @@ struct MadeList {
 // Called while a list is made, every kProgressStep bytes read, so that the window can
 // repaint itself during a long run.
 using Progress = std::function<void()>;
-inline constexpr std::size_t kProgressStep = 4 * 1024 * 1024;
 
 namespace hooks {
 // For tests: called at each of those moments, before the front end's own call.

@@ -85,9 +85,14 @@ public:
 
 } // namespace
 
-MainWindow::MainWindow(AboutWindow* about, QWidget* parent) : QWidget(parent), openDialog(this), about_(about) {
+MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
+    : QWidget(parent), openDialog(this), about_(about) {
     ui.setupUi(this);
-    gradeButtons = {ui.gradeNone, ui.gradeD, ui.gradeC, ui.gradeB, ui.gradeA, ui.gradeS};
+    QRadioButton* const designed[] = {ui.gradeNone, ui.gradeD, ui.gradeC,
+                                      ui.gradeB,    ui.gradeA, ui.gradeS};
+    static_assert(std::size(designed) == sorvale::GradeTable.size(),
+                  "the form has a button for each row of the grade table, in its order");
+    std::copy(std::begin(designed), std::end(designed), gradeButtons.begin());
     PrepareForm(this);
     // Never smaller than designed; wider, the path box grows and the buttons keep to the
     // right edge.

@@ -1,8 +1,8 @@
 // The main window, the open-file dialog it keeps, and the program's start-up.
 #pragma once
 
-#include "Dialogs.h"
 #include "DesktopCommand.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "ui_MainWindow.h"
 
@@ -31,7 +31,7 @@ public:
 
     Ui::MainWindow ui;
     // The grades in the grade table's order, "No-Grade" first.
-    std::array<QRadioButton*, 6> gradeButtons;
+    std::array<QRadioButton*, sorvale::GradeTable.size()> gradeButtons;
     TOpenDialog openDialog;
 
 public slots:

@@ -45,13 +45,6 @@ AboutWindow::AboutWindow(HWND owner) {
     ::SetWindowSubclass(notes, NotesProc, 1, 0);
 }
 
-AboutWindow::~AboutWindow() {
-    if (glyph_ != nullptr)
-        ::DestroyIcon(glyph_);
-    if (notesFont_ != nullptr)
-        ::DeleteObject(notesFont_);
-}
-
 // In a font wider than the classic one the longest line of the notes would run past the
 // memo's edge: the notes then get a smaller size of the same font, the largest with which
 // every line fits.
@@ -84,7 +77,8 @@ void AboutWindow::FitNotes() {
     };
     // A bitmap face (the classic MS Sans Serif) has no smaller size that is narrower
     // enough: then a scalable face of the system's, Tahoma, at the largest size that fits.
-    HFONT fitting = nullptr;
+    UniqueFont fitting;
+    const auto chosen = [&] { return fitting ? fitting.get() : formFont; };
     const LONG formHeight = font.lfHeight;
     for (const wchar_t* face : {static_cast<const wchar_t*>(nullptr), L"Tahoma"}) {
         if (face != nullptr) {
@@ -92,25 +86,18 @@ void AboutWindow::FitNotes() {
                 break;
             lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
             font.lfHeight = formHeight;
-            if (fitting != nullptr)
-                ::DeleteObject(fitting);
-            fitting = ::CreateFontIndirectW(&font);
+            fitting.reset(::CreateFontIndirectW(&font));
         }
-        for (LONG height = font.lfHeight;
-             widest(fitting ? fitting : formFont) > room && height < -6;) {
+        for (LONG height = font.lfHeight; widest(chosen()) > room && height < -6;) {
             font.lfHeight = ++height; // heights are negative: one pixel smaller
-            if (fitting != nullptr)
-                ::DeleteObject(fitting);
-            fitting = ::CreateFontIndirectW(&font);
+            fitting.reset(::CreateFontIndirectW(&font));
         }
-        if (widest(fitting ? fitting : formFont) <= room)
+        if (widest(chosen()) <= room)
             break;
     }
     ::ReleaseDC(memo, dc);
-    ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(fitting ? fitting : formFont), TRUE);
-    if (notesFont_ != nullptr)
-        ::DeleteObject(notesFont_);
-    notesFont_ = fitting;
+    ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(chosen()), TRUE);
+    notesFont_ = std::move(fitting);
 }
 
 void AboutWindow::Scaled() {
@@ -121,9 +108,7 @@ void AboutWindow::Scaled() {
         static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CLOSEGLYPH),
                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     ::SendMessageW(Item(IdCloseButton), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
-    if (glyph_ != nullptr)
-        ::DestroyIcon(glyph_);
-    glyph_ = glyph;
+    glyph_.reset(glyph);
     FitNotes();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "Owners.h"
 
 class AboutWindow : public TForm {
 public:
@@ -9,7 +10,6 @@ public:
 
     // `owner` is the window it belongs to (and that waits while it is shown).
     explicit AboutWindow(HWND owner);
-    ~AboutWindow() override;
 
     HWND notes, closeButton;
 
@@ -20,6 +20,6 @@ protected:
 private:
     void FitNotes();
 
-    HICON glyph_ = nullptr;     // the close button's glyph, at this window's DPI
-    HFONT notesFont_ = nullptr; // the notes' own smaller font, when the form's is too wide
+    UniqueIcon glyph_;     // the close button's glyph, at this window's DPI
+    UniqueFont notesFont_; // the notes' own smaller font, when the form's is too wide
 };

@@ -58,8 +58,6 @@ TForm::~TForm() {
         ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         ::DestroyWindow(handle_);
     }
-    if (font_ != nullptr)
-        ::DeleteObject(font_);
 }
 
 void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
@@ -123,9 +121,7 @@ void TForm::LayOut() {
                        FittingWidth(item, control, font, Scale(control.Width)),
                        Scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (font_ != nullptr)
-        ::DeleteObject(font_);
-    font_ = font;
+    font_.reset(font);
     Scaled();
 }
 

@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include "Owners.h"
 #include "Scaling.h"
 
 #include <span>
@@ -78,7 +79,7 @@ private:
     HWND handle_ = nullptr;
     const FormDefinition* definition_ = nullptr;
     UINT dpi_ = 96;
-    HFONT font_ = nullptr;
+    UniqueFont font_;      // the controls' font, at the form's DPI
     HWND focus_ = nullptr; // the control to give the focus back to
     bool modal_ = false;
     bool shown_ = false;

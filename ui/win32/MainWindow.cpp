@@ -46,6 +46,13 @@ constexpr ControlDefinition kControls[] = {
      BS_RADIOBUTTON | WS_TABSTOP},
 };
 
+// A button for each row of the grade table, and no more.
+static_assert(std::count_if(std::begin(kControls), std::end(kControls),
+                            [](const ControlDefinition& c) {
+                                return c.Id >= MainWindow::IdGradeButtons &&
+                                       c.Id <= MainWindow::IdLastGradeButton;
+                            }) == std::ssize(sorvale::GradeTable));
+
 constexpr FormDefinition kForm{
     L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 193, kControls};
 
@@ -72,17 +79,16 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     makeListButton = Item(IdMakeListButton);
     aboutButton = Item(IdAboutButton);
     gradeGroup = Item(IdGradeGroup);
-    for (int i = 0; i < 6; ++i)
-        gradeButtons[i] = Item(IdGradeButtons + i);
-    ::SendMessageW(gradeButtons[1], BM_SETCHECK, BST_CHECKED, 0);
+    for (std::size_t i = 0; i < gradeButtons.size(); ++i)
+        gradeButtons[i] = Item(IdGradeButtons + static_cast<int>(i));
+    ::SendMessageW(gradeButtons[sorvale::kDefaultGrade], BM_SETCHECK, BST_CHECKED, 0);
     for (HWND grade : gradeButtons)
         ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
     // "..." keeps its text; screen readers and the tooltip say what it does. The name is
     // an annotation on the button's window, kept by the system's accessibility service.
     if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IAccPropServices,
-                                     reinterpret_cast<void**>(&accessibility_))))
+                                     IID_IAccPropServices, accessibility_.put())))
         accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                        PROPID_ACC_NAME, ChooseButtonName);
     toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -99,11 +105,10 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
 }
 
 MainWindow::~MainWindow() {
-    if (accessibility_ != nullptr) {
+    if (accessibility_) {
         MSAAPROPID name = PROPID_ACC_NAME;
         accessibility_->ClearHwndProps(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                        &name, 1);
-        accessibility_->Release();
     }
 }
 

@@ -4,9 +4,11 @@
 #include "DesktopCommand.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Owners.h"
 
 #include <shellapi.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -25,8 +27,8 @@ public:
         IdMakeListButton,
         IdAboutButton,
         IdGradeGroup,
-        IdGradeButtons, // six, in the grade table's order: "No-Grade" first
-        IdLastGradeButton = IdGradeButtons + 5,
+        IdGradeButtons, // one a row of the grade table, in its order: "No-Grade" first
+        IdLastGradeButton = IdGradeButtons + static_cast<int>(sorvale::GradeTable.size()) - 1,
     };
 
     // What screen readers and the tooltip call "...".
@@ -44,8 +46,8 @@ public:
     const std::filesystem::path& ChosenFile() const { return chosen_; }
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
-    HWND gradeButtons[6]; // in the grade table's order
-    HWND toolTip;         // the tooltip of "..."
+    std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
+    HWND toolTip;                                              // the tooltip of "..."
     TOpenDialog openDialog;
 
     void chooseFile();
@@ -72,7 +74,7 @@ private:
     AboutWindow* about_;
     std::filesystem::path chosen_;
     bool running_ = false; // a list is being made
-    IAccPropServices* accessibility_ = nullptr;
+    ComPtr<IAccPropServices> accessibility_;
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.
