@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,9 +45,12 @@ public:
     const std::filesystem::path& ChosenFile() const { return chosen_; }
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
-    HWND gradeButtons[6]; // in the grade table's order
-    HWND toolTip;         // the tooltip of "..."
+    HWND gradeButtons[6];   // in the grade table's order
+    HWND toolTip = nullptr; // the tooltip of "..."
     TOpenDialog openDialog;
+
+    // For tests: makes the accessibility service in place of the system's (null: none).
+    static inline std::function<IAccPropServices*()> AccessibilityService;
 
     void chooseFile();
     void makeList();
@@ -54,6 +58,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Scaled() override;
 
 private:
     static LRESULT CALLBACK GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
@@ -66,13 +71,19 @@ private:
     void OnRadioClicked(int id);
     // The path box grows with the window's width; "..." and the buttons keep to its right.
     void FollowRightEdge();
-    // While a list is made: the window repaints, and what the user types or clicks is dropped.
+    // While a list is made: the window repaints, and what the user types, clicks or taps is
+    // dropped.
     static void RepaintOnly();
+    // The accessible name of "...", given to the system's accessibility service, and taken
+    // back while the button still exists.
+    void NameChooseButton();
+    void ForgetChooseButtonName() noexcept;
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
-    bool running_ = false; // a list is being made
-    IAccPropServices* accessibility_ = nullptr;
+    bool running_ = false;                      // a list is being made
+    IAccPropServices* accessibility_ = nullptr; // while it keeps the name of "..."
+    HFONT toolTipFont_ = nullptr;               // at this window's DPI
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.
