@@ -157,6 +157,17 @@ if(NOT out MATCHES "sorvale-cli ${VERSION}")
     message(FATAL_ERROR "the installed sorvale-cli.exe says: ${out}")
 endif()
 
+# 1b. Through the setup's pages, keeping every default: "Run Sorvale" on the last page
+# starts it. (Wine has no taskbar, so this is the direct start, not the one through
+# Explorer that Windows gets: see the release checklist.)
+wine("${SETUP_PROBE}" "Z:${WORK}/${name}.exe")
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "through the setup's pages: setup_probe exited ${status} "
+                        "(3 no setup, 4 it did not end, 5 Sorvale did not start)")
+endif()
+expect_installed("${default_dir}" "through the pages")
+expect_entry("C:\\Program Files\\Sorvale")
+
 # 2. An upgrade into another folder: the first folder goes.
 wine("${WORK}/${name}.exe" /S /D=C:\\Other)
 if(NOT status EQUAL 0)
