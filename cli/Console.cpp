@@ -95,7 +95,7 @@ int ConsoleBuffer::sync() {
     return Drain(true) ? 0 : -1;
 }
 
-HandleBuffer::HandleBuffer(void* handle) : handle_(handle) {
+HandleBuffer::HandleBuffer(void* handle, Options options) : handle_(handle), options_(options) {
     setp(buffer_, buffer_ + sizeof buffer_);
 }
 
@@ -109,26 +109,46 @@ bool HandleBuffer::Flush() {
             ::SetLastError(ERROR_INVALID_HANDLE);
             return Failed();
         }
-        if (!::WriteFile(handle_, at, part, &written, nullptr))
+        if (!::WriteFile(handle_, at, part, &written, nullptr)) {
+            const DWORD error = ::GetLastError();
+            if (options_.endWhenReaderGone &&
+                (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE))
+                ::ExitProcess(1); // nothing else is being written: no file is left half done
             return Failed();
+        }
         at += written;
     }
     setp(buffer_, buffer_ + sizeof buffer_);
     return true;
 }
 
+bool HandleBuffer::Put(char c) {
+    if (pptr() == epptr() && !Flush())
+        return false;
+    *pptr() = c;
+    pbump(1);
+    return true;
+}
+
 HandleBuffer::int_type HandleBuffer::overflow(int_type c) {
-    if (!Flush())
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return Flush() ? traits_type::not_eof(c) : traits_type::eof();
+    const char byte = traits_type::to_char_type(c);
+    if (options_.text && byte == '\n' && !Put('\r'))
         return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-    }
-    return traits_type::not_eof(c);
+    return Put(byte) ? c : traits_type::eof();
 }
 
 std::streamsize HandleBuffer::xsputn(const char* s, std::streamsize n) {
     std::streamsize done = 0;
+    if (options_.text) {
+        // A byte at a time: text is short (help, the version).
+        for (; done < n; ++done) {
+            if ((s[done] == '\n' && !Put('\r')) || !Put(s[done]))
+                break;
+        }
+        return done;
+    }
     while (done < n) {
         if (pptr() == epptr() && !Flush())
             return done;

@@ -41,7 +41,15 @@ private:
 // which loses what Windows said; this keeps it for LastOutputError.
 class HandleBuffer : public std::streambuf {
 public:
-    explicit HandleBuffer(void* handle);
+    struct Options {
+        // Text for people: each LF is written as CR LF, as Windows' editors expect.
+        bool text = false;
+        // Standard output: when the pipe's reader has gone (`| more`, then q), the program
+        // ends there, quietly, with status 1, as it does on a SIGPIPE elsewhere.
+        bool endWhenReaderGone = false;
+    };
+    explicit HandleBuffer(void* handle) : HandleBuffer(handle, Options{}) {}
+    HandleBuffer(void* handle, Options options);
     ~HandleBuffer() override { sync(); }
     HandleBuffer(const HandleBuffer&) = delete;
     HandleBuffer& operator=(const HandleBuffer&) = delete;
@@ -53,8 +61,10 @@ protected:
 
 private:
     bool Flush();
+    bool Put(char c);
 
     void* handle_;
+    Options options_;
     char buffer_[64 * 1024];
 };
 

@@ -1,5 +1,6 @@
 // sorvale-cli's entry point on Windows.
 #include "Cli.h"
+#include "CommandLine.h"
 #include "Console.h"
 #include "ItemList.h"
 
@@ -14,7 +15,8 @@
 
 // Windows hands programs their arguments in the ANSI code page, which cannot hold every
 // file name: take the wide ones and pass them on as UTF-8. Lists go to standard output as
-// bytes, without CR LF translation.
+// bytes, without CR LF translation. When the reader of standard output has gone, the
+// program ends quietly, with status 1.
 int main() {
     int argc = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
@@ -26,17 +28,28 @@ int main() {
     for (const auto& arg : args)
         argv.push_back(arg.c_str());
     // A console gets text through its wide API; files, pipes and devices get the bytes,
-    // through WriteFile, so that a failure is told in Windows' words.
+    // through WriteFile, so that a failure is told in Windows' words. Help and the version
+    // are text for people, with Windows' line ends in a file (Notepad before Windows 10
+    // shows LF alone as one long line); a list is bytes, its CR LF its own.
+    bool showsText = false;
+    try {
+        showsText =
+            sorvale::ParseCommandLine(argc, argv.data()).kind == sorvale::CommandLine::Kind::Show;
+    } catch (...) {
+        // Parsed again by the run, which tells what went wrong.
+    }
     std::optional<sorvale::ConsoleBuffer> outConsole, errConsole;
     std::optional<sorvale::HandleBuffer> outBytes, errBytes;
-    const auto stream = [](DWORD which, auto& console, auto& bytes) -> std::streambuf* {
+    const auto stream = [](DWORD which, auto& console, auto& bytes,
+                           sorvale::HandleBuffer::Options options) -> std::streambuf* {
         const HANDLE handle = ::GetStdHandle(which);
         if (sorvale::IsConsole(handle))
             return &console.emplace(handle);
-        return &bytes.emplace(handle);
+        return &bytes.emplace(handle, options);
     };
-    std::ostream out(stream(STD_OUTPUT_HANDLE, outConsole, outBytes));
-    std::ostream err(stream(STD_ERROR_HANDLE, errConsole, errBytes));
+    std::ostream out(
+        stream(STD_OUTPUT_HANDLE, outConsole, outBytes, {showsText, /*endWhenReaderGone=*/true}));
+    std::ostream err(stream(STD_ERROR_HANDLE, errConsole, errBytes, {}));
     // Messages reach a file or a pipe at once, as the C library's standard error does.
     if (errBytes)
         err << std::unitbuf;

@@ -2,8 +2,10 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "SystemInternals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -38,23 +40,79 @@ SpillFile::~SpillFile() {
         ::CloseHandle(AsHandle(handle_));
 }
 
-void SpillFile::Open() {
-    // A new name in the folder for temporary files; the file goes when it is closed.
-    wchar_t folder[MAX_PATH + 1];
-    wchar_t name[MAX_PATH + 1];
-    if (::GetTempPathW(MAX_PATH + 1, folder) == 0 ||
-        ::GetTempFileNameW(folder, L"svl", 0, name) == 0)
-        Fail();
-    const HANDLE file =
-        ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(name);
-        ::SetLastError(error);
+namespace {
+
+// A variable of the environment, empty when it is not set.
+std::wstring Environment(const wchar_t* name) {
+    std::wstring value;
+    for (DWORD size = 0;;) {
+        const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
+        if (length < size || length == 0) {
+            value.resize(length);
+            return value;
+        }
+        value.assign(length, L'\0');
+        size = length;
+    }
+}
+
+// The folder for temporary files, ending in a backslash. %TMP% may be longer than MAX_PATH:
+// the size is asked first. Some systems refuse such a folder ("File name is too long"):
+// then it is taken where GetTempPath takes it, from %TMP% or %TEMP%, whole.
+std::wstring TemporaryFolder() {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0 && ::GetLastError() == ERROR_FILENAME_EXCED_RANGE)
+            break;
+        if (length == 0)
+            Fail();
+        if (length < folder.size()) {
+            folder.resize(length);
+            return folder;
+        }
+        folder.assign(length + 1, L'\0'); // the size it needs; it may change in between
+    }
+    std::wstring named = Environment(L"TMP");
+    if (named.empty())
+        named = Environment(L"TEMP");
+    if (named.empty()) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         Fail();
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    const DWORD size = ::GetFullPathNameW(named.c_str(), 0, nullptr, nullptr);
+    folder.assign(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(named.c_str(), size, folder.data(), nullptr);
+    if (length == 0 || length >= size)
+        Fail();
+    folder.resize(length);
+    if (folder.back() != L'\\')
+        folder += L'\\';
+    return folder;
+}
+
+} // namespace
+
+void SpillFile::Open() {
+    // A new name in the folder for temporary files; the file goes when it is closed. The
+    // name is made here, not by GetTempFileName, which takes no folder past MAX_PATH - 14.
+    static std::atomic<unsigned> made{0};
+    const std::wstring folder = TemporaryFolder();
+    for (int attempt = 0;; ++attempt) {
+        const std::wstring name = folder + L"svl" + std::to_wstring(::GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(made++) + L".tmp";
+        const HANDLE file = ::CreateFileW(
+            SystemPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(file);
+            return;
+        }
+        // One left by a process of the same number, long gone: the next name.
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100)
+            Fail();
+    }
 }
 
 void SpillFile::Append(const char* bytes, std::size_t size) {

@@ -145,13 +145,33 @@ char* AllocateBlock(std::size_t size) {
     return static_cast<char*>(bytes);
 }
 
+// \\.\ names the device namespace, but a drive letter and a path after it name a file on
+// that drive (\\.\C:\data\items.txt), as \\.\UNC\server\share\... names one on a share;
+// only what is left (\\.\C: the volume, \\.\COM1, \\.\pipe\...) is a device. A plain name
+// may turn into one (CON, NUL, COM1: their full paths are \\.\CON, ...).
 bool NamesADevice(const std::wstring& name) {
-    if (name.rfind(L"\\\\.\\", 0) == 0)
-        return true;
-    std::wstring full(MAX_PATH, L'\0');
-    const DWORD length =
-        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    return length > 0 && length < full.size() && full.rfind(L"\\\\.\\", 0) == 0;
+    std::wstring full = name;
+    if (full.rfind(L"\\\\.\\", 0) != 0) {
+        const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+        if (size == 0)
+            return false;
+        full.assign(size, L'\0');
+        const DWORD length = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+        if (length == 0 || length >= size)
+            return false;
+        full.resize(length);
+        if (full.rfind(L"\\\\.\\", 0) != 0)
+            return false;
+    }
+    const std::wstring_view rest = std::wstring_view(full).substr(4);
+    const auto isSlash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const bool drivePath =
+        rest.size() >= 3 &&
+        ((rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z')) &&
+        rest[1] == L':' && isSlash(rest[2]);
+    const bool sharePath =
+        rest.size() >= 4 && ::_wcsnicmp(rest.data(), L"UNC", 3) == 0 && isSlash(rest[3]);
+    return !drivePath && !sharePath;
 }
 
 } // namespace sorvale

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <chrono>
@@ -275,6 +277,48 @@ TEST(HugeLines, ALongNameThatCannotBePutAsideEndsTheRunWithAMessage) {
     EXPECT_EQ(failure, "standard input: Cannot put a long name aside in a temporary file. " +
                            SystemReason(ENOENT));
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
+}
+#endif
+
+#ifdef _WIN32
+// A long name read once is put aside in the folder for temporary files, whose path (%TMP%)
+// may be longer than MAX_PATH: the name comes back whole, and nothing is left there.
+TEST(HugeLines, ALongNameIsPutAsideInATemporaryFolderPastMaxPath) {
+    ScratchFolder folder;
+    // Made and listed through Windows' own calls, in the \\?\ form that any length takes.
+    std::wstring deep = fs::absolute("temporary").native();
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    while (deep.size() < 300) {
+        deep += L"\\" + std::wstring(40, L't');
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    }
+    const auto entries = [&deep] {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW((L"\\\\?\\" + deep + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (std::wstring_view(found.cFileName) != L"." &&
+                std::wstring_view(found.cFileName) != L"..")
+                names.push_back(found.cFileName);
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        return names;
+    };
+    wchar_t before[32768];
+    const DWORD had = ::GetEnvironmentVariableW(L"TMP", before, 32768);
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", deep.c_str()));
+    std::string list;
+    const std::string failure = test::FailureOf([&] {
+        ReadOnce source("[long", 3 << 20, 'n', "] crystal_type=d\r\n[x] crystal_type=d");
+        list = MakeItemList(source, DGrade(), "List of items D-Grade.txt").Text();
+    });
+    ::SetEnvironmentVariableW(L"TMP", had > 0 ? before : nullptr);
+    EXPECT_EQ(failure, "no failure");
+    EXPECT_TRUE(list == "x\r\nlong" + std::string(3 << 20, 'n') + "\r\n")
+        << "a wrong list, of " << list.size() << " bytes";
+    EXPECT_EQ(entries().size(), 0u) << "a temporary file is left";
 }
 #endif
 

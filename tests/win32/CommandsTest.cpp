@@ -500,16 +500,23 @@ TEST_F(Win32WindowsTest, AUtf16FileGivesAnEmptyListAndAWarning) {
 // ---------------------------------------------------------------------------------------
 // A long run
 
-// The list of a file of some MiB is made with pauses in between (the test hook): the
-// window repaints, and Make List pressed again, or clicked and keyed meanwhile, does not
-// make the list a second time, then or later.
-TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
+// An item data file of some MiB, whose list is made with pauses in between (the test hook).
+void ChooseABigFile(HWND form) {
     std::string data;
     while (data.size() < 10 * 1024 * 1024)
         data += "[filler]\tcrystal_type=c\r\n";
     data += "[last]\tcrystal_type=d\r\n";
     WriteFile("big.txt", data);
-    ChooseFile(Absolute("big.txt"));
+    DropFile(form, Absolute("big.txt"));
+}
+
+// Touch and pen input, as Windows 8 and later post it (WM_POINTERDOWN, WM_POINTERUP).
+constexpr UINT kPointerDown = 0x0246, kPointerUp = 0x0247;
+
+// A long run: the window repaints, and Make List pressed again, or clicked, tapped and
+// keyed meanwhile, does not make the list a second time, then or later.
+TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
+    ChooseABigFile(mainWindow->Handle());
 
     const HWND form = mainWindow->Handle();
     const HWND button = mainWindow->makeListButton;
@@ -526,6 +533,9 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
             ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
             ::PostMessageW(button, WM_KEYDOWN, VK_SPACE, 1);
             ::PostMessageW(button, WM_KEYUP, VK_SPACE, LPARAM(0xC0000001));
+            // Tapped: the window's default handling would make a click of it later.
+            ::PostMessageW(button, kPointerDown, 1, MAKELPARAM(5, 5));
+            ::PostMessageW(button, kPointerUp, 1, MAKELPARAM(5, 5));
             ::InvalidateRect(form, nullptr, TRUE);
         } else if (calls == 2) {
             RECT dirty{};
@@ -537,8 +547,10 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
         --depth;
     };
     Click(button);
-    // Whatever is left in the queue now comes through, as in the message loop.
     MSG message{};
+    EXPECT_FALSE(::PeekMessageW(&message, nullptr, kPointerDown, kPointerUp, PM_NOREMOVE))
+        << "a tap is left for later";
+    // Whatever is left in the queue now comes through, as in the message loop.
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
@@ -563,4 +575,74 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
     }
     sorvale::desktop::hooks::duringRun = nullptr;
     EXPECT_EQ(calls, 2 * callsOfOneRun);
+}
+
+// Closed during a long run: Alt+F4 and the close box are dropped with the other input, and
+// a close that another program posts (or the taskbar's) waits until the list is written;
+// then the window closes, and nothing is left beside the list.
+TEST_F(Win32WindowsTest, ACloseDuringALongRunClosesTheWindowOnceTheListIsWritten) {
+    ChooseABigFile(mainWindow->Handle());
+    const HWND form = mainWindow->Handle();
+    int calls = 0;
+    bool openAfterTheClose = false;
+    sorvale::desktop::hooks::duringRun = [&] {
+        if (++calls == 1) {
+            ::PostMessageW(form, WM_SYSKEYDOWN, VK_F4, LPARAM(0x20000001)); // Alt+F4
+            ::PostMessageW(form, WM_NCLBUTTONDOWN, HTCLOSE, 0);             // the close box
+            ::PostMessageW(form, WM_NCLBUTTONUP, HTCLOSE, 0);
+            ::PostMessageW(form, WM_CLOSE, 0, 0);
+        } else {
+            openAfterTheClose = ::IsWindow(form) && ::IsWindowVisible(form);
+        }
+    };
+    // Should the window never close, the loop is ended after a while, with another status.
+    const UINT_PTR timer =
+        ::SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(99); });
+    ::PostMessageW(mainWindow->makeListButton, BM_CLICK, 0, 0);
+    const int status = application.Run(*mainWindow, SW_SHOW);
+    ::KillTimer(nullptr, timer);
+    sorvale::desktop::hooks::duringRun = nullptr;
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(calls, 2) << "one run, to its end";
+    EXPECT_TRUE(openAfterTheClose) << "closed in the middle of the run";
+    EXPECT_FALSE(::IsWindow(form));
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
+    EXPECT_EQ(folder->Names(), (std::vector<std::string>{"List of items D-Grade.txt", "big.txt",
+                                                         "itemdata.txt", "other.txt"}));
+}
+
+// A failure at the end of a long run, while the user works in another window: the error
+// box belongs to the main window all the same, which waits behind it.
+TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
+    ChooseABigFile(mainWindow->Handle());
+    fs::create_directory("List of items D-Grade.txt");
+    const HWND elsewhere =
+        ::CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                          100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(elsewhere, nullptr);
+    bool switched = false;
+    sorvale::desktop::hooks::duringRun = [&] {
+        ::SetActiveWindow(elsewhere);
+        switched = ::GetActiveWindow() == elsewhere;
+    };
+    HWND owner = nullptr;
+    bool mainWindowWaits = false;
+    Box seen;
+    EXPECT_TRUE(WithAnswer(
+        mainWindow->Handle(),
+        [&](HWND box) {
+            owner = ::GetWindow(box, GW_OWNER);
+            mainWindowWaits = !::IsWindowEnabled(mainWindow->Handle());
+            seen = ReadBox(box);
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        },
+        [&] { Click(mainWindow->makeListButton); }));
+    sorvale::desktop::hooks::duringRun = nullptr;
+    ::DestroyWindow(elsewhere);
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(seen.text.rfind(L"Cannot create file", 0), 0u) << sorvale::Utf8FromWide(seen.text);
+    EXPECT_EQ(owner, mainWindow->Handle());
+    EXPECT_TRUE(mainWindowWaits);
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle())) << "and goes on afterwards";
 }

@@ -22,10 +22,11 @@ const std::string kOldList = "old list\r\n";
 
 // Where the program's standard output goes.
 enum class Out {
-    File,       // a file
-    FullDisk,   // a device that is always full (Wine's view of /dev/full)
-    ClosedPipe, // a pipe whose reader has gone
-    NotOpen,    // a handle that is not open (Wine gives a program started without one its own)
+    File,        // a file
+    FullDisk,    // a device that is always full (Wine's view of /dev/full)
+    ClosedPipe,  // a pipe whose reader has gone
+    ReaderQuits, // a pipe whose reader takes a little and goes (`| more`, then q)
+    NotOpen,     // a handle that is not open (Wine gives a program started without one its own)
 };
 
 // Another program holding the list open while the run replaces it.
@@ -54,8 +55,9 @@ HANDLE Inheritable(HANDLE handle) {
     return handle;
 }
 
-// Runs `command` and waits for it; returns its exit status.
-DWORD RunProgram(std::wstring command, HANDLE out, HANDLE err) {
+// Runs `command`, does `meanwhile`, and waits for it; returns its exit status.
+DWORD RunProgram(std::wstring command, HANDLE out, HANDLE err,
+                 const std::function<void()>& meanwhile) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -65,6 +67,8 @@ DWORD RunProgram(std::wstring command, HANDLE out, HANDLE err) {
     PROCESS_INFORMATION child{};
     EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                                  nullptr, nullptr, &startup, &child));
+    if (meanwhile)
+        meanwhile();
     ::WaitForSingleObject(child.hProcess, 60000);
     DWORD status = 1000;
     ::GetExitCodeProcess(child.hProcess, &status);
@@ -86,7 +90,11 @@ HANDLE StartHold(const Hold& hold, const std::wstring& list) {
     for (int waited = 0; !test::fs::exists("ready.txt") && waited < 30000; waited += 10)
         ::Sleep(10);
     EXPECT_TRUE(test::fs::exists("ready.txt")) << "the probe does not hold the list";
-    test::fs::remove("ready.txt");
+    // The probe may not have closed it yet.
+    std::error_code removing;
+    for (int waited = 0; !test::fs::remove("ready.txt", removing) && removing && waited < 30000;
+         waited += 10)
+        ::Sleep(10);
     return probe.hProcess;
 }
 
@@ -125,6 +133,10 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         Inheritable(out);
         ::CloseHandle(pipeEnd);
         break;
+    case Out::ReaderQuits:
+        ASSERT_TRUE(::CreatePipe(&pipeEnd, &out, nullptr, 0));
+        Inheritable(out);
+        break;
     case Out::NotOpen:
         out = reinterpret_cast<HANDLE>(0x7ff0);
         break;
@@ -133,7 +145,25 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
     if (c.hold.share != nullptr)
         probe = StartHold(c.hold, WideFromUtf8(kList));
 
-    const DWORD status = RunProgram(L"\"" SORVALE_CLI_EXE "\" " + c.args, out, err);
+    // The scratch folder's full path, where a case names it.
+    const auto withFolder = [](std::wstring text) {
+        const std::wstring folderName = test::fs::current_path().wstring();
+        for (std::size_t at; (at = text.find(L"%DIR%")) != std::wstring::npos;)
+            text.replace(at, 5, folderName);
+        return text;
+    };
+    std::string readBeforeQuitting;
+    const auto readAndQuit = [&] {
+        // Some of the list, then the reader goes while the program still writes.
+        char part[100];
+        DWORD got = 0;
+        if (::ReadFile(pipeEnd, part, sizeof part, &got, nullptr))
+            readBeforeQuitting.assign(part, got);
+        ::CloseHandle(pipeEnd);
+    };
+    const DWORD status =
+        RunProgram(L"\"" SORVALE_CLI_EXE "\" " + withFolder(c.args), out, err,
+                   c.out == Out::ReaderQuits ? std::function<void()>(readAndQuit) : nullptr);
     if (probe != nullptr) {
         ::TerminateProcess(probe, 0);
         ::WaitForSingleObject(probe, 10000);
@@ -144,7 +174,10 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
     ::CloseHandle(err);
 
     EXPECT_EQ(status, static_cast<DWORD>(c.status));
-    EXPECT_EQ(ReadFile("err.txt"), c.err);
+    EXPECT_EQ(ReadFile("err.txt"), Utf8FromWide(withFolder(WideFromUtf8(c.err))));
+    if (c.out == Out::ReaderQuits) {
+        EXPECT_TRUE(readBeforeQuitting.starts_with("item39999\r\n")) << readBeforeQuitting;
+    }
     // Nothing is left behind, whatever happened.
     for (const std::string& name : folder.Names())
         EXPECT_FALSE(name.starts_with(".sorvale-")) << name;
@@ -163,6 +196,24 @@ void OldListStays() {
 void NewListWritten() {
     EXPECT_NE(ReadFile(kList), kOldList);
     EXPECT_TRUE(ReadFile(kList).starts_with("item"));
+}
+
+// The items of items.txt as a list: the last first.
+std::string ListOfItems() {
+    std::string list;
+    for (int i = 39999; i >= 0; --i)
+        list += "item" + std::to_string(i) + "\r\n";
+    return list;
+}
+
+// Standard output, in out.txt, is text that begins with `start`, with CR LF line ends only.
+void ExpectWindowsText(const std::string& start) {
+    const std::string text = ReadFile("out.txt");
+    EXPECT_TRUE(text.starts_with(start)) << text;
+    EXPECT_TRUE(text.ends_with("\r\n")) << text;
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
+        EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare LF at " << at;
+    EXPECT_EQ(text.find("\r\r"), std::string::npos);
 }
 
 DWORD AttributesOfList() {
@@ -186,8 +237,17 @@ const Case kCases[] = {
      kStandardOutput + Reason(ERROR_DISK_FULL) + "\n", {}},
     {"list_to_a_full_disk", {}, L"-o - items.txt", Out::FullDisk, {}, 1,
      kStandardOutput + Reason(ERROR_DISK_FULL) + "\n", {}},
-    {"list_to_a_closed_pipe", {}, L"-o - items.txt", Out::ClosedPipe, {}, 1,
-     kStandardOutput + Reason(ERROR_NO_DATA) + "\n", {}},
+    // A pipe whose reader has gone ends the program quietly, with a status that is not 0, as
+    // SIGPIPE does elsewhere.
+    {"list_to_a_closed_pipe", {}, L"-o - items.txt", Out::ClosedPipe, {}, 1, "", {}},
+    {"help_to_a_closed_pipe", {}, L"--help", Out::ClosedPipe, {}, 1, "", {}},
+    {"list_to_a_reader_that_quits", {}, L"-o - items.txt", Out::ReaderQuits, {}, 1, "", {}},
+    // Help and the version are text: CR LF in a file. A list keeps its own bytes.
+    {"help_into_a_file", {}, L"--help", Out::File, {}, 0, "", [] { ExpectWindowsText("Writes the names of every item"); }},
+    {"version_into_a_file", {}, L"--version", Out::File, {}, 0, "",
+     [] { ExpectWindowsText("sorvale-cli "); }},
+    {"list_into_a_file", {}, L"-q -o - items.txt", Out::File, {}, 0, "",
+     [] { EXPECT_EQ(ReadFile("out.txt"), ListOfItems()); }},
     {"standard_output_not_open", {}, L"--help", Out::NotOpen, {}, 1,
      kStandardOutput + Reason(ERROR_INVALID_HANDLE) + "\n", {}},
     // The list's name.
@@ -215,6 +275,13 @@ const Case kCases[] = {
      "sorvale-cli: data: It is a folder, not a file.\n", {}},
     {"input_is_the_console", {}, L"CON", Out::File, {}, 1,
      "sorvale-cli: CON: It is a device, not a file.\n", {}},
+    {"input_is_a_volume", {}, L"\\\\.\\C:", Out::File, {}, 1,
+     "sorvale-cli: \\\\.\\C:: It is a device, not a file.\n", {}},
+    // \\.\ with a drive letter and a path is a file's path, not a device's.
+    {"input_missing_in_device_form", {}, L"\\\\.\\%DIR%\\missing.txt", Out::File, {}, 1,
+     "sorvale-cli: \\\\.\\%DIR%\\missing.txt: File not found\n", {}},
+    {"input_in_device_form", {}, L"\\\\.\\%DIR%\\items.txt", Out::File, {}, 0,
+     kList + ": 40000 items\n", NewListWritten},
     // What the new list keeps of the old one; it is marked as changed for backups.
     {"hidden_list_stays_hidden",
      [] { SetAttributesOfList(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE); }, L"items.txt",

@@ -1,13 +1,23 @@
 // The Win32 forms as defined: places, texts, fonts and scaling, and the About window.
+#include "ResourceIds.h"
 #include "WindowTestSupport.h"
 
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <iostream>
 
 // ---------------------------------------------------------------------------------------
 // The forms as defined
+
+// The work area of the monitor `window` is on.
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    EXPECT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+    return monitor.rcWork;
+}
 
 // The control of `window` that the designed forms call `name`.
 HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_view name) {
@@ -99,9 +109,9 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
                                         mainWindow->makeListButton, mainWindow->aboutButton,
                                         mainWindow->gradeButtons[1]}));
 
-    // Centred on the screen.
-    RECT work{}, frame{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Centred on the monitor it was started on.
+    const RECT work = WorkAreaOf(form);
+    RECT frame{};
     ::GetWindowRect(form, &frame);
     EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
     EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
@@ -132,29 +142,41 @@ TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
         ::SendMessageW(form, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                        reinterpret_cast<LPARAM>(aboutWindow->notes)));
     EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_MENU));
+    EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_MENUTEXT));
     ::ReleaseDC(aboutWindow->notes, dc);
     EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_MENU));
 }
 
+// The rectangle Windows suggests on a move to a monitor of `dpi`, at `left`, `top`: the
+// form's designed client area at that DPI, in its frame.
+RECT Suggested(HWND form, int clientWidth, int clientHeight, UINT dpi, int left, int top) {
+    const SIZE frame =
+        FrameSize(::MulDiv(clientWidth, static_cast<int>(dpi), 96),
+                  ::MulDiv(clientHeight, static_cast<int>(dpi), 96),
+                  ::GetWindowLongW(form, GWL_STYLE), ::GetWindowLongW(form, GWL_EXSTYLE), dpi);
+    return RECT{left, top, left + frame.cx, top + frame.cy};
+}
+
+void MoveToDpi(HWND form, UINT dpi, RECT suggested) {
+    ::SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+inline RECT WindowRect(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
 TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     const HWND form = mainWindow->Handle();
-    const auto moveTo = [&](UINT dpi) {
-        RECT suggested{40, 30, 400, 400};
-        ::SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                       reinterpret_cast<LPARAM>(&suggested));
-    };
-    moveTo(144);
-    RECT client = ClientRect(form);
-    EXPECT_EQ(client.right, 324);
-    EXPECT_EQ(client.bottom, 290);
-    RECT frame{};
-    ::GetWindowRect(form, &frame);
+    const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
+    MoveToDpi(form, 144, Suggested(form, w, h, 144, 40, 30));
+    RECT frame = WindowRect(form);
     EXPECT_EQ(frame.left, 40) << "at the place the system suggests";
     EXPECT_EQ(frame.top, 30);
     const RECT edit = PlaceIn(form, mainWindow->pathBox);
     EXPECT_EQ(edit.left, 12);
     EXPECT_EQ(edit.top, 36);
-    EXPECT_EQ(edit.right - edit.left, 182); // 121 × 1.5, rounded
     EXPECT_EQ(edit.bottom - edit.top, 32);
     const RECT s = PlaceIn(form, mainWindow->gradeButtons[5]);
     EXPECT_EQ(s.left, 30);
@@ -162,19 +184,20 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, -16);
 
     // And back, without drift.
-    moveTo(96);
-    client = ClientRect(form);
-    EXPECT_EQ(client.right, 216);
-    EXPECT_EQ(client.bottom, 193);
+    MoveToDpi(form, 96, Suggested(form, w, h, 96, 40, 30));
+    const RECT client = ClientRect(form);
+    EXPECT_EQ(client.right, w);
+    EXPECT_EQ(client.bottom, h);
     EXPECT_EQ(PlaceIn(form, mainWindow->pathBox).right, 129);
     EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, -11);
 
     // The About window scales too, its glyph included.
-    ::SendMessageW(aboutWindow->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
-                   reinterpret_cast<LPARAM>(&frame));
-    client = ClientRect(aboutWindow->Handle());
-    EXPECT_EQ(client.right, 350);
-    EXPECT_EQ(client.bottom, 339);
+    const HWND about = aboutWindow->Handle();
+    MoveToDpi(about, 144,
+              Suggested(about, sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight,
+                        144, 0, 0));
+    EXPECT_EQ(PlaceIn(about, aboutWindow->closeButton).left, 119); // 79 × 1.5, rounded
+    EXPECT_EQ(PlaceIn(about, aboutWindow->closeButton).top, 276);
     ICONINFO glyph{};
     ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(::SendMessageW(aboutWindow->closeButton,
                                                                      BM_GETIMAGE, IMAGE_ICON, 0)),
@@ -184,6 +207,88 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     EXPECT_EQ(mask.bmWidth, 24);
     ::DeleteObject(glyph.hbmMask);
     ::DeleteObject(glyph.hbmColor);
+}
+
+// The window takes the place and size Windows suggests, as it is: across a monitor's edge,
+// or a few pixels off the window's own reckoning (Windows rounds the frame its own way).
+// Whatever its size, the buttons keep to its right edge; the tooltip's font follows the DPI.
+TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
+    const HWND form = mainWindow->Handle();
+    const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
+    const LONG toolTipAt96 = FontOf(mainWindow->toolTip).lfHeight;
+    ASSERT_NE(toolTipAt96, 0);
+    struct Row {
+        const char* what;
+        UINT dpi;
+        int left, top;
+        int widerBy, tallerBy; // than the designed size at the DPI
+    };
+    const Row rows[] = {
+        {"150 %", 144, 40, 30, 0, 0},
+        {"across the left edge", 144, -60, 30, 0, 0},
+        {"rounded otherwise", 168, 100, 80, 3, 2},
+        {"wider, as the user left it", 120, 20, 20, 150, 40},
+        {"back at 100 %", 96, 10, 10, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RECT suggested = Suggested(form, w, h, row.dpi, row.left, row.top);
+        suggested.right += row.widerBy;
+        suggested.bottom += row.tallerBy;
+        MoveToDpi(form, row.dpi, suggested);
+        const RECT frame = WindowRect(form);
+        EXPECT_EQ(frame.left, suggested.left);
+        EXPECT_EQ(frame.top, suggested.top);
+        EXPECT_EQ(frame.right, suggested.right);
+        EXPECT_EQ(frame.bottom, suggested.bottom);
+
+        const auto scale = [&](int pixels) {
+            return ::MulDiv(pixels, static_cast<int>(row.dpi), 96);
+        };
+        const int wider = ClientRect(form).right - scale(w);
+        EXPECT_EQ(PlaceIn(form, mainWindow->makeListButton).left, scale(128) + wider);
+        EXPECT_EQ(PlaceIn(form, mainWindow->pathBox).right, scale(8) + scale(121) + wider);
+        EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight,
+                  -::MulDiv(8, static_cast<int>(row.dpi), 72))
+            << "8 point";
+        EXPECT_LE(std::abs(FontOf(mainWindow->toolTip).lfHeight -
+                           ::MulDiv(toolTipAt96, static_cast<int>(row.dpi), 96)),
+                  1);
+    }
+}
+
+// The About window's close glyph has an image of each size it is drawn at, from 100 % to
+// 300 %: none is scaled, and blurred, from another size.
+TEST_F(Win32WindowsTest, TheCloseGlyphHasAnImageForEachScale) {
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(CLOSEGLYPH), RT_GROUP_ICON);
+    ASSERT_NE(found, nullptr);
+    const auto* directory = static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+    ASSERT_NE(directory, nullptr);
+    const WORD images = *reinterpret_cast<const WORD*>(directory + 4);
+    std::vector<int> sizes;
+    for (WORD i = 0; i < images; ++i)
+        sizes.push_back(directory[6 + 14 * i] == 0 ? 256 : directory[6 + 14 * i]);
+
+    const HWND about = aboutWindow->Handle();
+    for (const UINT dpi : {96u, 120u, 144u, 192u, 240u, 288u}) {
+        SCOPED_TRACE(std::to_string(dpi * 100 / 96) + " %");
+        const int size = ::MulDiv(16, static_cast<int>(dpi), 96);
+        EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end())
+            << "no image of " << size << " px";
+        MoveToDpi(about, dpi,
+                  Suggested(about, sorvale::test::kAboutWindowWidth,
+                            sorvale::test::kAboutWindowHeight, dpi, 0, 0));
+        ICONINFO glyph{};
+        ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(::SendMessageW(
+                                      aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0)),
+                                  &glyph));
+        BITMAP mask{};
+        ::GetObjectW(glyph.hbmMask, sizeof mask, &mask);
+        EXPECT_EQ(mask.bmWidth, size);
+        ::DeleteObject(glyph.hbmMask);
+        ::DeleteObject(glyph.hbmColor);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -271,10 +376,78 @@ TEST_F(Win32WindowsTest, TheAboutWindowIsCentredTheFirstTime) {
             ::PostMessageW(about, WM_CLOSE, 0, 0);
         },
         [&] { Click(mainWindow->aboutButton); }));
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // On its owner's monitor.
+    const RECT work = WorkAreaOf(mainWindow->Handle());
     EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
     EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
+}
+
+// The About window opens with the focus on Close, so that Enter and Esc close it and no
+// caret stands in the notes. Tab still takes the keyboard to the notes, to read them.
+TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
+    const auto caret = [] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        ::GetGUIThreadInfo(::GetCurrentThreadId(), &info);
+        return info.hwndCaret;
+    };
+    struct Row {
+        const char* what;
+        bool tabToNotes; // first, before the key
+        WPARAM key;
+    };
+    const Row rows[] = {
+        {"Enter", false, VK_RETURN},
+        {"Esc", false, VK_ESCAPE},
+        {"Esc from the notes", true, VK_ESCAPE},
+        {"Enter, opened again after the notes had the focus", false, VK_RETURN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HWND focused = nullptr, caretAtOpen = nullptr, caretInNotes = nullptr;
+        Deadline late;
+        EXPECT_TRUE(WithAnswer(
+            mainWindow->Handle(),
+            [&](HWND about) {
+                StartDeadline(late, about);
+                focused = ::GetFocus();
+                caretAtOpen = caret();
+                if (row.tabToNotes) {
+                    PressKey(about, VK_TAB);
+                    caretInNotes = caret();
+                }
+                PressKey(about, row.key);
+            },
+            [&] { Click(mainWindow->aboutButton); }));
+        EndDeadline(late);
+        EXPECT_EQ(focused, aboutWindow->closeButton);
+        EXPECT_NE(caretAtOpen, aboutWindow->notes);
+        if (row.tabToNotes) {
+            EXPECT_EQ(caretInNotes, aboutWindow->notes) << "the notes, read by keyboard";
+        }
+        EXPECT_FALSE(late.forced) << "the key did not close it";
+        EXPECT_FALSE(::IsWindowVisible(aboutWindow->Handle()));
+    }
+}
+
+// In a high-contrast theme the notes are drawn in a pair of colours the theme keeps apart,
+// menu text on the menu colour, whatever it makes of the window's text. (The theme here is
+// one a user may make: light menus on dark, dark text on light windows.)
+TEST_F(Win32WindowsTest, TheAboutNotesStayReadableInHighContrast) {
+    const INT elements[] = {COLOR_MENU, COLOR_MENUTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
+    COLORREF before[4];
+    for (int i = 0; i < 4; ++i)
+        before[i] = ::GetSysColor(elements[i]);
+    const COLORREF theme[] = {RGB(0, 0, 0), RGB(255, 255, 0), RGB(255, 255, 255), RGB(0, 0, 0)};
+    ASSERT_TRUE(::SetSysColors(4, elements, theme));
+    const HDC dc = ::GetDC(aboutWindow->notes);
+    ::SendMessageW(aboutWindow->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(aboutWindow->notes));
+    const COLORREF background = ::GetBkColor(dc), text = ::GetTextColor(dc);
+    ::ReleaseDC(aboutWindow->notes, dc);
+    ::SetSysColors(4, elements, before);
+    EXPECT_EQ(background, RGB(0, 0, 0));
+    EXPECT_EQ(text, RGB(255, 255, 0));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -382,5 +555,125 @@ TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
         std::cout << "Wine names \"...\" by its text; the annotation is checked on Windows only\n";
     } else {
         EXPECT_EQ(browse, L"Choose the item data file");
+    }
+}
+
+// An accessibility service that records what the window asks of it.
+class RecordingService final : public IAccPropServices {
+public:
+    HRESULT setResult = S_OK, clearResult = S_OK;
+    std::vector<std::string> calls; // "set", "clear", each with whether the button was a window
+    ULONG references = 1;           // the test's own
+
+    HRESULT WINAPI QueryInterface(REFIID id, void** object) override {
+        if (id == IID_IUnknown || id == IID_IAccPropServices) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG WINAPI AddRef() override { return ++references; }
+    ULONG WINAPI Release() override { return --references; }
+    HRESULT WINAPI SetHwndPropStr(HWND hwnd, DWORD, DWORD, MSAAPROPID property,
+                                  LPCWSTR text) override {
+        calls.push_back(std::string("set") + (::IsWindow(hwnd) ? "" : " (no window)"));
+        EXPECT_EQ(property, PROPID_ACC_NAME);
+        EXPECT_STREQ(text, MainWindow::ChooseButtonName);
+        return setResult;
+    }
+    HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD, DWORD, const MSAAPROPID* properties,
+                                  int count) override {
+        calls.push_back(std::string("clear") + (::IsWindow(hwnd) ? "" : " (no window)"));
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(properties[0], PROPID_ACC_NAME);
+        return clearResult;
+    }
+    HRESULT WINAPI SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                 AnnoScope) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI SetHwndProp(HWND, DWORD, DWORD, MSAAPROPID, VARIANT) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                     AnnoScope) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return Unexpected(); }
+    HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                      AnnoScope) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override {
+        return Unexpected();
+    }
+    HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*, DWORD*) override {
+        return Unexpected();
+    }
+
+private:
+    HRESULT Unexpected() {
+        calls.push_back("unexpected");
+        return E_NOTIMPL;
+    }
+};
+
+// The name of "..." is given to the accessibility service and taken back while the button
+// is still a window: the service keeps it by the window's handle, which Windows reuses. The
+// window may be closed (destroyed before its object) or go with its object. A service that
+// refuses the name is not asked to clear it; one that fails to clear it is let go all the
+// same.
+TEST_F(Win32WindowsTest, TheAccessibleNameIsTakenBackWhileTheButtonExists) {
+    struct Row {
+        const char* what;
+        bool closedFirst;
+        HRESULT setResult, clearResult;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"closed", true, S_OK, S_OK, {"set", "clear"}},
+        {"destroyed with its object", false, S_OK, S_OK, {"set", "clear"}},
+        {"the name refused", true, E_FAIL, S_OK, {"set"}},
+        {"the clearing failed", true, S_OK, E_FAIL, {"set", "clear"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordingService service;
+        service.setResult = row.setResult;
+        service.clearResult = row.clearResult;
+        MainWindow::AccessibilityService = [&service] {
+            service.AddRef();
+            return &service;
+        };
+        auto window = std::make_unique<MainWindow>();
+        MainWindow::AccessibilityService = nullptr;
+        const HWND form = window->Handle();
+        if (row.closedFirst) {
+            ::SendMessageW(form, WM_CLOSE, 0, 0);
+            EXPECT_FALSE(::IsWindow(form));
+        }
+        window.reset();
+        EXPECT_EQ(service.calls, row.calls);
+        EXPECT_EQ(service.references, 1u) << "the window keeps no reference";
     }
 }

@@ -1,7 +1,8 @@
 # Makes the Windows packages with CPack and tries them under Wine as a user would: the zip's
 # contents; a silent install with its files, shortcut, resources and Add/Remove Programs
-# entry; an upgrade into another folder; setup and uninstall while the program runs (both
-# must fail and change nothing); and an uninstall that leaves nothing behind.
+# entry; an upgrade into another folder; setup over read-only programs; setup and uninstall
+# while the program runs (both must fail and change nothing); and an uninstall that leaves
+# nothing behind.
 cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" run "${RUN}")
 string(REPLACE "|" ";" check_resources "${CHECK_RESOURCES}")
@@ -156,6 +157,17 @@ if(NOT out MATCHES "sorvale-cli ${VERSION}")
     message(FATAL_ERROR "the installed sorvale-cli.exe says: ${out}")
 endif()
 
+# 1b. Through the setup's pages, keeping every default: "Run Sorvale" on the last page
+# starts it. (Wine has no taskbar, so this is the direct start, not the one through
+# Explorer that Windows gets: see the release checklist.)
+wine("${SETUP_PROBE}" "Z:${WORK}/${name}.exe")
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "through the setup's pages: setup_probe exited ${status} "
+                        "(3 no setup, 4 it did not end, 5 Sorvale did not start)")
+endif()
+expect_installed("${default_dir}" "through the pages")
+expect_entry("C:\\Program Files\\Sorvale")
+
 # 2. An upgrade into another folder: the first folder goes.
 wine("${WORK}/${name}.exe" /S /D=C:\\Other)
 if(NOT status EQUAL 0)
@@ -189,8 +201,26 @@ endif()
 expect_installed("${other_dir}" "after a brief hold")
 expect_entry("C:\\Other")
 
-# 4. While the program runs, neither setup nor uninstall touches anything. (The uninstaller
+# 4. Read-only program files are not taken for running programs: setup goes on over them.
+# (Windows refuses to open them for writing, which the check must not take for a running
+# program; Wine run as root does not refuse, so the release checklist has the case too.)
+wine(attrib +r C:\\Other\\sorvale.exe)
+wine(attrib +r C:\\Other\\sorvale-cli.exe)
+wine(attrib C:\\Other\\sorvale.exe)
+if(NOT out MATCHES "R.*sorvale\\.exe")
+    message(FATAL_ERROR "sorvale.exe was not made read-only: ${out}")
+endif()
+wine("${WORK}/${name}.exe" /S /D=C:\\Other)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "over read-only programs, the setup exited ${status}")
+endif()
+expect_installed("${other_dir}" "over read-only programs")
+expect_entry("C:\\Other")
+
+# 5. While the program runs, neither setup nor uninstall touches anything. (The uninstaller
 # runs in place with _?= so that its exit code is its own.)
+# A read-only program stays read-only: the check takes the attribute off for a moment only.
+wine(attrib +r C:\\Other\\sorvale-cli.exe)
 # Its output to a file, not a pipe: execute_process would wait for the program to end.
 execute_process(COMMAND ${run} start C:\\Other\\sorvale.exe OUTPUT_FILE "${WORK}/start.log"
                 ERROR_FILE "${WORK}/start.log")
@@ -206,9 +236,15 @@ if(NOT setup_status EQUAL 2 OR NOT uninstall_status EQUAL 2)
 endif()
 expect_installed("${other_dir}" "while running")
 expect_entry("C:\\Other")
+wine(attrib C:\\Other\\sorvale-cli.exe)
+if(NOT out MATCHES "R.*sorvale-cli\\.exe")
+    message(FATAL_ERROR "setup and uninstall gave up but made sorvale-cli.exe writable: ${out}")
+endif()
 
-# 5. Uninstalled: nothing of ours is left, and the user's own file stays where it was.
+# 6. Uninstalled, read-only programs too: nothing of ours is left, and the user's own file
+# stays where it was.
 file(WRITE "${other_dir}/List of items D-Grade.txt" "mine\r\n")
+wine(attrib +r C:\\Other\\sorvale.exe)
 wine(C:\\Other\\Uninstall.exe /S)
 foreach(file ${files})
     if(EXISTS "${other_dir}/${file}")

@@ -122,11 +122,12 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Close();
         return 0;
     case WM_CTLCOLORSTATIC:
-        // The notes sit on the menu colour, as a flat panel rather than an input box.
+        // The notes sit on the menu colour, as a flat panel rather than an input box, in the
+        // menu's text colour: the pair that a high-contrast theme keeps apart.
         if (reinterpret_cast<HWND>(lParam) == Item(IdNotes)) {
             const HDC dc = reinterpret_cast<HDC>(wParam);
             ::SetBkColor(dc, ::GetSysColor(COLOR_MENU));
-            ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+            ::SetTextColor(dc, ::GetSysColor(COLOR_MENUTEXT));
             return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_MENU));
         }
         break;

@@ -11,11 +11,13 @@ public:
     // `owner` is the window it belongs to (and that waits while it is shown).
     explicit AboutWindow(HWND owner);
 
-    HWND notes, closeButton;
+    HWND notes = nullptr, closeButton = nullptr;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Scaled() override;
+    // Close: the notes, read-only, would show a caret over their first letter.
+    HWND FirstFocus() const override { return Item(IdCloseButton); }
 
 private:
     void FitNotes();

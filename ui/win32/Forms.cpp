@@ -54,6 +54,8 @@ std::wstring WindowText(HWND window) {
 
 TForm::~TForm() {
     if (handle_ != nullptr) {
+        if (TApplication::mainWindow_ == handle_)
+            TApplication::mainWindow_ = nullptr;
         // The derived form is gone: no more messages for it.
         ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         ::DestroyWindow(handle_);
@@ -83,6 +85,8 @@ void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
                                 instance, this);
     if (handle_ == nullptr)
         ThrowLastError("Cannot create the window");
+    if (owner == nullptr && TApplication::mainWindow_ == nullptr)
+        TApplication::mainWindow_ = handle_;
     dpi_ = WindowDpi(handle_);
     for (const ControlDefinition& control : definition.Controls) {
         if (!::CreateWindowExW(control.ExStyle, control.ClassName, control.Text,
@@ -125,16 +129,17 @@ void TForm::LayOut() {
     Scaled();
 }
 
-// Moved to a monitor of another DPI: the client area and everything in it keep their size
-// in inches, at the place the system suggests.
+// Moved to a monitor of another DPI: everything in the client area keeps its size in
+// inches, and the window takes the place and size the system suggests. That rectangle
+// keeps the window where the user put it (across a monitor's edge, say); a size worked out
+// here from the client area may differ from it by the frame's rounding and move the window
+// back over the edge.
 void TForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
-    RECT client{};
-    ::GetClientRect(handle_, &client);
-    const int width = ::MulDiv(client.right, static_cast<int>(dpi), static_cast<int>(dpi_));
-    const int height = ::MulDiv(client.bottom, static_cast<int>(dpi), static_cast<int>(dpi_));
     dpi_ = dpi;
     LayOut();
-    SetClientSize(suggested.left, suggested.top, width, height);
+    ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TForm::PressFocusedButton() {
@@ -158,21 +163,38 @@ void TForm::OnActivate(bool active) {
     }
     HWND focus = focus_ != nullptr && ::IsChild(handle_, focus_) ? focus_ : nullptr;
     if (focus == nullptr)
-        focus = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+        focus = FirstFocus();
     if (focus != nullptr && ::GetFocus() != focus)
         ::SetFocus(focus);
 }
 
+HWND TForm::FirstFocus() const {
+    return ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+}
+
 void TForm::CenterOnScreen() {
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    RECT frame{};
-    ::GetWindowRect(handle_, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    ::SetWindowPos(handle_, nullptr, work.left + (work.right - work.left - width) / 2,
-                   work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND owner = ::GetWindow(handle_, GW_OWNER);
+    // Moved to a monitor of another DPI, the form changes its size on the way: then it is
+    // centred once more, at its new size.
+    for (int pass = 0; pass < 2; ++pass) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!::GetMonitorInfoW(
+                ::MonitorFromWindow(owner != nullptr ? owner : handle_, MONITOR_DEFAULTTONEAREST),
+                &monitor))
+            ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+        const RECT& work = monitor.rcWork;
+        RECT frame{};
+        ::GetWindowRect(handle_, &frame);
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        const UINT dpi = dpi_;
+        ::SetWindowPos(handle_, nullptr, work.left + (work.right - work.left - width) / 2,
+                       work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (dpi_ == dpi)
+            break;
+    }
 }
 
 void TForm::ShowModal() {
@@ -187,7 +209,7 @@ void TForm::ShowModal() {
         ::EnableWindow(owner, FALSE);
     modal_ = true;
     ::ShowWindow(handle_, SW_SHOW);
-    if (const HWND first = ::GetNextDlgTabItem(handle_, nullptr, FALSE))
+    if (const HWND first = FirstFocus())
         ::SetFocus(first);
     MSG message{};
     bool quit = false;
@@ -256,6 +278,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (mainForm_)
             ::PostQuitMessage(0);
         break;
+    case WM_NCDESTROY:
+        if (TApplication::mainWindow_ == handle_)
+            TApplication::mainWindow_ = nullptr;
+        break;
     default:
         break;
     }
@@ -278,6 +304,8 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         result = form->HandleMessage(message, wParam, lParam);
         handled = true;
     });
+    if (message == WM_NCDESTROY)
+        form->handle_ = nullptr; // closed: the form has no window any more
     return handled ? result : 0;
 }
 
@@ -320,5 +348,14 @@ void TApplication::HandleException() noexcept {
 }
 
 void TApplication::ShowException(const std::wstring& message) noexcept {
-    ::MessageBoxW(::GetActiveWindow(), message.c_str(), Title, MB_OK | MB_ICONERROR);
+    // Not the active window: there is none while the user works in another program.
+    HWND owner = mainWindow_;
+    if (owner != nullptr && !::IsWindowEnabled(owner)) {
+        // A form of ours is shown modally (the About window): the box belongs to it, so
+        // that the main form is not enabled again when the box closes.
+        const HWND popup = ::GetLastActivePopup(owner);
+        if (popup != owner && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup))
+            owner = popup;
+    }
+    ::MessageBoxW(owner, message.c_str(), Title, MB_OK | MB_ICONERROR);
 }

@@ -48,6 +48,7 @@ public:
 
     HWND Handle() const { return handle_; }
     HWND Item(int id) const { return ::GetDlgItem(handle_, id); }
+    UINT Dpi() const { return dpi_; }
     // `pixels` at 96 DPI, in this form's DPI.
     int Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); }
 
@@ -56,6 +57,8 @@ public:
     void ShowModal();
     // Ends ShowModal; a form that is not modal is destroyed.
     void Close();
+    // Centres the form in the work area of its owner's monitor; a form without an owner, of
+    // the monitor it is on (where Windows put it: the one the program was started on).
     void CenterOnScreen();
 
 protected:
@@ -65,6 +68,8 @@ protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // After the form was laid out for a (new) DPI.
     virtual void Scaled() {}
+    // The control that has the focus when the form is shown: the first in tab order.
+    virtual HWND FirstFocus() const;
     // Enter in the dialog manager: presses the focused push button, if one is focused.
     bool PressFocusedButton();
 
@@ -101,7 +106,11 @@ public:
 
     // Shows the exception being handled in the error box. Call it from a catch block.
     static void HandleException() noexcept;
+    // The error box belongs to the main form (or to the form it shows modally), whether or
+    // not the program is in the foreground: its owner waits until it is answered.
     static void ShowException(const std::wstring& message) noexcept;
+    // The main form: the first form made without an owner, while it lives. Null before.
+    static HWND MainForm() { return mainWindow_; }
     // Runs `command`; whatever it throws goes to the error box. Exceptions must not unwind
     // through the system's code that called a window procedure.
     template <class Command> static void Guard(Command&& command) noexcept {
@@ -113,5 +122,7 @@ public:
     }
 
 private:
+    friend class TForm;
     bool coInitialized_ = false;
+    static inline HWND mainWindow_ = nullptr;
 };

@@ -85,12 +85,7 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     for (HWND grade : gradeButtons)
         ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
-    // "..." keeps its text; screen readers and the tooltip say what it does. The name is
-    // an annotation on the button's window, kept by the system's accessibility service.
-    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IAccPropServices, accessibility_.put())))
-        accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                       PROPID_ACC_NAME, ChooseButtonName);
+    NameChooseButton();
     toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -101,15 +96,51 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     tool.uId = reinterpret_cast<UINT_PTR>(chooseButton);
     tool.lpszText = const_cast<wchar_t*>(ChooseButtonName);
     ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    Scaled();
     CenterOnScreen();
 }
 
 MainWindow::~MainWindow() {
-    if (accessibility_) {
-        MSAAPROPID name = PROPID_ACC_NAME;
-        accessibility_->ClearHwndProps(chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                       &name, 1);
+    // Destroyed with its object (not closed first): its controls still exist here.
+    ForgetChooseButtonName();
+}
+
+// "..." keeps its text; screen readers and the tooltip say what it does. The name is an
+// annotation on the button's window, kept by the system's accessibility service. Without
+// it, screen readers say "..."; the tooltip still tells what the button does.
+void MainWindow::NameChooseButton() {
+    if (AccessibilityService) {
+        *accessibility_.put() = AccessibilityService();
+    } else if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IAccPropServices, accessibility_.put()))) {
+        accessibility_.reset();
     }
+    if (accessibility_ &&
+        FAILED(accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT),
+                                              CHILDID_SELF, PROPID_ACC_NAME, ChooseButtonName)))
+        accessibility_.reset();
+}
+
+// The service keeps the name by the button's window handle, which Windows gives to another
+// window once this one is gone: it is taken back before.
+void MainWindow::ForgetChooseButtonName() noexcept {
+    if (!accessibility_)
+        return;
+    MSAAPROPID name = PROPID_ACC_NAME;
+    const HRESULT cleared = accessibility_->ClearHwndProps(
+        chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+    if (FAILED(cleared))
+        ::OutputDebugStringW(L"Sorvale: the accessible name of \"...\" could not be cleared\n");
+    accessibility_.reset();
+}
+
+void MainWindow::Scaled() {
+    FollowRightEdge();
+    if (toolTip == nullptr)
+        return;
+    const HFONT font = CreateToolTipFont(Dpi());
+    ::SendMessageW(toolTip, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    toolTipFont_.reset(font); // the old one is no longer in use
 }
 
 void MainWindow::Choose(const std::filesystem::path& file) {
@@ -157,11 +188,19 @@ void MainWindow::makeList() {
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
-// tells Windows that the program still responds. Keys and clicks meanwhile are dropped, not
-// kept for later: a second press of Make List must not make the list again.
+// tells Windows that the program still responds. Keys, clicks, taps and pen strokes
+// meanwhile are dropped, not kept for later: a second press of Make List must not make the
+// list again. (Alt+F4 and the close box are keys and clicks too; a close posted by another
+// program waits in the queue and closes the window when the list is written.)
 void MainWindow::RepaintOnly() {
+    // Touch and pen input, from Windows 8 on: the window's default handling would turn a
+    // tap into a click.
+    constexpr UINT kPointerFirst = 0x0240; // WM_TOUCH, then the WM_NCPOINTER* and WM_POINTER*
+    constexpr UINT kPointerLast = 0x024F;  // WM_POINTERHWHEEL
     MSG message{};
     while (::PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&message, nullptr, kPointerFirst, kPointerLast, PM_REMOVE)) {
     }
     while (::PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
@@ -188,6 +227,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SIZE:
         FollowRightEdge();
+        break;
+    case WM_DESTROY:
+        ForgetChooseButtonName();
         break;
     case WM_SETCURSOR:
         if (running_) {

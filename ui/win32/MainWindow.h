@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -47,8 +48,11 @@ public:
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
-    HWND toolTip;                                              // the tooltip of "..."
+    HWND toolTip = nullptr;                                    // the tooltip of "..."
     TOpenDialog openDialog;
+
+    // For tests: makes the accessibility service in place of the system's (null: none).
+    static inline std::function<IAccPropServices*()> AccessibilityService;
 
     void chooseFile();
     void makeList();
@@ -56,6 +60,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Scaled() override;
 
 private:
     static LRESULT CALLBACK GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
@@ -68,13 +73,19 @@ private:
     void OnRadioClicked(int id);
     // The path box grows with the window's width; "..." and the buttons keep to its right.
     void FollowRightEdge();
-    // While a list is made: the window repaints, and what the user types or clicks is dropped.
+    // While a list is made: the window repaints, and what the user types, clicks or taps is
+    // dropped.
     static void RepaintOnly();
+    // The accessible name of "...", given to the system's accessibility service, and taken
+    // back while the button still exists.
+    void NameChooseButton();
+    void ForgetChooseButtonName() noexcept;
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
-    bool running_ = false; // a list is being made
-    ComPtr<IAccPropServices> accessibility_;
+    bool running_ = false;                   // a list is being made
+    ComPtr<IAccPropServices> accessibility_; // while it keeps the name of "..."
+    UniqueFont toolTipFont_;                 // at this window's DPI
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.

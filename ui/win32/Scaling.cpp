@@ -68,15 +68,29 @@ SIZE FrameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
 
 namespace {
 
-LOGFONTW MessageFont(UINT dpi) {
+// The system's fonts for `dpi`. Before Windows 10 the system tells them at its own DPI
+// only: their heights are then scaled from that.
+NONCLIENTMETRICSW FontMetrics(UINT dpi) {
     static const auto parametersForDpi =
         UserFunction<BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT)>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (parametersForDpi == nullptr ||
-        !parametersForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
-        ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return metrics.lfMessageFont;
+    if (parametersForDpi != nullptr &&
+        parametersForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+        return metrics;
+    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const HDC screen = ::GetDC(nullptr);
+    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    if (systemDpi > 0 && static_cast<UINT>(systemDpi) != dpi) {
+        for (LOGFONTW* font : {&metrics.lfMessageFont, &metrics.lfStatusFont})
+            font->lfHeight = ::MulDiv(font->lfHeight, static_cast<int>(dpi), systemDpi);
+    }
+    return metrics;
+}
+
+LOGFONTW MessageFont(UINT dpi) {
+    return FontMetrics(dpi).lfMessageFont;
 }
 
 int CALLBACK NoteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -106,6 +120,12 @@ const wchar_t* FormFontFace() {
                                        : FontInstalled(L"MS Sans Serif") ? L"MS Sans Serif"
                                                                          : nullptr;
     return face;
+}
+
+HFONT CreateToolTipFont(UINT dpi) {
+    // Tooltips are drawn in the status font.
+    const LOGFONTW font = FontMetrics(dpi).lfStatusFont;
+    return ::CreateFontIndirectW(&font);
 }
 
 HFONT CreateFormFont(UINT dpi) {

@@ -18,5 +18,7 @@ SIZE FrameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
 // The font of the forms: "Microsoft Sans Serif" 8 pt, else "MS Sans Serif" where installed,
 // else the system's dialog font at 8 pt, for `dpi`. FormFontFace is the face, or null.
 HFONT CreateFormFont(UINT dpi);
+// The system's tooltip font, for `dpi`.
+HFONT CreateToolTipFont(UINT dpi);
 const wchar_t* FormFontFace();
 bool FontInstalled(const wchar_t* face);

@@ -18,4 +18,4 @@ ico() {
     convert "${frames[@]}" "$name"
 }
 ico sorvale.ico ../../../packaging/org.example.Sorvale.svg 16 20 24 32 40 48 64 256
-ico close.ico close.svg 16 20 24 32
+ico close.ico close.svg 16 20 24 32 40 48
