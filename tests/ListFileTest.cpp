@@ -394,18 +394,22 @@ TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
 // Removed by someone else while the list was made: the list is written as a new one, with
 // nothing of the old one's.
 TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
-    ScratchFolder folder;
-    WriteFile(kList, "old\r\n");
-    ::chmod(kList, 0600);
-    hooks::afterLocating = [] { fs::remove(kList); };
-    const mode_t umask = ::umask(022);
-    const std::string failure = FailureOf([] { WriteListFile(kList, ListOf({"a"})); });
-    ::umask(umask);
-    hooks::afterLocating = nullptr;
-    EXPECT_EQ(failure, "no failure");
-    EXPECT_EQ(ReadFile(kList), "a\r\n");
-    EXPECT_EQ(AttributesOf(kList), (Attributes{0644, ::geteuid(), ::getegid(), ""}));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
+    // Once the old list was looked at, and once the new one is in its temporary file.
+    for (void (**moment)() : {&hooks::afterLocating, &hooks::whileTemporary}) {
+        SCOPED_TRACE(moment == &hooks::afterLocating ? "after the look" : "while written");
+        ScratchFolder folder;
+        WriteFile(kList, "old\r\n");
+        ::chmod(kList, 0600);
+        *moment = [] { fs::remove(kList); };
+        const mode_t umask = ::umask(022);
+        const std::string failure = FailureOf([] { WriteListFile(kList, ListOf({"a"})); });
+        ::umask(umask);
+        *moment = nullptr;
+        EXPECT_EQ(failure, "no failure");
+        EXPECT_EQ(ReadFile(kList), "a\r\n");
+        EXPECT_EQ(AttributesOf(kList), (Attributes{0644, ::geteuid(), ::getegid(), ""}));
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
+    }
 }
 
 TEST(ReplacedList, ANewListHasTheDefaultPermissionsWhateverTheUmask) {
