@@ -90,6 +90,15 @@ void RewriteInPlace(const char* path, off_t at, const std::string& bytes) {
     ::close(fd);
 }
 
+// Rewrites the start of `path` in place, then puts its times of last access and write back.
+void RewriteKeepingTimes(const char* path) {
+    struct stat before {};
+    ::stat(path, &before);
+    RewriteInPlace(path, 0, "[renamed]");
+    const timespec times[] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, path, times, 0);
+}
+
 // A file written while it is read gives no list, whether it is read by one thread or in
 // ranges, whatever the write changed: its size, its content alone, or its content with its
 // time of last write put back (and a name given to it, which changes its count of names).
@@ -100,21 +109,10 @@ TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
     } rewrites[] = {
         {"made longer", [] { RewriteInPlace("itemdata.txt", 600000, std::string(200000, 'x')); }},
         {"the same size", [] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); }},
-        {"its time of last write put back",
-         [] {
-             struct stat before {};
-             ::stat("itemdata.txt", &before);
-             RewriteInPlace("itemdata.txt", 0, "[renamed]");
-             const timespec times[] = {before.st_atim, before.st_mtim};
-             ::utimensat(AT_FDCWD, "itemdata.txt", times, 0);
-         }},
+        {"its time of last write put back", [] { RewriteKeepingTimes("itemdata.txt"); }},
         {"its time of last write put back, and a second name given",
          [] {
-             struct stat before {};
-             ::stat("itemdata.txt", &before);
-             RewriteInPlace("itemdata.txt", 0, "[renamed]");
-             const timespec times[] = {before.st_atim, before.st_mtim};
-             ::utimensat(AT_FDCWD, "itemdata.txt", times, 0);
+             RewriteKeepingTimes("itemdata.txt");
              ::link("itemdata.txt", "second-name.txt");
          }},
     };

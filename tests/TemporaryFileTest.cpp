@@ -217,6 +217,35 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
     }
 }
 
+// "itemdata.txt" in the current folder: eight ranges of 48000 lines, each range with over
+// 64 KiB of names for each grade, enough for each range's every list to take a large
+// block; the keys of every grade, and their lists.
+struct ListsOfEveryGrade {
+    std::vector<std::string_view> keys;
+    std::vector<std::string> expected;
+
+    ListsOfEveryGrade() {
+        std::string data;
+        for (std::size_t i = 0; i < 8 * 48000; ++i)
+            data += "[n" + std::to_string(1000000 + i) + "]\t" +
+                    GradeTable[i % GradeTable.size()].Key + "\n";
+        WriteFile("itemdata.txt", data);
+        for (const auto& grade : GradeTable)
+            keys.push_back(grade.Key);
+        for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
+            expected.push_back(list.Text());
+    }
+    // Whether a scan with `options` gives the same lists; throws what the scan throws.
+    bool SameWith(const ScanOptions& options) const {
+        const auto lists = ReadItemLists(fs::path("itemdata.txt"), keys, {}, options).lists;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (lists[k].Text() != expected[k])
+                return false;
+        }
+        return true;
+    }
+};
+
 // Where memory runs out for the buffers and lists of as many ranges as threads, fewer
 // threads do the work, down to one: the same lists as one thread gives, not a failure.
 TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
@@ -224,21 +253,7 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #else
     ScratchFolder folder;
-    // Eight ranges of 48000 lines, each range with over 64 KiB of names for each grade:
-    // enough for each range's every list to take a large block.
-    std::string data;
-    for (int i = 0; i < 8 * 48000; ++i)
-        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % GradeTable.size()].Key +
-                "\n";
-    WriteFile("itemdata.txt", data);
-    std::vector<std::string_view> keys;
-    for (const auto& grade : GradeTable)
-        keys.push_back(grade.Key);
-    std::vector<std::string> expected;
-    for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
-        expected.push_back(list.Text());
-    data.clear();
-    data.shrink_to_fit();
+    const ListsOfEveryGrade data;
 
     ScanOptions eight;
     eight.threads = 8;
@@ -249,12 +264,7 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
         OneMemoryPool();
         test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024);
         try {
-            const auto lists = ReadItemLists(fs::path("itemdata.txt"), keys, {}, eight).lists;
-            for (std::size_t k = 0; k < keys.size(); ++k) {
-                if (lists[k].Text() != expected[k])
-                    return 2;
-            }
-            return 0;
+            return data.SameWith(eight) ? 0 : 2;
         } catch (...) {
             output = CurrentErrorMessage();
             return 1;
@@ -273,16 +283,7 @@ TEST(Limits, EightThreadsRunWhereverOneDoes) {
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #else
     ScratchFolder folder;
-    std::string data;
-    for (int i = 0; i < 8 * 48000; ++i)
-        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % 6].Key + "\n";
-    WriteFile("itemdata.txt", data);
-    std::vector<std::string_view> keys;
-    for (const auto& grade : GradeTable)
-        keys.push_back(grade.Key);
-    std::vector<std::string> expected;
-    for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
-        expected.push_back(list.Text());
+    const ListsOfEveryGrade data;
 
     // Whether the lists come out right on `threads` threads with `room` bytes of address
     // space to spare.
@@ -294,13 +295,7 @@ TEST(Limits, EightThreadsRunWhereverOneDoes) {
                    options.threads = threads;
                    options.minRangeSize = 64 * 1024;
                    try {
-                       const auto lists =
-                           ReadItemLists(fs::path("itemdata.txt"), keys, {}, options).lists;
-                       for (std::size_t k = 0; k < keys.size(); ++k) {
-                           if (lists[k].Text() != expected[k])
-                               return 2;
-                       }
-                       return 0;
+                       return data.SameWith(options) ? 0 : 2;
                    } catch (...) {
                        return 1;
                    }
