@@ -4,7 +4,8 @@
 #    time of the last commit. Tools run by the build (rcc puts file times in the desktop
 #    program) and CPack (the times of the files in the zip, the setup and the .deb) see it.
 #  - The folders of the sources and of the build are not written into optimized programs.
-#  - Windows programs carry no link time stamp in their PE header.
+#  - Windows programs carry no link time stamp in their PE header, and strip writes the
+#    sources' time there.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(SORVALE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
@@ -31,8 +32,10 @@ if(SORVALE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
                    "(SOURCE_DATE_EPOCH)")
     set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
                  "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SORVALE_SOURCE_DATE_EPOCH}")
-    # Read by cmake/SourceDateEpoch.cmake when CPack has put the files together.
+    # Read by CPack, in cmake/CPackSourceDate.cmake before it installs the files (and strips
+    # them) and in cmake/SourceDateEpoch.cmake once they are put together.
     set(CPACK_SORVALE_SOURCE_DATE_EPOCH ${SORVALE_SOURCE_DATE_EPOCH})
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackSourceDate.cmake)
     set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake)
 else()
     message(STATUS "No SOURCE_DATE_EPOCH and no commit: the packages keep the files' own times")

@@ -1,7 +1,7 @@
 # Run by CPack once the files of a package are put together in its staging folder, before
 # the package is made (CPACK_PRE_BUILD_SCRIPTS): gives every file and folder there the time
-# of the sources (CPACK_SORVALE_SOURCE_DATE_EPOCH), and hands it to CPack and the tools it
-# runs (makensis), so that a package made twice is the same bytes.
+# of the sources (CPACK_SORVALE_SOURCE_DATE_EPOCH), so that a package made twice is the same
+# bytes.
 cmake_policy(VERSION 3.25)
 set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SORVALE_SOURCE_DATE_EPOCH}")
 set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")

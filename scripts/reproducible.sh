@@ -39,7 +39,8 @@ build() {
         (cd build/windows && cpack -G "ZIP;NSIS")
         mkdir -p unpacked/deb unpacked/zip
         dpkg-deb -x build/release/sorvale_*.deb unpacked/deb
-        cmake -E chdir unpacked/zip cmake -E tar xf ../../build/windows/sorvale-*-win64.zip
+        zip="$(echo "$PWD"/build/windows/sorvale-*-win64.zip)"
+        (cd unpacked/zip && cmake -E tar xf "$zip")
     ) >"$log" 2>&1 || {
         tail -n 30 "$log" >&2
         say "the build in $dir failed; its output is in $log"
