@@ -13,13 +13,16 @@ cd "$(dirname "$0")"
 # clang and its runtime build the fuzzer. llvm puts llvm-symbolizer on the PATH, so that a
 # sanitizer's or the fuzzer's report shows a stack with names: the sanitizers look for no
 # other name, and llvm-14 alone has only llvm-symbolizer-14.
-scripts/deps.sh clang libclang-rt-14-dev llvm strace lintian
+scripts/deps.sh --for test clang libclang-rt-14-dev llvm strace lintian
 export QT_QPA_PLATFORM=offscreen
 
 passed=0
 failed=0
+skipped=0
 step() { printf '\n== %s\n' "$*"; }
-# Runs ctest with a preset and adds its counts to the totals.
+totals() { echo "test.sh: $passed passed, $1 failed, $skipped skipped"; }
+# Runs ctest with a preset and adds its counts to the totals. A test that skips itself on
+# purpose (ctest lists it as "(Skipped)") counts as skipped, not passed.
 run_ctest() {
     local log
     log="$(mktemp)"
@@ -29,13 +32,16 @@ run_ctest() {
     set -e
     local line
     line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+    local skips
+    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
     rm -f "$log"
     if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
         failed=$((failed + BASH_REMATCH[1]))
-        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+        skipped=$((skipped + skips))
+        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1] - skips))
     fi
     if [ "$status" -ne 0 ]; then
-        echo "test.sh: $passed passed, $((failed > 0 ? failed : 1)) failed"
+        totals $((failed > 0 ? failed : 1))
         exit "$status"
     fi
 }
@@ -67,22 +73,23 @@ build/fuzz/tests/fuzz/itemlist_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -pri
 if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
     echo "The fuzzer found a failing input; keep it in tests/fuzz/regressions:" >&2
     ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null >&2
-    echo "test.sh: $passed passed, 1 failed"
+    totals 1
     exit 1
 fi
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ] &&
-    [ -f /usr/src/googletest/CMakeLists.txt ]; then
+    [ -f /usr/src/googletest/CMakeLists.txt ] && command -v makensis >/dev/null; then
     step "Windows build, tests under Wine"
     # The windows are laid out in the fonts Windows has; Wine ships them apart. The programs'
     # resources are read as Windows reads them with python3-pefile.
-    scripts/deps.sh fonts-wine python3-pefile
+    scripts/deps.sh --for windows
     cmake --preset windows >/dev/null
     cmake --build --preset windows
     run_ctest windows
 else
-    step "Windows build skipped: install g++-mingw-w64-x86-64, wine64 and googletest to run it"
+    step "Windows build skipped: scripts/deps.sh --for windows installs what it needs" \
+        "($(scripts/deps.sh --list windows | tr ' ' '\n' | grep -vxF -f <(scripts/deps.sh --list test | tr ' ' '\n') | xargs))"
 fi
 
 echo
-echo "test.sh: $passed passed, $failed failed"
+totals "$failed"

@@ -1,10 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Sorvale needs to build and test, if any is missing.
-# Usage: scripts/deps.sh [extra-package...]
+# Installs the Debian packages a build of Sorvale needs, if any is missing. Everything it
+# says goes to standard error; apt's and dpkg's own output goes to a log, named on failure.
+# Usage: scripts/deps.sh [--for SET] [extra-package...]
+#        scripts/deps.sh --list SET      prints the packages of SET, one line, and exits
+# The sets:
+#   cli      the compiler, CMake, Ninja and CLI11: enough for sorvale-cli
+#   desktop  the same and Qt 6: the desktop program
+#   test     everything the tests and benchmarks use (the default)
+#   windows  the same and the Windows build: mingw-w64, Wine and its fonts, GoogleTest's
+#            sources, NSIS for the installer, python3-pefile to read the programs' resources
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libcli11-dev
-          desktop-file-utils appstream man-db dpkg-dev file "$@")
+what=test
+list=false
+case "${1:-}" in
+--for | --list)
+    [ "$1" = --list ] && list=true
+    what="${2:-}"
+    shift 2 || shift $#
+    ;;
+esac
+
+# dpkg-dev gives the optimized builds the distribution's hardening flags (dpkg-buildflags).
+cli=(cmake ninja-build g++ libcli11-dev dpkg-dev)
+# Qt's CMake files look for OpenGL's headers.
+desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev)
+# The installed tree and the Debian package are checked with these.
+test=("${desktop[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file)
+windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
+case "$what" in
+cli) packages=("${cli[@]}") ;;
+desktop) packages=("${desktop[@]}") ;;
+test) packages=("${test[@]}") ;;
+windows) packages=("${windows[@]}") ;;
+*)
+    echo "Usage: scripts/deps.sh [--for cli|desktop|test|windows] [extra-package...]" >&2
+    exit 2
+    ;;
+esac
+packages+=("$@")
+if $list; then
+    echo "${packages[*]}"
+    exit 0
+fi
+exec 1>&2
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,6 +58,12 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
+log="$(mktemp "${TMPDIR:-/tmp}/sorvale-deps.XXXXXX.log")"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends \
+    -o Dpkg::Use-Pty=0 "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 20 "$log"
+    echo "Installing failed; apt's and dpkg's whole output is in $log"
+    exit 1
+fi
+rm -f "$log"

@@ -17,7 +17,6 @@
 #include <windows.h>
 #endif
 
-#include <chrono>
 #include <thread>
 
 #include <cstdlib>
@@ -81,10 +80,33 @@ TEST_F(WhileReading, AFileRemovedMeanwhileGivesAListOnlyWhereItsChangeCannotBeTo
 }
 
 #ifndef _WIN32
+bool Later(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits until a file written now gets a later time than `path` was last given (its file
+// system's clock may tick coarsely): from then on a write to `path` shows in its times.
+void WaitForTheClockToPass(const char* path) {
+    struct stat last {};
+    ASSERT_EQ(::stat(path, &last), 0);
+    for (;;) {
+        const int fd = ::open("clock.probe", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        struct stat now {};
+        const bool written = ::write(fd, "x", 1) == 1 && ::fstat(fd, &now) == 0;
+        ::close(fd);
+        ::unlink("clock.probe");
+        ASSERT_TRUE(written);
+        if (Later(now.st_mtim, last.st_mtim) && Later(now.st_ctim, last.st_ctim))
+            return;
+        std::this_thread::yield();
+    }
+}
+
 // Writes `bytes` over `path` at `at`, in place as `dd conv=notrunc` does (past its end, it
-// grows); a moment after it was last written, so that its times can tell.
+// grows); once the clock has passed its last write, so that its times can tell.
 void RewriteInPlace(const char* path, off_t at, const std::string& bytes) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    WaitForTheClockToPass(path);
     const int fd = ::open(path, O_WRONLY);
     [[maybe_unused]] const auto written = ::pwrite(fd, bytes.data(), bytes.size(), at);
     ::close(fd);

@@ -310,7 +310,8 @@ TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
                  return std::string("only root can give a file to another user");
              WriteFile(kList, "old\r\n");
              ::chmod(kList, 0640);
-             ::chown(kList, kNobody, kNogroup);
+             if (::chown(kList, kNobody, kNogroup) != 0)
+                 return "the list cannot be given to nobody: " + SystemReason(errno);
              return std::string();
          }},
         {"a private list that nobody may read by its ACL", 022,

@@ -427,13 +427,16 @@ StartedProgram StartSorvale(const std::wstring& arguments) {
         ADD_FAILURE() << "cannot start " << sorvale::Utf8FromWide(exe);
         return started;
     }
+    // Until its first window shows (polled: a busy machine may take its time); then until
+    // the program is back in its message loop, with that window's controls made.
     std::pair<DWORD, HWND> found{process.dwProcessId, nullptr};
-    for (int waited = 0; found.second == nullptr && waited < 20000; waited += 100) {
-        ::Sleep(100);
+    for (int waited = 0; found.second == nullptr && waited < 120000; waited += 20) {
+        ::Sleep(20);
         ::EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&found));
     }
-    if (found.second != nullptr) {
-        ::Sleep(200); // its controls are made
+    DWORD_PTR answer = 0;
+    if (found.second != nullptr &&
+        ::SendMessageTimeoutW(found.second, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer) != 0) {
         started.windowClass = ClassOf(found.second);
         if (started.windowClass == L"MainWindow") {
             // Asked, as the text of another program's edit box is not in its window.
@@ -448,7 +451,7 @@ StartedProgram StartSorvale(const std::wstring& arguments) {
             ::PostMessageW(found.second, WM_COMMAND, IDOK, 0);
         }
     }
-    if (::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+    if (::WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0)
         ::TerminateProcess(process.hProcess, 99);
     ::GetExitCodeProcess(process.hProcess, &started.status);
     ::CloseHandle(process.hThread);

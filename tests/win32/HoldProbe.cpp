@@ -1,15 +1,31 @@
 // Holds a file open the way another program would (a spreadsheet, a virus scanner).
 //   hold_probe FILE SHARE READY MILLISECONDS [after-temporary]
+//   hold_probe FILE busy
 // Opens FILE for reading, shared as SHARE says ("r", "w", "d" for read, write and delete, in
 // any combination; "-" for none), then creates READY, and holds the file for MILLISECONDS.
 // With after-temporary, the time counts from when the program under test has made its
 // temporary file beside FILE (a .sorvale-*.tmp), so that the hold is on when the list is
 // put in place.
+// With busy, it waits (up to five minutes) until FILE cannot be opened for writing, as while
+// the program it holds runs, and ends with 0 then, 5 if it never is.
 #include <windows.h>
 
 #include <string>
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wstring(argv[2]) == L"busy") {
+        for (int waited = 0; waited < 300000; waited += 10) {
+            const HANDLE file =
+                ::CreateFileW(argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION)
+                return 0;
+            if (file != INVALID_HANDLE_VALUE)
+                ::CloseHandle(file);
+            ::Sleep(10);
+        }
+        return 5;
+    }
     if (argc != 5 && !(argc == 6 && std::wstring(argv[5]) == L"after-temporary"))
         return 2;
     DWORD share = 0;

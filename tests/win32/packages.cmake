@@ -224,7 +224,11 @@ wine(attrib +r C:\\Other\\sorvale-cli.exe)
 # Its output to a file, not a pipe: execute_process would wait for the program to end.
 execute_process(COMMAND ${run} start C:\\Other\\sorvale.exe OUTPUT_FILE "${WORK}/start.log"
                 ERROR_FILE "${WORK}/start.log")
-execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 3)
+# Once its file cannot be opened for writing, the program runs as far as the setup can tell.
+execute_process(COMMAND ${run} "${HOLD_PROBE}" C:\\Other\\sorvale.exe busy RESULT_VARIABLE busy)
+if(NOT busy EQUAL 0)
+    message(FATAL_ERROR "C:\\Other\\sorvale.exe was not seen running (${busy})")
+endif()
 execute_process(COMMAND ${run} "${WORK}/${name}.exe" /S RESULT_VARIABLE setup_status)
 execute_process(COMMAND ${run} C:\\Other\\Uninstall.exe /S _?=C:\\Other
                 RESULT_VARIABLE uninstall_status)
