@@ -75,7 +75,7 @@ std::string WideTextWarning(const MadeList& made) {
 StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std::string& program,
                                  const std::string& version) {
     StartRequest request;
-    const std::string tryHelp = "Try '" + program + " --help' for more information.";
+    const std::string tryHelp = TryHelp(program);
     bool options = true;
     std::vector<fs::path> files;
     for (const fs::path& argument : arguments) {

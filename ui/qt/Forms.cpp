@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "ItemList.h"
+#include "Version.h"
 
 #include <QIcon>
 #include <QKeyEvent>

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Version.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Version.h"
 
 #include <commctrl.h>
 #include <initguid.h>
