@@ -32,6 +32,22 @@ std::vector<std::size_t> GradesNamed(const std::string& value) {
     return {};
 }
 
+constexpr unsigned kMostThreads = 256;
+
+// The number of threads a --threads value names: decimal digits alone, 1 to kMostThreads;
+// 0 for any other word.
+unsigned ThreadCount(const std::string& word) {
+    unsigned count = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return 0;
+        count = count * 10 + static_cast<unsigned>(c - '0');
+        if (count > kMostThreads)
+            return 0;
+    }
+    return count;
+}
+
 // The words --grade takes, for the texts that list them: "D, C, B, A, S, none or all".
 std::string GradeWords() {
     std::string words;
@@ -146,10 +162,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->excludes(dirOption);
     app.add_flag("-q,--quiet", options.quiet, "Do not report how many items each list has");
     options.threads = AvailableCores();
-    app.add_option("-j,--threads", options.threads,
-                   "How many threads scan a large file (default: one per core)")
+    // Decimal only, leading zeros and all: "010" is ten and "0x10" no number, whatever a
+    // parser of C's literals would make of them.
+    app.add_option_function<std::string>(
+           "-j,--threads",
+           [&options](const std::string& word) { options.threads = ThreadCount(word); },
+           "How many threads scan a large file (default: one per core)")
         ->type_name("N")
-        ->check(CLI::Range(1u, 256u));
+        ->check(CLI::Validator(
+            [](std::string& word) {
+                return ThreadCount(word) == 0
+                           ? "expected a whole number from 1 to " + std::to_string(kMostThreads) +
+                                 ", in decimal digits, not \"" + word + "\""
+                           : std::string();
+            },
+            "N"));
     app.add_option("ITEMDATA", options.input,
                    "The item data file (8-bit text); - for standard input")
         ->required();

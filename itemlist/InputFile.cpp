@@ -56,9 +56,8 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capac
 
 void InputFile::CheckUnchanged() const {
     const Stamp now = StampNow();
-    const bool sameNames = now.names == opened_.names;
     if (now.size != opened_.size || now.written != opened_.written ||
-        (sameNames && now.changed != opened_.changed))
+        now.changed != opened_.changed)
         ThrowChangedWhileRead();
 }
 

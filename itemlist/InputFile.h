@@ -35,19 +35,20 @@ public:
 
     // Fails as changed while read when the file's size or times are not what they were
     // when it was opened, as archivers tell a file written while they read it: the size,
-    // the time it was last written, and the time its status last changed (but not where
-    // its count of names changed too: a file removed while it is read is read whole).
+    // the time it was last written, and the time its status last changed. The last one
+    // changes with any name given to the file or taken from it too: a file that is renamed,
+    // removed or linked while it is read is one that may have been written meanwhile, with
+    // its time of last write put back.
     // Read calls it at the end of the data; a reader in ranges, once all are read.
     void CheckUnchanged() const;
 
 private:
     // What tells whether a file was written: as the system keeps them (the change time
-    // and count of names only where there are such).
+    // only where there is one).
     struct Stamp {
         std::uint64_t size = 0;
         std::int64_t written = 0;
         std::int64_t changed = 0;
-        std::uint64_t names = 0;
     };
     Stamp StampNow() const;
     // Up to `capacity` bytes from the position Read reads from; 0 at the end.
@@ -75,7 +76,8 @@ class StandardInput final : public ByteSource {
 public:
     std::size_t Read(char* dst, std::size_t capacity) override;
     // The name by which the system opens standard input as a file ("/dev/stdin"), so that
-    // a list is not written over it; empty where there is none.
+    // a list is not written over it; empty where there is none, and the file it reads is
+    // then compared by its identity.
     static std::filesystem::path FileName();
 };
 

@@ -62,7 +62,7 @@ InputFile::Stamp InputFile::StampNow() const {
         return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
     };
     return {static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim),
-            nanoseconds(st.st_ctim), static_cast<std::uint64_t>(st.st_nlink)};
+            nanoseconds(st.st_ctim)};
 }
 
 InputFile::~InputFile() = default;

@@ -106,7 +106,7 @@ InputFile::Stamp InputFile::StampNow() const {
     return {static_cast<std::uint64_t>(size.QuadPart),
             static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
                                       written.dwLowDateTime),
-            0, 0};
+            0};
 }
 
 InputFile::~InputFile() {
@@ -142,7 +142,7 @@ std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
 }
 
 std::filesystem::path StandardInput::FileName() {
-    return {}; // standard input has no name to compare there
+    return {}; // no name: the file it reads is compared by its identity
 }
 
 } // namespace sorvale

@@ -39,34 +39,6 @@ std::error_code WriteAll(OutputFile& file, const NameList& list) {
     return error;
 }
 
-// Follows symbolic links from `target` to the path that is really written, so that a link
-// to a list keeps pointing at the new list. A chain that does not end is an error; so is a
-// link that another user planted in a shared folder.
-fs::path ResolveLinks(const fs::path& target) {
-#ifdef _WIN32
-    // The C++ library cannot read Windows' links: Windows itself says where they lead.
-    fs::path final;
-    if (const int error = FinalPath(target, final); error != 0)
-        FailCreate(target, std::error_code(error, std::system_category()));
-    return final;
-#else
-    fs::path path = target;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec)))
-            return path;
-        if (!MayFollowLink(path))
-            FailCreate(target, "It is a link that another user made in a shared folder, and "
-                               "is not followed");
-        const fs::path to = fs::read_symlink(path, ec);
-        if (ec)
-            return path;
-        path = to.is_absolute() ? to : path.parent_path() / to;
-    }
-    FailCreate(target, LinkLoopError());
-#endif
-}
-
 // Writes the list to a file opened in place, and closes it.
 void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list) {
     std::error_code error = WriteAll(file, list);
@@ -86,21 +58,19 @@ void WriteListFile(const fs::path& target, const NameList& list) {
     else if (stream.opened)
         return WriteInPlace(file, target, list);
 
-    const fs::path real = ResolveLinks(target);
+    if (const std::error_code error = file.Locate(target))
+        FailCreate(target, error);
+    if (hooks::afterLocating != nullptr)
+        hooks::afterLocating();
     // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
-    if (const InPlace device = file.OpenDevice(real); device.error)
+    if (const InPlace device = file.OpenDevice(); device.error)
         FailCreate(target, device.error);
     else if (device.opened)
         return WriteInPlace(file, target, list);
-    if (IsFolder(real))
-        FailCreate(target, FolderError());
 
-    // A new file beside the old one, flushed to the disk, then put in the old one's place.
-    const fs::path folder = real.parent_path().empty() ? fs::path(".") : real.parent_path();
-    if (const std::error_code error = file.CreateTemporary(folder))
-        FailCreate(target, error);
-    // Before a byte is written: a private list stays private all along.
-    if (const std::error_code error = file.TakeAttributesOf(real))
+    // A new file beside the old one, flushed to the disk, then put in the old one's place
+    // with what the old one had besides its content.
+    if (const std::error_code error = file.CreateTemporary())
         FailCreate(target, error);
     std::error_code error = WriteAll(file, list);
     if (hooks::whileTemporary != nullptr)
@@ -109,12 +79,12 @@ void WriteListFile(const fs::path& target, const NameList& list) {
         error = file.Sync();
     if (error)
         FailWrite(target, error); // the temporary file goes with `file`
-    if (const std::error_code committed = file.Commit(real))
+    if (const std::error_code committed = file.Commit())
         FailCreate(target, committed);
 
     // The new list is in place from here on, whatever fails.
     const std::error_code flushed =
-        hooks::syncFolder != nullptr ? hooks::syncFolder(folder) : SyncFolder(folder);
+        hooks::syncFolder != nullptr ? hooks::syncFolder(file.Folder()) : file.SyncFolder();
     if (flushed) {
         throw ItemListError("The list \"" + DisplayName(target) +
                             "\" was written, but its folder could not be flushed to the disk: "
@@ -133,7 +103,7 @@ void RefuseSameFiles(const fs::path& input, const std::string& inputShown,
         return fs::is_regular_file(a, ec) && fs::equivalent(a, b, ec) && !ec;
     };
     for (std::size_t i = 0; i < lists.size(); ++i) {
-        if (!input.empty() && same(input, lists[i]))
+        if (input.empty() ? ReadsFromStandardInput(lists[i]) : same(input, lists[i]))
             FailCreate(lists[i], "It is the item data file \"" + inputShown + "\" itself");
         for (std::size_t j = 0; j < i; ++j) {
             if (same(lists[j], lists[i]))

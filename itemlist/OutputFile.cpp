@@ -1,18 +1,30 @@
 #include "OutputFile.h"
 
-#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace sorvale {
 
-namespace fs = std::filesystem;
+namespace {
+
+// ".sorvale-" and 16 random hexadecimal digits: short, so that any name the file system
+// takes can be replaced, and not to be guessed by another user who would take it first.
+std::string RandomTemporaryName() {
+    static thread_local std::random_device random;
+    const std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
+    char name[32];
+    std::snprintf(name, sizeof name, ".sorvale-%016llx.tmp", static_cast<unsigned long long>(bits));
+    return name;
+}
+
+} // namespace
 
 std::error_code
-OutputFile::MakeTemporary(const fs::path& folder,
-                          const std::function<std::error_code(const fs::path&)>& make) {
-    static std::atomic<unsigned> counter{0};
+OutputFile::MakeTemporary(const std::function<std::error_code(const std::string&)>& make) {
     for (int attempt = 0;; ++attempt) {
-        temp_ = TemporaryPath(folder, counter++);
+        temp_ = RandomTemporaryName();
         slot_ = Remember(temp_);
         const std::error_code error = make(temp_);
         if (!error)
@@ -35,6 +47,16 @@ public:
         switch (static_cast<OutputError>(error)) {
         case OutputError::kNoReader:
             return "No program is reading from it";
+        case OutputError::kSocket:
+            return "It is a socket, not a file";
+        case OutputError::kPlantedLink:
+            return "It is a link that another user made in a shared folder, and is not "
+                   "followed";
+        case OutputError::kOthersFile:
+            return "It belongs to another user, in a shared folder where only its owner may "
+                   "replace it";
+        case OutputError::kReplacedMeanwhile:
+            return "Another file took its name while the list was made; it is left as it is";
         }
         return "Error " + std::to_string(error);
     }
@@ -61,11 +83,21 @@ void OutputFile::Discard() noexcept {
     unnamed_ = false;
 }
 
-#ifdef _WIN32
-// A new file takes the permissions its folder passes on.
-std::error_code OutputFile::TakeAttributesOf(const fs::path&) {
-    return {};
+void OutputFile::Committed() noexcept {
+    Forget(slot_);
+    slot_ = -1;
+    temp_.clear();
+    unnamed_ = false;
 }
+
+std::error_code OutputFile::Close() {
+    if (handle_.close())
+        return {};
+#ifdef _WIN32
+    return {static_cast<int>(::GetLastError()), std::system_category()};
+#else
+    return {errno, std::system_category()};
 #endif
+}
 
 } // namespace sorvale

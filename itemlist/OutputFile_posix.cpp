@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,11 +28,16 @@ std::error_code LastError() {
     return {errno, std::system_category()};
 }
 
-// The names of the temporary files being written, where a signal handler can find them:
-// a slot is free (0), being filled or emptied (1), or holds a name (2).
+std::error_code SystemError(int error) {
+    return {error, std::system_category()};
+}
+
+// The names of the temporary files being written, where a signal handler can find them: a
+// slot is free (0), being filled or emptied (1), or holds a folder and a name in it (2).
 constexpr int kSlots = 8;
-constexpr std::size_t kNameRoom = 4096;
+constexpr std::size_t kNameRoom = 256;
 std::atomic<int> slotState[kSlots];
+int slotFolder[kSlots];
 char slotName[kSlots][kNameRoom];
 
 // Removes the temporary files, then ends the program as the signal asks: the handler was
@@ -40,7 +46,7 @@ extern "C" void RemoveTemporariesAndEnd(int signal) {
     const int saved = errno;
     for (int i = 0; i < kSlots; ++i) {
         if (slotState[i].load() == 2)
-            ::unlink(slotName[i]);
+            ::unlinkat(slotFolder[i], slotName[i], 0);
     }
     ::raise(signal);
     errno = saved;
@@ -80,14 +86,14 @@ void IgnoreFileSizeSignal() {
 
 } // namespace
 
-int OutputFile::Remember(const fs::path& path) {
-    const std::string& name = path.native();
+int OutputFile::Remember(const std::string& name) const {
     if (name.size() >= kNameRoom)
         return -1;
     WatchInterrupts();
     for (int i = 0; i < kSlots; ++i) {
         int free = 0;
         if (slotState[i].compare_exchange_strong(free, 1)) {
+            slotFolder[i] = folder_.get();
             std::memcpy(slotName[i], name.c_str(), name.size() + 1);
             slotState[i].store(2);
             return i;
@@ -101,12 +107,12 @@ void OutputFile::Forget(int slot) {
         slotState[slot].store(0);
 }
 
-fs::path OutputFile::TemporaryPath(const fs::path& folder, unsigned n) {
-    return folder / (".sorvale-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+bool OutputFile::NameTaken(const std::error_code& error) {
+    return error == SystemError(EEXIST);
 }
 
-bool OutputFile::NameTaken(const std::error_code& error) {
-    return error == std::error_code(EEXIST, std::system_category());
+void OutputFile::RemoveName(const std::string& name) const noexcept {
+    ::unlinkat(folder_.get(), name.c_str(), 0);
 }
 
 namespace {
@@ -153,6 +159,108 @@ int SameAsStandardStream(const fs::path& path) {
     return -1;
 }
 
+// A folder that others may write to and that is sticky, where only an entry's owner (or
+// the folder's) may remove or rename it: /tmp, say. `others` names whose writing counts:
+// everyone's (S_IWOTH), or the group's too.
+bool SharedSticky(const struct stat& folder, mode_t others) {
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & others) != 0;
+}
+
+// Whether an entry owned by `owner` in `folder` is the process's or the folder owner's.
+bool OwnedByUsOrFolderOwner(uid_t owner, const struct stat& folder) {
+    return owner == ::geteuid() || owner == folder.st_uid;
+}
+
+// The path `to` of a link as text, read from the link itself (opened without following).
+std::error_code ReadLink(int link, std::string& to) {
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
+        if (n < 0)
+            return LastError();
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            to = std::move(text);
+            return {};
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+// The parts of a path, in order; "" for each slash that ends it (then a folder is meant).
+void AppendParts(const std::string& path, std::deque<std::string>& parts, bool front) {
+    std::deque<std::string> found;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start)
+            found.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (!path.empty() && path.back() == '/')
+        found.push_back(".");
+    if (front)
+        parts.insert(parts.begin(), found.begin(), found.end());
+    else
+        parts.insert(parts.end(), found.begin(), found.end());
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The access ACL of an open file, as the system stores it; empty when it has none, or the
+// file system keeps none. `read` gets it from a name or an open file.
+template <class Read> std::error_code ReadAccessAcl(Read&& read, std::string& acl) {
+    for (;;) {
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0) {
+            acl.clear();
+            return errno == ENODATA || errno == ENOTSUP ? std::error_code() : LastError();
+        }
+        acl.resize(static_cast<std::size_t>(size));
+        const ssize_t got = read(acl.data(), acl.size());
+        if (got >= 0) {
+            acl.resize(static_cast<std::size_t>(got));
+            return {};
+        }
+        if (errno != ERANGE) // else it grew meanwhile: again
+            return LastError();
+    }
+}
+
+// The access ACL of the entry `name` in `folder`, which `entry` holds open without
+// following it (O_PATH, which the calls on attributes do not take): through the process's
+// name for that open file where /proc is there, else through the entry opened again for
+// reading, if it is still the same file.
+std::error_code EntryAcl(int folder, const std::string& name, int entry, const struct stat& st,
+                         std::string& acl) {
+    const std::string self = "/proc/self/fd/" + std::to_string(entry);
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        return ReadAccessAcl(
+            [&](char* to, std::size_t size) {
+                return ::getxattr(self.c_str(), kAccessAcl, to, size);
+            },
+            acl);
+    }
+    const UniqueFd file(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat again {};
+    if (!file || ::fstat(file.get(), &again) != 0)
+        return LastError();
+    if (again.st_dev != st.st_dev || again.st_ino != st.st_ino)
+        return make_error_code(OutputError::kReplacedMeanwhile);
+    return ReadAccessAcl(
+        [&](char* to, std::size_t size) { return ::fgetxattr(file.get(), kAccessAcl, to, size); },
+        acl);
+}
+
+// The permissions of a newly created file (0666 less the umask). The umask can only be
+// read by setting it; the list is written once the scan's threads are done.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 } // namespace
 
 void hooks::AllowUnnamedTemporaries(bool allow) {
@@ -169,35 +277,135 @@ InPlace OutputFile::OpenOwnStream(const fs::path& path) {
     const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
     if (fd < 0)
         return InPlace::Failed(LastError());
-    handle_ = fd;
+    handle_.reset(fd);
     return InPlace::Opened();
 }
 
-InPlace OutputFile::OpenDevice(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+std::error_code OutputFile::Locate(const fs::path& target) {
+    IgnoreFileSizeSignal();
+    const std::string& text = target.native();
+    const bool absolute = !text.empty() && text.front() == '/';
+    UniqueFd folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return LastError();
+    fs::path where = absolute ? fs::path("/") : fs::path();
+    std::deque<std::string> parts;
+    AppendParts(text, parts, false);
+    if (parts.empty())
+        return SystemError(ENOENT);
+
+    // Each part is opened as it is, without following it, and only then looked at: what is
+    // kept or followed is what was opened, whatever takes its name meanwhile.
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        const bool last = parts.empty();
+        UniqueFd entry(::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry) {
+            if (errno != ENOENT || !last)
+                return LastError();
+            // Nothing there: a new list.
+            located_ = {};
+            leaf_ = part;
+            folder_ = std::move(folder);
+            folderPath_ = where.empty() ? fs::path(".") : where;
+            return {};
+        }
+        struct stat st {};
+        struct stat in {};
+        if (::fstat(entry.get(), &st) != 0 || ::fstat(folder.get(), &in) != 0)
+            return LastError();
+
+        if (S_ISLNK(st.st_mode)) {
+            // As the system follows links where it guards shared folders: in a sticky folder
+            // that everyone may write to, only one of the process's user or of the folder's
+            // owner, so that no other user can lead a run to a file of their choice.
+            if (SharedSticky(in, S_IWOTH) && !OwnedByUsOrFolderOwner(st.st_uid, in))
+                return make_error_code(OutputError::kPlantedLink);
+            if (++links > 40)
+                return SystemError(ELOOP);
+            std::string to;
+            if (const std::error_code error = ReadLink(entry.get(), to))
+                return error;
+            if (!to.empty() && to.front() == '/') {
+                folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!folder)
+                    return LastError();
+                where = "/";
+            }
+            AppendParts(to, parts, true);
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode))
+                return SystemError(ENOTDIR);
+            folder = std::move(entry);
+            where /= part;
+            continue;
+        }
+
+        // The entry the list goes to.
+        if (S_ISDIR(st.st_mode))
+            return SystemError(EISDIR);
+        if (S_ISSOCK(st.st_mode))
+            return make_error_code(OutputError::kSocket);
+        located_ = {};
+        located_.device = st.st_dev;
+        located_.inode = st.st_ino;
+        if (!S_ISREG(st.st_mode)) {
+            located_.kind = Located::Kind::kDevice;
+        } else {
+            // As the system guards files in shared folders: another user's file there is
+            // theirs to replace, and a list that took its owner and permissions would be
+            // given to them.
+            if (SharedSticky(in, S_IWOTH | S_IWGRP) && !OwnedByUsOrFolderOwner(st.st_uid, in))
+                return make_error_code(OutputError::kOthersFile);
+            located_.kind = Located::Kind::kFile;
+            located_.owner = st.st_uid;
+            located_.group = st.st_gid;
+            located_.mode = st.st_mode & 0777; // never a set-ID bit, nor the sticky one
+            if (const std::error_code error =
+                    EntryAcl(folder.get(), part, entry.get(), st, located_.acl))
+                return error;
+        }
+        leaf_ = part;
+        folder_ = std::move(folder);
+        folderPath_ = where.empty() ? fs::path(".") : where;
+        return {};
+    }
+    return SystemError(ENOENT); // a link to nothing at all
+}
+
+InPlace OutputFile::OpenDevice() {
+    if (located_.kind != Located::Kind::kDevice)
         return {};
     // Without waiting for a reader of a FIFO; from then on writes may wait as usual.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENXIO && S_ISFIFO(st.st_mode))
+    UniqueFd fd(::openat(folder_.get(), leaf_.c_str(),
+                         O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+    if (!fd) {
+        if (errno == ENXIO)
             return InPlace::Failed(OutputError::kNoReader);
         return InPlace::Failed(LastError());
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    handle_ = fd;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return InPlace::Failed(LastError());
+    if (st.st_dev != located_.device || st.st_ino != located_.inode)
+        return InPlace::Failed(OutputError::kReplacedMeanwhile);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    handle_ = std::move(fd);
     return InPlace::Opened();
 }
 
-std::error_code OutputFile::CreateTemporary(const fs::path& folder) {
-    IgnoreFileSizeSignal();
+std::error_code OutputFile::CreateTemporary() {
 #ifdef O_TMPFILE
     // No name until it is complete: nothing is left behind, whatever ends the program. Its
     // name comes from /proc/self/fd, so that must be there.
     if (allowUnnamed && ::access("/proc/self/fd", X_OK) == 0) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            handle_ = fd;
+            handle_.reset(fd);
             unnamed_ = true;
             return {};
         }
@@ -205,116 +413,85 @@ std::error_code OutputFile::CreateTemporary(const fs::path& folder) {
             return LastError();
     }
 #endif
-    // A short name, so that any name the file system takes can be replaced.
-    return MakeTemporary(folder, [this](const fs::path& name) {
-        // 0666 less the umask: the permissions of any newly created file.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return MakeTemporary([this](const std::string& name) {
+        const int fd = ::openat(folder_.get(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return LastError();
-        handle_ = fd;
+        handle_.reset(fd);
         return std::error_code();
     });
 }
 
-namespace {
-
-// The access ACL of the file at `path`, as the system stores it; empty when it has none,
-// or the file system keeps none.
-constexpr const char* kAccessAcl = "system.posix_acl_access";
-
-std::error_code ReadAccessAcl(const fs::path& path, std::vector<char>& acl) {
-    for (;;) {
-        const ssize_t size = ::getxattr(path.c_str(), kAccessAcl, nullptr, 0);
-        if (size < 0) {
-            acl.clear();
-            return errno == ENODATA || errno == ENOTSUP ? std::error_code() : LastError();
-        }
-        acl.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::getxattr(path.c_str(), kAccessAcl, acl.data(), acl.size());
-        if (got >= 0) {
-            acl.resize(static_cast<std::size_t>(got));
-            return {};
-        }
-        if (errno != ERANGE) // else it grew meanwhile: again
-            return LastError();
-    }
+std::error_code OutputFile::Sync() {
+    return ::fsync(handle_.get()) == 0 ? std::error_code() : LastError();
 }
 
-} // namespace
-
-std::error_code OutputFile::TakeAttributesOf(const fs::path& original) {
-    struct stat st {};
-    if (::stat(original.c_str(), &st) != 0)
-        return errno == ENOENT ? std::error_code() : LastError();
-    const int fd = static_cast<int>(handle_);
-    // The owner first, since a new owner clears the set-ID bits. Only a privileged process
-    // may give a file away; any other keeps it, and takes the group where it belongs to
-    // it. Neither is a failure: the file is then the process's own.
-    const bool owned = ::fchown(fd, st.st_uid, st.st_gid) == 0 ||
-                       ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
-    static_cast<void>(owned);
-    std::vector<char> acl;
-    if (const std::error_code error = ReadAccessAcl(original, acl))
+std::error_code OutputFile::Commit() {
+    const auto fail = [this](std::error_code error) {
+        Discard();
         return error;
-    if (!acl.empty()) {
-        if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0)
-            return LastError();
-    } else if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    };
+    // The entry at the name now: still the one whose owner and permissions the new list
+    // takes, or gone (then the list is a new one); another is left as it is.
+    Located keep = located_;
+    struct stat now {};
+    if (::fstatat(folder_.get(), leaf_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return fail(LastError());
+        keep = {};
+    } else if (keep.kind != Located::Kind::kNothing &&
+               (now.st_dev != keep.device || now.st_ino != keep.inode)) {
+        return fail(make_error_code(OutputError::kReplacedMeanwhile));
+    }
+
+    const int fd = handle_.get();
+    if (keep.kind == Located::Kind::kFile) {
+        // The owner first, since a new owner clears the set-ID bits. Only a privileged
+        // process may give a file away; any other keeps it, and takes the group where it
+        // belongs to it. Neither is a failure: the file is then the process's own.
+        if (::fchown(fd, keep.owner, keep.group) != 0)
+            static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), keep.group));
+    }
+    if (!keep.acl.empty()) {
+        if (::fsetxattr(fd, kAccessAcl, keep.acl.data(), keep.acl.size(), 0) != 0)
+            return fail(LastError());
+    } else if (keep.kind == Located::Kind::kFile && ::fremovexattr(fd, kAccessAcl) != 0 &&
+               errno != ENODATA && errno != ENOTSUP) {
         // None where it had none, whatever the folder passes on to new files.
-        return LastError();
+        return fail(LastError());
     }
     // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
-    return ::fchmod(fd, st.st_mode & 07777) == 0 ? std::error_code() : LastError();
-}
+    const mode_t mode = keep.kind == Located::Kind::kFile ? keep.mode : NewFileMode();
+    if (::fchmod(fd, mode) != 0)
+        return fail(LastError());
 
-bool MayFollowLink(const fs::path& link) {
-    const fs::path folder = link.parent_path().empty() ? fs::path(".") : link.parent_path();
-    struct stat in {};
-    struct stat self {};
-    if (::stat(folder.c_str(), &in) != 0 || ::lstat(link.c_str(), &self) != 0)
-        return true; // then opening it fails, and says why
-    const bool shared = (in.st_mode & S_ISVTX) != 0 && (in.st_mode & S_IWOTH) != 0;
-    return !shared || self.st_uid == ::geteuid() || self.st_uid == in.st_uid;
-}
-
-std::error_code OutputFile::Sync() {
-    return ::fsync(static_cast<int>(handle_)) == 0 ? std::error_code() : LastError();
-}
-
-std::error_code OutputFile::Commit(const fs::path& target) {
     if (unnamed_) {
         // A name can only be given to a new entry: a short-lived one first, then that is
         // renamed over the target in one step.
-        const std::string self = "/proc/self/fd/" + std::to_string(handle_);
-        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-        const std::error_code error = MakeTemporary(folder, [&self](const fs::path& name) {
-            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const std::error_code error = MakeTemporary([this, &self](const std::string& name) {
+            return ::linkat(AT_FDCWD, self.c_str(), folder_.get(), name.c_str(),
+                            AT_SYMLINK_FOLLOW) == 0
                        ? std::error_code()
                        : LastError();
         });
-        if (error) {
-            Discard();
-            return error;
-        }
+        if (error)
+            return fail(error);
     }
     // Closed before the rename, so that a failure to close leaves the old list in place.
     std::error_code error = Close();
-    if (!error && ::rename(temp_.c_str(), target.c_str()) != 0)
+    if (!error && ::renameat(folder_.get(), temp_.c_str(), folder_.get(), leaf_.c_str()) != 0)
         error = LastError();
-    if (error) {
-        Discard();
-        return error;
-    }
-    Forget(slot_);
-    slot_ = -1;
-    temp_.clear();
-    unnamed_ = false;
+    if (error)
+        return fail(error);
+    Committed();
     return {};
 }
 
 std::error_code OutputFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        const ssize_t n = ::write(handle_.get(), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -325,41 +502,21 @@ std::error_code OutputFile::Write(std::string_view bytes) {
     return {};
 }
 
-std::error_code OutputFile::Close() {
-    if (handle_ < 0)
+bool ReadsFromStandardInput(const fs::path& list) {
+    struct stat in {};
+    struct stat out {};
+    return ::fstat(0, &in) == 0 && S_ISREG(in.st_mode) && ::stat(list.c_str(), &out) == 0 &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+std::error_code OutputFile::SyncFolder() {
+    const UniqueFd fd(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
         return {};
-    const int result = ::close(static_cast<int>(handle_));
-    handle_ = -1;
-    return result == 0 ? std::error_code() : LastError();
-}
-
-void OutputFile::RemoveName(const fs::path& name) noexcept {
-    ::unlink(name.c_str());
-}
-
-bool IsFolder(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::error_code SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::error_code error;
     // EINVAL: a file system that cannot flush a folder.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP)
-        error = LastError();
-    ::close(fd);
-    return error;
-}
-
-std::error_code FolderError() {
-    return {EISDIR, std::system_category()};
-}
-
-std::error_code LinkLoopError() {
-    return {ELOOP, std::system_category()};
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return LastError();
+    return {};
 }
 
 } // namespace sorvale

@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-HANDLE AsHandle(std::intptr_t handle) {
-    return reinterpret_cast<HANDLE>(handle);
-}
-
-constexpr std::intptr_t kNoHandle = -1; // INVALID_HANDLE_VALUE
-
 // Windows' error code, never the C library's errno: the two number different failures.
 std::error_code WindowsError(DWORD error) {
     return {static_cast<int>(error), std::system_category()};
@@ -40,7 +34,8 @@ std::mutex slotsLock;
 std::wstring slotName[8];
 
 BOOL WINAPI RemoveTemporaries(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
+        event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         const std::lock_guard lock(slotsLock);
         for (const std::wstring& name : slotName) {
             if (!name.empty())
@@ -54,14 +49,6 @@ BOOL WINAPI RemoveTemporaries(DWORD event) {
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Whether `error` may be another program holding the file for a moment: a virus scanner,
-// the search indexer or a sync client (OneDrive, Dropbox) opens a file just after it is
-// closed, and a rename over it fails while they hold it.
-bool MayBeBriefHold(DWORD error) {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-           error == ERROR_LOCK_VIOLATION;
-}
-
 // Whether `name` is held open by a program that does not let others delete it.
 bool HeldOpen(const std::wstring& name) {
     const HANDLE file =
@@ -74,37 +61,59 @@ bool HeldOpen(const std::wstring& name) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-// Renames `from` over `to`; returns no error or Windows' error. A brief hold by another program is
-// waited out, for about two seconds in growing pauses; one that lasts is a sharing
-// violation, whichever way Windows said it.
-std::error_code Rename(const std::wstring& from, const std::wstring& to) {
+// Whether `error` from replacing `target` is another program holding it for a moment: a
+// virus scanner, the search indexer or a sync client (OneDrive, Dropbox) opens a file just
+// after it is closed, and a replace fails while they hold it. Access denied counts only
+// while the file is held open: one that a deny entry or Controlled Folder Access refuses
+// stays refused.
+bool MayBeBriefHold(DWORD error, const std::wstring& target) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           (error == ERROR_ACCESS_DENIED && HeldOpen(target));
+}
+
+// Runs `replace` until it succeeds (returns 0) or fails otherwise than by a brief hold of
+// `target`; such a hold is waited out, for about two seconds in growing pauses, and one
+// that lasts is a sharing violation, whichever way Windows said it.
+template <class Replace> DWORD WaitingOutHolds(const std::wstring& target, Replace&& replace) {
     DWORD waited = 0;
     for (DWORD pause = 10;; pause *= 2) {
-        if (::MoveFileExW(from.c_str(), to.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return {};
-        const DWORD error = ::GetLastError();
-        if (!MayBeBriefHold(error))
-            return WindowsError(error);
-        if (waited >= 2000) {
-            return WindowsError(
-                error == ERROR_ACCESS_DENIED && HeldOpen(to) ? ERROR_SHARING_VIOLATION : error);
-        }
+        const DWORD error = replace();
+        if (error == 0 || !MayBeBriefHold(error, target))
+            return error;
+        if (waited >= 2000)
+            return error == ERROR_ACCESS_DENIED ? DWORD{ERROR_SHARING_VIOLATION} : error;
         pause = std::min<DWORD>(pause, 2000 - waited);
         ::Sleep(pause);
         waited += pause;
     }
 }
 
+// Errors of ReplaceFileW that say the volume or the system cannot replace a file that
+// way (a FAT volume or a network share without the support, say), rather than anything
+// about the files: the list is then moved over the old one as a plain rename does.
+bool CannotReplaceHere(DWORD error) {
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_INVALID_PARAMETER;
+}
+
+// Marks the open file to be deleted when its last handle is closed, whatever closes it (a
+// process that is killed, a log-off), or takes the mark back.
+bool MarkForDeletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != FALSE;
+}
+
 } // namespace
 
-int OutputFile::Remember(const fs::path& path) {
+int OutputFile::Remember(const std::string& name) const {
     static std::once_flag once;
     std::call_once(once, [] { ::SetConsoleCtrlHandler(RemoveTemporaries, TRUE); });
     const std::lock_guard lock(slotsLock);
     for (int i = 0; i < 8; ++i) {
         if (slotName[i].empty()) {
-            slotName[i] = path.native();
+            slotName[i] = SystemPath(folderPath_ / name);
             return i;
         }
     }
@@ -118,16 +127,12 @@ void OutputFile::Forget(int slot) {
     }
 }
 
-// Short, so that any name the file system takes can be replaced; in the long form past
-// MAX_PATH. (A name of this process's that was there already is a leftover; the interrupt
-// handler removing it is no loss.)
-fs::path OutputFile::TemporaryPath(const fs::path& folder, unsigned n) {
-    return SystemPath(folder / (L".sorvale-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(n) + L".tmp"));
-}
-
 bool OutputFile::NameTaken(const std::error_code& error) {
     return error == WindowsError(ERROR_FILE_EXISTS) || error == WindowsError(ERROR_ALREADY_EXISTS);
+}
+
+void OutputFile::RemoveName(const std::string& name) const noexcept {
+    ::DeleteFileW(SystemPath(folderPath_ / name).c_str());
 }
 
 void hooks::AllowUnnamedTemporaries(bool) {}
@@ -140,78 +145,175 @@ InPlace OutputFile::OpenOwnStream(const fs::path&) {
     return {};
 }
 
-InPlace OutputFile::OpenDevice(const fs::path& path) {
-    const std::wstring name = SystemPath(path);
-    // What the name is, learnt without asking to write: a file opened for writing, even
-    // for a moment, is downloaded if it is kept online only (OneDrive) and scanned again.
-    // A device's name is not probed: a named pipe would see a client come and go.
-    if (!NamesADevice(name)) {
-        const HANDLE probe = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                           nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            const DWORD type = ::GetFileType(probe);
-            ::CloseHandle(probe);
-            if (type == FILE_TYPE_DISK)
-                return {}; // a file or a folder: the replace will say what is wrong
-        } else if (const DWORD error = ::GetLastError();
-                   error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return {};
+std::error_code OutputFile::Locate(const fs::path& target) {
+    real_ = target;
+    const std::wstring name = SystemPath(target);
+    located_ = {};
+    // A device's name is not opened to look at it: a named pipe would see a client come
+    // and go.
+    if (NamesADevice(name)) {
+        located_.kind = Located::Kind::kDevice;
+    } else {
+        // Opened for its attributes only, and shared every way: nothing is downloaded if it
+        // is kept online only (OneDrive), no one is kept out. Links and junctions on the way
+        // are followed, as Windows resolves them; what is kept comes from what was opened.
+        const UniqueHandle file(
+            ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND)
+                return WindowsError(error);
+        } else if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+            located_.kind = Located::Kind::kDevice;
+        } else {
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (!::GetFileInformationByHandle(file.get(), &info))
+                return LastError();
+            if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                return WindowsError(kIsAFolder);
+            located_.kind = Located::Kind::kFile;
+            located_.device = info.dwVolumeSerialNumber;
+            located_.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+            located_.attributes = info.dwFileAttributes;
+            std::wstring final(MAX_PATH, L'\0');
+            DWORD length = ::GetFinalPathNameByHandleW(file.get(), final.data(),
+                                                       static_cast<DWORD>(final.size()), 0);
+            if (length >= final.size()) {
+                final.resize(length);
+                length = ::GetFinalPathNameByHandleW(file.get(), final.data(),
+                                                     static_cast<DWORD>(final.size()), 0);
+            }
+            if (length > 0 && length < final.size()) {
+                final.resize(length);
+                real_ = fs::path(final);
+            }
         }
     }
-    // A device (the console's CON opens only for reading or writing).
-    const HANDLE file =
-        ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    folderPath_ = real_.parent_path().empty() ? fs::path(".") : real_.parent_path();
+    return {};
+}
+
+InPlace OutputFile::OpenDevice() {
+    if (located_.kind != Located::Kind::kDevice)
         return {};
-    if (::GetFileType(file) == FILE_TYPE_DISK) {
-        ::CloseHandle(file);
+    // The console's CON opens only for reading or writing.
+    UniqueHandle file(::CreateFileW(SystemPath(real_).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        // A file (or nothing) where a device was seen: it is replaced after all.
+        if (const DWORD error = ::GetLastError();
+            error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return InPlace::Failed(WindowsError(error));
+        located_ = {};
         return {};
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    if (::GetFileType(file.get()) == FILE_TYPE_DISK)
+        return InPlace::Failed(OutputError::kReplacedMeanwhile);
+    handle_ = std::move(file);
     return InPlace::Opened();
 }
 
-std::error_code OutputFile::CreateTemporary(const fs::path& folder) {
-    return MakeTemporary(folder, [this](const fs::path& name) {
-        // Others may delete it, so that an interrupt can remove it while it is open.
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+std::error_code OutputFile::CreateTemporary() {
+    return MakeTemporary([this](const std::string& name) {
+        // Hidden and temporary (neither shown nor synced), and marked to be deleted until it
+        // is the list, so that nothing is left behind whatever ends the program. Others may
+        // delete it, so that an interrupt can remove it while it is open; no one else may
+        // read it.
+        UniqueHandle file(::CreateFileW(SystemPath(folderPath_ / name).c_str(),
+                                        GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr));
+        if (!file)
             return LastError();
-        handle_ = reinterpret_cast<std::intptr_t>(file);
+        if (!MarkForDeletion(file.get(), true))
+            return LastError();
+        handle_ = std::move(file);
         return std::error_code();
     });
 }
 
 std::error_code OutputFile::Sync() {
-    return ::FlushFileBuffers(AsHandle(handle_)) ? std::error_code() : LastError();
+    return ::FlushFileBuffers(handle_.get()) ? std::error_code() : LastError();
 }
 
-std::error_code OutputFile::Commit(const fs::path& target) {
-    std::error_code error = Close();
-    // Windows refuses to replace a read-only file; say so the same way everywhere (not
-    // every implementation of the call checks it).
-    const std::wstring name = SystemPath(target);
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (!error && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        error = WindowsError(ERROR_FILE_READ_ONLY);
-    // The new list keeps what the old one was marked as (hidden, say), as Windows' own
-    // replacing of a file does; it is changed, so it is marked for the next backup.
-    if (!error && attributes != INVALID_FILE_ATTRIBUTES)
-        ::SetFileAttributesW(temp_.c_str(),
-                             (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
-    if (!error)
-        error = Rename(temp_, name);
-    if (error) {
+std::error_code OutputFile::Commit() {
+    const auto fail = [this](std::error_code error) {
         Discard();
         return error;
+    };
+    const std::wstring target = SystemPath(real_);
+    const std::wstring temporary = SystemPath(folderPath_ / temp_);
+
+    // The file at the name now: still the one that was looked at, or gone (then the list is
+    // a new one); another is left as it is.
+    bool replace = located_.kind == Located::Kind::kFile;
+    if (replace) {
+        const UniqueHandle now(::CreateFileW(
+            target.c_str(), FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!now) {
+            if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND)
+                return fail(WindowsError(error));
+            replace = false;
+        } else if (!::GetFileInformationByHandle(now.get(), &info)) {
+            return fail(LastError());
+        } else if (info.dwVolumeSerialNumber != located_.device ||
+                   ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) !=
+                       located_.inode) {
+            return fail(make_error_code(OutputError::kReplacedMeanwhile));
+        }
     }
-    Forget(slot_);
-    slot_ = -1;
-    temp_.clear();
+    // Windows refuses to replace a read-only file; say so the same way everywhere (not
+    // every implementation of the calls checks it).
+    if (replace && (located_.attributes & FILE_ATTRIBUTE_READONLY))
+        return fail(WindowsError(ERROR_FILE_READ_ONLY));
+
+    // The new list keeps what the old one was marked as (hidden, say), as Windows' own
+    // replacing of a file does; it is changed, so it is marked for the next backup.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes =
+        (replace ? located_.attributes & kKeptAttributes : 0) | FILE_ATTRIBUTE_ARCHIVE;
+    if (!::SetFileInformationByHandle(handle_.get(), FileBasicInfo, &basic, sizeof basic))
+        return fail(LastError());
+    if (!MarkForDeletion(handle_.get(), false))
+        return fail(LastError());
+    // Closed before the replace, so that a failure to close leaves the old list in place.
+    if (const std::error_code closed = Close())
+        return fail(closed);
+
+    DWORD error = 0;
+    if (replace) {
+        // The old list's security (its ACL and owner), creation time, attributes and other
+        // streams stay: the new content takes the old file's place, rather than a new
+        // file with what its folder passes on.
+        error = WaitingOutHolds(target, [&] {
+            return ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                  nullptr, nullptr)
+                       ? DWORD{0}
+                       : ::GetLastError();
+        });
+        if (error == ERROR_FILE_NOT_FOUND) // the old list went meanwhile: a new one
+            replace = false;
+        else if (CannotReplaceHere(error))
+            replace = false;
+    }
+    if (!replace) {
+        error = WaitingOutHolds(target, [&] {
+            return ::MoveFileExW(temporary.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                       ? DWORD{0}
+                       : ::GetLastError();
+        });
+    }
+    if (error != 0)
+        return fail(WindowsError(error));
+    Committed();
     return {};
 }
 
@@ -219,41 +321,32 @@ std::error_code OutputFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD wrote = 0;
         const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        if (!::WriteFile(AsHandle(handle_), bytes.data(), want, &wrote, nullptr))
+        if (!::WriteFile(handle_.get(), bytes.data(), want, &wrote, nullptr))
             return LastError();
         bytes.remove_prefix(wrote);
     }
     return {};
 }
 
-std::error_code OutputFile::Close() {
-    if (handle_ == kNoHandle)
-        return {};
-    const BOOL closed = ::CloseHandle(AsHandle(handle_));
-    handle_ = kNoHandle;
-    return closed ? std::error_code() : LastError();
-}
-
-void OutputFile::RemoveName(const fs::path& name) noexcept {
-    ::DeleteFileW(name.c_str());
-}
-
-bool IsFolder(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The rename flushed the folder's entry already: it writes through.
-std::error_code SyncFolder(const fs::path&) {
+// The replace flushed the folder's entry already: it writes through.
+std::error_code OutputFile::SyncFolder() {
     return {};
 }
 
-std::error_code FolderError() {
-    return WindowsError(kIsAFolder);
-}
-
-std::error_code LinkLoopError() {
-    return WindowsError(ERROR_CANT_RESOLVE_FILENAME);
+bool ReadsFromStandardInput(const fs::path& list) {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION in{};
+    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+        ::GetFileType(input) != FILE_TYPE_DISK || !::GetFileInformationByHandle(input, &in))
+        return false;
+    const UniqueHandle file(::CreateFileW(SystemPath(list).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+    BY_HANDLE_FILE_INFORMATION out{};
+    return file && ::GetFileInformationByHandle(file.get(), &out) &&
+           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+           in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
 }
 
 } // namespace sorvale

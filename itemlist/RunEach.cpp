@@ -1,21 +1,15 @@
 #include "RunEach.h"
 
-#include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include "Workers.h"
 
 namespace sorvale {
 
 void RunEach(std::size_t count, bool parallel, const std::function<void(std::size_t)>& work) {
-    std::vector<std::jthread> threads;
+    Workers workers(parallel && count > 1 ? count - 1 : 0);
     std::size_t started = 1;
-    try {
-        threads.reserve(count);
-        for (; parallel && started < count; ++started)
-            threads.emplace_back(work, started);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
+    for (; parallel && started < count; ++started) {
+        if (!workers.Start([&work, started] { work(started); }))
+            break;
     }
     if (count > 0)
         work(0);

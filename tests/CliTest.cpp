@@ -85,12 +85,12 @@ TEST_F(Cli, AllTriesEveryListAndReportsEachInOrder) {
 }
 
 TEST_F(Cli, AnyNumberOfThreadsWritesTheSameBytes) {
-    // Large enough (9 MiB) to be cut into ranges.
+    // Large enough (9 MiB) to be cut into ranges. A count with a leading zero is decimal.
     std::string data;
     for (int i = 0; data.size() < 9u << 20; ++i)
         data += "[n" + std::to_string(i) + "]\tcrystal_type=" + "dcbas"[i % 7 % 5] + "\r\n";
     WriteFile("big.txt", data);
-    for (const char* threads : {"1", "16"}) {
+    for (const char* threads : {"1", "16", "08"}) {
         fs::create_directory(threads);
         const auto r = RunCommand({"-q", "-j", threads, "-g", "all", "-d", threads, "big.txt"});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -98,8 +98,10 @@ TEST_F(Cli, AnyNumberOfThreadsWritesTheSameBytes) {
     for (std::size_t i = 1; i < GradeTable.size(); ++i) {
         const std::string one = ReadFile(fs::path("1") / ListFileName(GradeTable[i]));
         EXPECT_TRUE(one.starts_with("n")) << GradeTable[i].Caption;
-        EXPECT_TRUE(ReadFile(fs::path("16") / ListFileName(GradeTable[i])) == one)
-            << GradeTable[i].Caption;
+        for (const char* threads : {"16", "08"}) {
+            EXPECT_TRUE(ReadFile(fs::path(threads) / ListFileName(GradeTable[i])) == one)
+                << GradeTable[i].Caption << ", " << threads << " threads";
+        }
     }
 }
 
@@ -213,7 +215,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-q", "--", "-x"},
                   1,
                   "sorvale-cli: -x: File not found\n"},
-        UsageCase{"no_threads", {"-j", "0", "itemdata.txt"}, 2, "--threads"},
+        UsageCase{"no_threads",
+                  {"-j", "0", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: --threads: expected a whole number from 1 to 256, in decimal "
+                  "digits, not \"0\"\nTry"},
+        UsageCase{"threads_in_hexadecimal",
+                  {"-j", "0x10", "itemdata.txt"},
+                  2,
+                  "sorvale-cli: --threads: expected a whole number from 1 to 256, in decimal "
+                  "digits, not \"0x10\"\nTry"},
+        UsageCase{"too_many_threads", {"-j", "257", "itemdata.txt"}, 2, "not \"257\"\nTry"},
         UsageCase{"two_words_after_one_grade",
                   {"-g", "d", "c", "itemdata.txt"},
                   2,

@@ -61,11 +61,21 @@ TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
     ExpectOldListKept();
 }
 
-TEST_F(WhileReading, AFileRemovedMeanwhileIsStillReadWhole) {
+// Removed while it is read: where the system keeps a time of the last change of a file's
+// names, the file may have been written meanwhile with its time of last write put back, and
+// gives no list; where it keeps none (Windows), the file is read whole.
+TEST_F(WhileReading, AFileRemovedMeanwhileGivesAListOnlyWhereItsChangeCannotBeTold) {
     hooks::AfterNextInputRead([] { fs::remove("itemdata.txt"); });
-    EXPECT_EQ(MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt").Count(), 20000u);
+    const auto make = [] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); };
+#ifdef _WIN32
+    EXPECT_EQ(test::FailureOf(make), "no failure");
     hooks::AfterNextInputRead(nullptr);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
+#else
+    EXPECT_EQ(test::FailureOf(make), "itemdata.txt: The file was changed while it was read");
+    hooks::AfterNextInputRead(nullptr);
+    ExpectOldListKept();
+#endif
 }
 
 #ifndef _WIN32
@@ -80,7 +90,7 @@ void RewriteInPlace(const char* path, off_t at, const std::string& bytes) {
 
 // A file written while it is read gives no list, whether it is read by one thread or in
 // ranges, whatever the write changed: its size, its content alone, or its content with its
-// time of last write put back.
+// time of last write put back (and a name given to it, which changes its count of names).
 TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
     const struct {
         const char* what;
@@ -96,6 +106,15 @@ TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
              const timespec times[] = {before.st_atim, before.st_mtim};
              ::utimensat(AT_FDCWD, "itemdata.txt", times, 0);
          }},
+        {"its time of last write put back, and a second name given",
+         [] {
+             struct stat before {};
+             ::stat("itemdata.txt", &before);
+             RewriteInPlace("itemdata.txt", 0, "[renamed]");
+             const timespec times[] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, "itemdata.txt", times, 0);
+             ::link("itemdata.txt", "second-name.txt");
+         }},
     };
     for (const auto& rewrite : rewrites) {
         for (const char* threads : {"1", "4"}) {
@@ -104,6 +123,7 @@ TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
             hooks::AfterNextInputRead(rewrite.rewrite);
             const auto r = test::RunCommand({"-j", threads, "itemdata.txt"});
             hooks::AfterNextInputRead(nullptr);
+            fs::remove("second-name.txt");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "sorvale-cli: itemdata.txt: The file was changed while it was read\n");
             ExpectOldListKept();

@@ -2,19 +2,25 @@
 // one step, and clear errors for names that cannot be written.
 #include "CliRun.h"
 #include "ItemList.h"
+#include "OutputFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
+#include <cstring>
 #include <functional>
 
 namespace sorvale {
@@ -184,25 +190,48 @@ TEST(ListNames, AFifoThatNoProgramReadsSaysSo) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
 }
 
+TEST(ListNames, ASocketIsSaidToBeOne) {
+    ScratchFolder folder;
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, kList);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string message = FailureOf([] { WriteListFile(kList, ListOf({"x"})); });
+    ::close(sock);
+    EXPECT_EQ(message, "Cannot create file \"List of items D-Grade.txt\". It is a socket, not a "
+                       "file");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
+}
+
 // ---------------------------------------------------------------------------------------
 // What a replaced list keeps of the file it replaces
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 
-// Runs `act` in a child that is the user nobody, as another user on the machine would;
-// returns whether it could and `act` succeeded. Only root can become another user.
-bool AsNobody(const std::function<bool()>& act) {
+// An ordinary user with no name on the machine, in the group nogroup besides its own.
+constexpr uid_t kSomeUser = 4321;
+
+// Runs `act` in a child that is the user `uid` (nobody unless told), as another user on the
+// machine would; returns whether it could and `act` succeeded. Only root can become
+// another user.
+bool AsUser(const std::function<bool()>& act, uid_t uid = kNobody) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        const bool became =
-            ::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0;
+        const gid_t groups[] = {kNogroup};
+        const gid_t gid = uid == kNobody ? kNogroup : uid;
+        const bool became = ::setgroups(1, groups) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
         ::_exit(became && act() ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool AsNobody(const std::function<bool()>& act) {
+    return AsUser(act);
 }
 
 // The access ACL of `path` as the system stores it; empty when it has none.
@@ -330,6 +359,55 @@ TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
         GTEST_SKIP() << "not run: " << notRun;
 }
 
+// A list takes the permissions of the file it replaces, but never a set-ID or sticky bit:
+// a list named as a program (a hard link to one, say) must not become a program that runs
+// as its owner. The program itself is left as it was.
+TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool hardLink;
+    } cases[] = {
+        {"set-user-ID", 04755, false},
+        {"set-group-ID", 02755, false},
+        {"sticky", 01644, false},
+        {"a hard link to a set-user-ID program", 04755, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const char* file = c.hardLink ? "program" : kList;
+        WriteFile(file, "#!/bin/sh\n");
+        ASSERT_EQ(::chmod(file, c.mode), 0);
+        if (c.hardLink)
+            fs::create_hard_link("program", kList);
+        WriteListFile(kList, ListOf({"a"}));
+        EXPECT_EQ(ReadFile(kList), "a\r\n");
+        EXPECT_EQ(AttributesOf(kList).mode, c.mode & 0777);
+        if (c.hardLink) {
+            EXPECT_EQ(ReadFile("program"), "#!/bin/sh\n");
+            EXPECT_EQ(AttributesOf("program").mode, c.mode);
+        }
+    }
+}
+
+// Removed by someone else while the list was made: the list is written as a new one, with
+// nothing of the old one's.
+TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
+    ScratchFolder folder;
+    WriteFile(kList, "old\r\n");
+    ::chmod(kList, 0600);
+    hooks::afterLocating = [] { fs::remove(kList); };
+    const mode_t umask = ::umask(022);
+    const std::string failure = FailureOf([] { WriteListFile(kList, ListOf({"a"})); });
+    ::umask(umask);
+    hooks::afterLocating = nullptr;
+    EXPECT_EQ(failure, "no failure");
+    EXPECT_EQ(ReadFile(kList), "a\r\n");
+    EXPECT_EQ(AttributesOf(kList), (Attributes{0644, ::geteuid(), ::getegid(), ""}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
+}
+
 TEST(ReplacedList, ANewListHasTheDefaultPermissionsWhateverTheUmask) {
     ScratchFolder folder;
     const mode_t umask = ::umask(0);
@@ -370,16 +448,107 @@ protected:
     }
 };
 
+// Another user's link in a sticky folder stops the run wherever it stands in the list's
+// path: as the list's name, or as a folder on the way to it.
 TEST_F(SharedFolder, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
     fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
     Plant("shared", 01777, 0, true);
-    const test::CliResult r = RunCommand({"-d", "shared", "itemdata.txt"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"shared/List of items D-Grade.txt\". It "
-                     "is a link that another user made in a shared folder, and is not followed\n");
-    EXPECT_EQ(ReadFile("private/secret"), "secret-root-data");
-    EXPECT_EQ(AttributesOf("private/secret"), (Attributes{0600, 0, 0, ""}));
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("shared/List of items D-Grade.txt")));
+    const std::string folderLink = (fs::current_path() / "private").string();
+    ASSERT_TRUE(AsNobody([&] { return ::symlink(folderLink.c_str(), "shared/dl") == 0; }));
+    const struct {
+        const char* folder;
+        const char* message;
+    } cases[] = {
+        {"shared", "Cannot create file \"shared/List of items D-Grade.txt\". It is a link that "
+                   "another user made in a shared folder, and is not followed"},
+        {"shared/dl", "Cannot create file \"shared/dl/List of items D-Grade.txt\". It is a link "
+                      "that another user made in a shared folder, and is not followed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const test::CliResult r = RunCommand({"-d", c.folder, "itemdata.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
+        EXPECT_EQ(ReadFile("private/secret"), "secret-root-data");
+        EXPECT_EQ(AttributesOf("private/secret"), (Attributes{0600, 0, 0, ""}));
+        EXPECT_FALSE(fs::exists("private/List of items D-Grade.txt"));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status("shared/List of items D-Grade.txt")));
+    }
+}
+
+// A file another user put in a sticky folder that others may write to is theirs: a list
+// that replaced it would take their ownership and permissions, and be theirs to read and
+// change. It is refused before anything is written, by root too, as the system refuses to
+// open such a file for writing.
+TEST_F(SharedFolder, AnotherUsersFileInAStickyFolderIsNotReplaced) {
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t writer;
+    } cases[] = {
+        {"root, in a folder everyone may write to", 01777, 0},
+        {"root, in a folder its group may write to", 01770, 0},
+        {"another user, in a folder everyone may write to", 01777, kSomeUser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("shared-") + std::to_string(&c - cases);
+        fs::create_directory(name);
+        ASSERT_EQ(::chown(name.c_str(), 0, kNogroup), 0);
+        ASSERT_EQ(::chmod(name.c_str(), c.mode), 0);
+        const std::string list = name + "/" + kList;
+        ASSERT_TRUE(AsNobody([&] {
+            const int fd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, "planted\n", 8) == 8 &&
+                   ::close(fd) == 0;
+        }));
+        const auto write = [&] {
+            return FailureOf([&] { WriteListFile(list, ListOf({"private name"})); }) ==
+                   "Cannot create file \"" + list +
+                       "\". It belongs to another user, in a shared folder where only its "
+                       "owner may replace it";
+        };
+        if (c.writer == 0)
+            EXPECT_TRUE(write());
+        else
+            EXPECT_TRUE(AsUser(write, c.writer)) << "another message, or none";
+        EXPECT_EQ(ReadFile(list), "planted\n");
+        EXPECT_EQ(AttributesOf(list), (Attributes{0666, kNobody, kNogroup, ""}));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(name))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{kList}) << "a temporary file was left";
+    }
+}
+
+// What a list keeps is taken from the entry it replaces, looked at once. If another entry
+// takes the name after that (a link to a set-user-ID program of root's, say), the run
+// stops before the rename and leaves it as it is: the new list neither takes what that one
+// has nor replaces it.
+TEST_F(SharedFolder, AnEntrySwappedInAfterTheLookIsLeftAsItIs) {
+    static fs::path program;
+    program = fs::current_path() / "private/program";
+    WriteFile(program, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(program.c_str(), 04755), 0);
+    fs::create_directory("open");
+    ASSERT_EQ(::chmod("open", 0777), 0);
+    WriteFile("open/List of items D-Grade.txt", "old\r\n");
+    hooks::afterLocating = [] {
+        fs::create_symlink(program, "open/swapped");
+        fs::rename("open/swapped", "open/List of items D-Grade.txt");
+    };
+    const std::string failure =
+        FailureOf([] { WriteListFile("open/List of items D-Grade.txt", ListOf({"x"})); });
+    hooks::afterLocating = nullptr;
+    EXPECT_EQ(failure, "Cannot create file \"open/List of items D-Grade.txt\". Another file "
+                       "took its name while the list was made; it is left as it is");
+    EXPECT_EQ(fs::read_symlink("open/List of items D-Grade.txt"), program);
+    EXPECT_EQ(ReadFile(program), "#!/bin/sh\n");
+    EXPECT_EQ(AttributesOf(program), (Attributes{04755, 0, 0, ""}));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("open"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{kList});
 }
 
 // Where the system would follow a link, so does the program.
@@ -409,6 +578,48 @@ TEST_F(SharedFolder, LinksTheSystemWouldFollowAreFollowed) {
 
 // ---------------------------------------------------------------------------------------
 // Lists that would replace the item data, or each other
+
+// Standard input read from a file for a while, as a shell's `<` gives it.
+class RedirectedInput {
+public:
+    static void From(const char* name) {
+#ifdef _WIN32
+        saved_ = ::GetStdHandle(STD_INPUT_HANDLE);
+        file_ = ::CreateFileW(fs::path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        ::SetStdHandle(STD_INPUT_HANDLE, file_);
+#else
+        saved_ = ::dup(0);
+        const int fd = ::open(name, O_RDONLY);
+        ::dup2(fd, 0);
+        ::close(fd);
+#endif
+    }
+    // Back as it was, if it was changed.
+    static void Restore() {
+#ifdef _WIN32
+        if (file_ == INVALID_HANDLE_VALUE)
+            return;
+        ::SetStdHandle(STD_INPUT_HANDLE, saved_);
+        ::CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+#else
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, 0);
+        ::close(saved_);
+        saved_ = -1;
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    static inline HANDLE saved_ = INVALID_HANDLE_VALUE;
+    static inline HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    static inline int saved_ = -1;
+#endif
+};
 
 TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
     const std::string items = ReadFile(SORVALE_EXAMPLE_ITEMDATA);
@@ -452,19 +663,12 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
          },
          "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
          "\"List of items D-Grade.txt\""},
+#endif
         {"standard input, from the output",
          {"-o", "items.txt", "-"},
-         [] {
-             const int fd = ::open("items.txt", O_RDONLY);
-             ::dup2(fd, 0);
-             ::close(fd);
-         },
+         [] { RedirectedInput::From("items.txt"); },
          "Cannot create file \"items.txt\". It is the item data file \"standard input\" itself"},
-#endif
     };
-#ifndef _WIN32
-    const int savedInput = ::dup(0);
-#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
@@ -475,18 +679,13 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
         for (const auto& name : names)
             contents.push_back(ReadFile(name));
         const test::CliResult r = test::RunCommand(c.args);
-#ifndef _WIN32
-        ::dup2(savedInput, 0);
-#endif
+        RedirectedInput::Restore();
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
         EXPECT_EQ(folder.Names(), names);
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(ReadFile(names[i]), contents[i]) << names[i];
     }
-#ifndef _WIN32
-    ::close(savedInput);
-#endif
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <cerrno>
@@ -143,6 +145,19 @@ std::string ManyLines(int lines) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
+// address space and is kept for later threads; whether it can be had under a limit, and so
+// what room is left for lists, depends on what ran before. One pool for all threads leaves
+// the limit to the lists alone. And large blocks always come from the system and go back
+// to it when freed: by default, once one is freed, blocks up to its size come from the
+// pool instead, whose holes can leave no room for the next large one.
+void OneMemoryPool() {
+#ifdef __GLIBC__
+    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 std::size_t VirtualMemorySize() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -228,19 +243,10 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     ScanOptions eight;
     eight.threads = 8;
     eight.minRangeSize = 64 * 1024;
-    // The C library gives a thread that allocates a pool of its own, which takes 64 MiB of
-    // address space and is kept for later threads; whether it can be had under a limit,
-    // and so what room is left for lists, depends on what ran before. One pool for all
-    // threads leaves the limit to the lists alone.
-    const auto onePool = [] {
-#ifdef __GLIBC__
-        ::mallopt(M_ARENA_MAX, 1);
-#endif
-    };
     // Room for one range's lists (six large blocks) and what the threads of a failed try
     // leave behind (stacks kept for reuse), not for eight ranges' lists and their threads.
     const auto end = test::InChild([&](std::string& output) {
-        onePool();
+        OneMemoryPool();
         test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + 160 * 1024 * 1024);
         try {
             const auto lists = ReadItemLists(fs::path("itemdata.txt"), keys, {}, eight).lists;
@@ -259,6 +265,115 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
 #endif
 }
 
+// A scan on eight threads runs wherever one on a single thread does, with a little more
+// room: where memory runs out for eight ranges, the threads of that try leave little
+// behind (their stacks are kept by the C library for reuse) for the tries with fewer.
+TEST(Limits, EightThreadsRunWhereverOneDoes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+    ScratchFolder folder;
+    std::string data;
+    for (int i = 0; i < 8 * 48000; ++i)
+        data += "[n" + std::to_string(1000000 + i) + "]\t" + GradeTable[i % 6].Key + "\n";
+    WriteFile("itemdata.txt", data);
+    std::vector<std::string_view> keys;
+    for (const auto& grade : GradeTable)
+        keys.push_back(grade.Key);
+    std::vector<std::string> expected;
+    for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
+        expected.push_back(list.Text());
+
+    // Whether the lists come out right on `threads` threads with `room` bytes of address
+    // space to spare.
+    const auto runsWithin = [&](std::size_t room, unsigned threads) {
+        return test::InChild([&](std::string&) {
+                   OneMemoryPool();
+                   test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + room);
+                   ScanOptions options;
+                   options.threads = threads;
+                   options.minRangeSize = 64 * 1024;
+                   try {
+                       const auto lists =
+                           ReadItemLists(fs::path("itemdata.txt"), keys, {}, options).lists;
+                       for (std::size_t k = 0; k < keys.size(); ++k) {
+                           if (lists[k].Text() != expected[k])
+                               return 2;
+                       }
+                       return 0;
+                   } catch (...) {
+                       return 1;
+                   }
+               }).status == 0;
+    };
+    constexpr std::size_t kMiB = 1024 * 1024;
+    std::size_t low = 0;
+    std::size_t high = 512 * kMiB;
+    ASSERT_TRUE(runsWithin(high, 1));
+    while (high - low > kMiB) { // the least room one thread needs, to a MiB
+        const std::size_t middle = (low + high) / 2;
+        (runsWithin(middle, 1) ? high : low) = middle;
+    }
+    EXPECT_TRUE(runsWithin(high + 8 * kMiB, 8)) << "one thread runs in " << high / kMiB << " MiB";
+#endif
+}
+
+// The permissions of the temporary file the list is being written to, in this folder:
+// whichever kind it is, named or not. 0 when there is none.
+mode_t TemporaryFileMode() {
+    std::error_code ec;
+    const std::string here = fs::current_path().string();
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        if (fs::read_symlink(fd.path(), ec).string().rfind(here + "/", 0) != 0)
+            continue;
+        struct stat st {};
+        const std::string name = fs::read_symlink(fd.path(), ec).filename().string();
+        if ((name.rfind(".sorvale-", 0) == 0 || name.rfind("#", 0) == 0) &&
+            ::stat(fd.path().c_str(), &st) == 0)
+            return st.st_mode & 07777;
+    }
+    return 0;
+}
+
+// Nobody else may read the list while it is being written, whatever the list it replaces
+// allows and whatever the umask: the temporary file takes the list's permissions only when
+// it is complete, right before it takes the list's name.
+TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
+    static mode_t whileWritten;
+    const struct {
+        const char* what;
+        mode_t old; // 0: no old list
+        mode_t list;
+    } cases[] = {
+        {"a new list", 0, 0644},
+        {"a list everyone may read", 0644, 0644},
+        {"a list everyone may write", 0666, 0666},
+    };
+    const mode_t umask = ::umask(022);
+    for (const bool unnamed : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+            ScratchFolder folder;
+            if (c.old != 0) {
+                WriteFile("List of items D-Grade.txt", "old\r\n");
+                ::chmod("List of items D-Grade.txt", c.old);
+            }
+            hooks::AllowUnnamedTemporaries(unnamed);
+            whileWritten = 0;
+            hooks::whileTemporary = [] { whileWritten = TemporaryFileMode(); };
+            WriteListFile("List of items D-Grade.txt", ListOf({"private"}));
+            hooks::whileTemporary = nullptr;
+            hooks::AllowUnnamedTemporaries(true);
+            EXPECT_EQ(whileWritten, 0600u);
+            struct stat st {};
+            ::stat("List of items D-Grade.txt", &st);
+            EXPECT_EQ(st.st_mode & 07777, c.list);
+            EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "private\r\n");
+        }
+    }
+    ::umask(umask);
+}
+
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     for (const bool unnamed : {true, false}) {
         ScratchFolder folder;
@@ -271,13 +386,15 @@ TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     }
 }
 #else
-// Ctrl-C, Ctrl-Break or closing the console runs the handler on a thread of its own: it
-// removes the temporary file, and lets the program end as it would have.
+// Ctrl-C, Ctrl-Break, closing the console, a log-off or a shutdown runs the handler on a
+// thread of its own: it removes the temporary file, and lets the program end as it would
+// have.
 TEST(Interrupted, TheConsoleHandlerRemovesTheTemporaryFile) {
     ScratchFolder folder;
     WriteFile("List of items D-Grade.txt", "old\r\n");
     OutputFile file;
-    ASSERT_FALSE(file.CreateTemporary(folder.path()));
+    ASSERT_FALSE(file.Locate(folder.path() / "List of items D-Grade.txt"));
+    ASSERT_FALSE(file.CreateTemporary());
     ASSERT_FALSE(file.Write("new\r\n"));
     ASSERT_EQ(folder.Names().size(), 2u) << "no temporary file to remove";
     EXPECT_FALSE(hooks::RunInterruptHandler()) << "the program must still end";
@@ -285,6 +402,99 @@ TEST(Interrupted, TheConsoleHandlerRemovesTheTemporaryFile) {
     // Closed, but not discarded: only the handler can have removed it.
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+}
+
+// A process that ends while it writes (killed, or the session ended) leaves nothing behind:
+// the temporary file is marked to be deleted with its last handle until it is the list.
+// It is hidden meanwhile (and marked temporary, which Wine does not keep), so that it is
+// neither shown nor synced.
+TEST(Interrupted, ATemporaryFileClosedBeforeItIsTheListIsGone) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    OutputFile file;
+    ASSERT_FALSE(file.Locate(folder.path() / "List of items D-Grade.txt"));
+    ASSERT_FALSE(file.CreateTemporary());
+    ASSERT_FALSE(file.Write("new\r\n"));
+    std::wstring temporary;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().filename() != "List of items D-Grade.txt")
+            temporary = entry.path().native();
+    }
+    ASSERT_FALSE(temporary.empty()) << "no temporary file";
+    EXPECT_TRUE(::GetFileAttributesW(temporary.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(file.Close()); // as the system closes it for a process that ends
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+}
+
+// A list that replaces another is not hidden, temporary or marked for deletion any more,
+// and takes what the old one was marked as.
+TEST(Replaced, TheListIsAPlainFileThatKeepsTheOldOnesMarks) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    ::SetFileAttributesW(L"List of items D-Grade.txt", FILE_ATTRIBUTE_HIDDEN);
+    WriteFile("List of items C-Grade.txt", "old\r\n");
+    WriteListFile("List of items D-Grade.txt", ListOf({"d"}));
+    WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+    WriteListFile("List of items B-Grade.txt", ListOf({"b"}));
+    const struct {
+        const wchar_t* name;
+        DWORD attributes;
+    } lists[] = {
+        {L"List of items D-Grade.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+        {L"List of items C-Grade.txt", FILE_ATTRIBUTE_ARCHIVE},
+        {L"List of items B-Grade.txt", FILE_ATTRIBUTE_ARCHIVE},
+    };
+    for (const auto& list : lists) {
+        EXPECT_EQ(::GetFileAttributesW(list.name), list.attributes) << Utf8FromWide(list.name);
+    }
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "d\r\n");
+    EXPECT_EQ(folder.Names().size(), 3u);
+}
+
+// The new content takes the old list's place: the file keeps its creation time, as it keeps
+// its ACL and owner. Wine's replace is a plain rename that keeps none of them: there, this
+// is on the release checklist for Windows.
+TEST(Replaced, TheOldListsCreationTimeStays) {
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        GTEST_SKIP() << "Wine's ReplaceFileW keeps nothing of the file it replaces";
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    const auto created = [] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ::GetFileAttributesExW(L"List of items D-Grade.txt", GetFileExInfoStandard, &data);
+        return (std::uint64_t{data.ftCreationTime.dwHighDateTime} << 32) |
+               data.ftCreationTime.dwLowDateTime;
+    };
+    const std::uint64_t before = created() - 864000000000ull; // ten days earlier
+    {
+        const HANDLE file = ::CreateFileW(L"List of items D-Grade.txt", FILE_WRITE_ATTRIBUTES, 0,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        const FILETIME time{static_cast<DWORD>(before), static_cast<DWORD>(before >> 32)};
+        ASSERT_TRUE(::SetFileTime(file, &time, nullptr, nullptr));
+        ::CloseHandle(file);
+    }
+    WriteListFile("List of items D-Grade.txt", ListOf({"d"}));
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "d\r\n");
+    EXPECT_EQ(created(), before);
+}
+
+// What a replaced list keeps is taken from the file it replaces, looked at once: if another
+// file takes its name meanwhile, that one is left as it is.
+TEST(Replaced, AFileSwappedInAfterTheLookIsLeftAsItIs) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    hooks::afterLocating = [] {
+        WriteFile("swapped.txt", "swapped\r\n");
+        ::MoveFileExW(L"swapped.txt", L"List of items D-Grade.txt", MOVEFILE_REPLACE_EXISTING);
+    };
+    const std::string failure =
+        FailureOf([] { WriteListFile("List of items D-Grade.txt", ListOf({"x"})); });
+    hooks::afterLocating = nullptr;
+    EXPECT_EQ(failure, "Cannot create file \"List of items D-Grade.txt\". Another file took its "
+                       "name while the list was made; it is left as it is");
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "swapped\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
 }
 #endif
 

@@ -63,6 +63,8 @@ struct HandleTraits {
     static bool Close(HANDLE handle) { return ::CloseHandle(handle) != FALSE; }
 };
 using UniqueHandle = Unique<HandleTraits>;
+// An open file, as the system hands it out.
+using UniqueFile = UniqueHandle;
 #else
 struct FdTraits {
     using Value = int;
@@ -70,6 +72,8 @@ struct FdTraits {
     static bool Close(int fd) { return ::close(fd) == 0; }
 };
 using UniqueFd = Unique<FdTraits>;
+// An open file, as the system hands it out.
+using UniqueFile = UniqueFd;
 #endif
 
 } // namespace sorvale
