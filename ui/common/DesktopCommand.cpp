@@ -43,6 +43,7 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         return made;
     if (chosenFile.empty()) {
         made.Result = MadeList::Outcome::NoFileChosen;
+        made.Shown = {Notice::Kind::Message, kSelectTheFile};
         return made;
     }
     made.ItemData = ChosenFile(chosenFile);
@@ -60,16 +61,12 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     WriteListFile(made.ListFile, read.lists.front());
     made.Items = read.lists.front().Count();
     made.Result = MadeList::Outcome::Written;
-    made.WideTextKind = std::move(read.wideText);
+    if (!read.wideText.empty())
+        made.Shown = {Notice::Kind::Warning,
+                      DisplayName(made.ItemData) + " looks like " + read.wideText +
+                          " text, in which no item can be found. Save it as 8-bit (ANSI) text "
+                          "and make the list again."};
     return made;
-}
-
-std::string WideTextWarning(const MadeList& made) {
-    if (made.WideTextKind.empty())
-        return {};
-    return DisplayName(made.ItemData) + " looks like " + made.WideTextKind +
-           " text, in which no item can be found. Save it as 8-bit (ANSI) text and make the "
-           "list again.";
 }
 
 StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std::string& program,

@@ -17,6 +17,16 @@ namespace sorvale::desktop {
 // What Make List says when no file has been chosen yet.
 inline constexpr const char* kSelectTheFile = "Select the file";
 
+// What a window tells the user once a command is done: nothing, a message, or a warning.
+// Both front ends only show it; every such text is made here.
+struct Notice {
+    enum class Kind { Nothing, Message, Warning };
+    Kind What = Kind::Nothing;
+    // Names in it are as DisplayName gives them: UTF-8 on Windows, the system's bytes
+    // elsewhere.
+    std::string Text;
+};
+
 // One grade button as the user sees it, in the grade table's order, which is also the
 // order on the screen, top to bottom.
 struct GradeButton {
@@ -54,8 +64,10 @@ struct MadeList {
     std::filesystem::path ItemData; // the chosen file, by its full path
     std::filesystem::path ListFile;
     std::size_t Items = 0;
-    // When the list is empty and the data looks like wide text: its kind, for WideTextWarning.
-    std::string WideTextKind;
+    // What to tell the user: kSelectTheFile when no file was chosen; when the list came out
+    // empty because the data looks like wide text, a warning that names the file and says
+    // why; else nothing.
+    Notice Shown;
 };
 
 // Called while a list is made, every kProgressStep bytes read, so that the window can
@@ -73,10 +85,6 @@ inline std::function<void()> duringRun;
 // std::bad_alloc), for the front end's error box.
 MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons,
                   const Progress& progress = {});
-
-// The warning for a list that came out empty because its data looks like wide text; empty
-// when there is nothing to warn of.
-std::string WideTextWarning(const MadeList& made);
 
 // What the program was asked to do by its command line (the arguments after the
 // program's name): start, with a file given or not, or only say something.

@@ -147,10 +147,12 @@ void MainWindow::makeList() {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         });
     }
-    if (made.Result == sorvale::desktop::MadeList::Outcome::NoFileChosen)
-        ShowMessage(this, tr(sorvale::desktop::kSelectTheFile));
-    if (const std::string warning = sorvale::desktop::WideTextWarning(made); !warning.empty())
-        ShowWarning(this, QString::fromLocal8Bit(warning));
+    using Notice = sorvale::desktop::Notice;
+    const QString text = QString::fromLocal8Bit(made.Shown.Text);
+    if (made.Shown.What == Notice::Kind::Message)
+        ShowMessage(this, text);
+    else if (made.Shown.What == Notice::Kind::Warning)
+        ShowWarning(this, text);
 }
 
 void MainWindow::showAbout() {
