@@ -4,9 +4,7 @@
 
 #include "CommandLine.h"
 #include "ItemList.h"
-#ifdef _WIN32
-#include "Console.h"
-#endif
+#include "OutputError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,22 +21,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kProgram = "sorvale-cli";
+
 // A usage error, in the GNU tools' way: the program's name, the message, where to read
 // more. Returns the exit status for it.
 int ReportUsageError(std::ostream& err, const std::string& message) {
-    err << "sorvale-cli: " << message << "\nTry 'sorvale-cli --help' for more information.\n";
+    Error(err, message);
+    err << TryHelp(kProgram) << '\n';
     return 2;
 }
 
 // What a failed write to standard output says: the system's reason where there is one
-// (set errno to 0 before the write). On Windows that is what Windows said, kept by the
-// stream; the C library's error numbers are not Windows' and must not be read as such.
+// (set errno to 0 before the write).
 std::string StandardOutputFailure() {
-#ifdef _WIN32
     const int error = LastOutputError();
-#else
-    const int error = errno;
-#endif
     return std::string("Cannot write to standard output") +
            (error != 0 ? ": " + SystemReason(error) : "");
 }
@@ -50,7 +46,7 @@ int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
     out.flush();
     if (out)
         return 0;
-    err << "sorvale-cli: " << StandardOutputFailure() << '\n';
+    Error(err, StandardOutputFailure());
     return 1;
 }
 
@@ -99,7 +95,7 @@ private:
                         : ReadItemLists(ArgPath(options_.input), keys, targets, scan);
             return true;
         } catch (...) {
-            err_ << "sorvale-cli: " << CurrentErrorMessage() << '\n';
+            Error(err_, CurrentErrorMessage());
         }
         return false;
     }
@@ -145,7 +141,7 @@ private:
                          << ": " << read_.lists[i].Count()
                          << (read_.lists[i].Count() == 1 ? " item\n" : " items\n");
             } catch (...) {
-                err_ << "sorvale-cli: " << CurrentErrorMessage() << '\n';
+                Error(err_, CurrentErrorMessage());
                 failed = true;
             }
         }
@@ -155,10 +151,9 @@ private:
     // When every list is empty and the input looks like wide text, says why.
     void WarnOfWideText() {
         if (!read_.wideText.empty())
-            err_ << "sorvale-cli: warning: "
-                 << (FromStandardInput() ? "standard input" : options_.input) << " looks like "
-                 << read_.wideText
-                 << " text, in which no item can be found; save it as 8-bit (ANSI) text\n";
+            Error(err_, "warning: " + (FromStandardInput() ? "standard input" : options_.input) +
+                            " looks like " + read_.wideText +
+                            " text, in which no item can be found; save it as 8-bit (ANSI) text");
     }
 
     const CliOptions& options_;
@@ -169,6 +164,10 @@ private:
 };
 
 } // namespace
+
+void Error(std::ostream& err, std::string_view message) {
+    err << kProgram << ": " << message << '\n';
+}
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const CommandLine line = ParseCommandLine(argc, argv);

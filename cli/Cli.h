@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 namespace sorvale {
 
@@ -9,5 +10,8 @@ namespace sorvale {
 // cannot be read or written, 2 for a usage error. Lists written to "-" go to `out`;
 // reports, warnings and errors go to `err`.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Says `message` on `err` as the program's own, a line: "sorvale-cli: MESSAGE".
+void Error(std::ostream& err, std::string_view message);
 
 } // namespace sorvale

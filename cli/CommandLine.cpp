@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ItemList.h"
+#include "Version.h"
 
 #include <CLI/CLI.hpp>
 

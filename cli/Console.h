@@ -3,6 +3,8 @@
 // garbles any name outside ASCII. Files and pipes get the bytes as they are.
 #pragma once
 
+#include "OutputError.h"
+
 #include <streambuf>
 #include <string>
 
@@ -38,7 +40,7 @@ private:
 
 // A stream buffer that writes bytes to `handle` (a HANDLE: a file, a pipe, a device) with
 // WriteFile, as they are. The C library would report a failure as its own error number,
-// which loses what Windows said; this keeps it for LastOutputError.
+// which loses what Windows said; this keeps it for LastOutputError (OutputError.h).
 class HandleBuffer : public std::streambuf {
 public:
     struct Options {
@@ -67,9 +69,5 @@ private:
     Options options_;
     char buffer_[64 * 1024];
 };
-
-// Windows' error code of the last write to standard output or standard error that failed
-// (through a ConsoleBuffer or a HandleBuffer); 0 when none did.
-int LastOutputError();
 
 } // namespace sorvale

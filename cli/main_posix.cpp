@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     try {
         return sorvale::RunCli(argc, argv, std::cout, std::cerr);
     } catch (...) {
-        std::cerr << "sorvale-cli: " << sorvale::CurrentErrorMessage() << '\n';
+        sorvale::Error(std::cerr, sorvale::CurrentErrorMessage());
         return 1;
     }
 }

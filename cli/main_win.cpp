@@ -58,7 +58,7 @@ int main() {
     try {
         status = sorvale::RunCli(argc, argv.data(), out, err);
     } catch (...) {
-        err << "sorvale-cli: " << sorvale::CurrentErrorMessage() << '\n';
+        sorvale::Error(err, sorvale::CurrentErrorMessage());
     }
     out.flush();
     err.flush();

@@ -9,6 +9,10 @@ void ThrowChangedWhileRead() {
     throw ItemListError("The file was changed while it was read");
 }
 
+std::string TryHelp(std::string_view program) {
+    return "Try '" + std::string(program) + " --help' for more information.";
+}
+
 std::string CurrentErrorMessage() {
     try {
         throw;

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace sorvale {
 
@@ -15,6 +16,10 @@ public:
 // Data that ended before the size it had when it was opened, or moved while it was read:
 // a list made from it would be wrong.
 [[noreturn]] void ThrowChangedWhileRead();
+
+// Where a usage error sends the user, as the GNU tools do: "Try 'PROGRAM --help' for more
+// information."
+std::string TryHelp(std::string_view program);
 
 // The message for the exception being handled; only to be called inside a catch block.
 // Any std::exception says its own text, running out of memory is "Not enough memory", and

@@ -49,7 +49,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
         throw ItemListError(SystemReason(errno));
     if (!S_ISREG(st.st_mode))
         throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
-    handle_ = std::make_unique<Handle>(std::move(fd));
+    handle_ = std::make_unique<Handle>(Handle{std::move(fd)});
     expected_ = static_cast<std::uint64_t>(st.st_size);
     opened_ = StampNow();
 }

@@ -91,7 +91,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size))
         throw ItemListError(kIsADevice);
-    handle_ = std::make_unique<Handle>(std::move(file));
+    handle_ = std::make_unique<Handle>(Handle{std::move(file)});
     expected_ = static_cast<std::uint64_t>(size.QuadPart);
     opened_ = StampNow();
 }

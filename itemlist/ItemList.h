@@ -4,21 +4,23 @@
 // the item data files and the scan of a stream, errors, paths and names as the system
 // has them, work on several threads, and the check for data saved as wide text.
 //
-// The engine's units, each using only those below it (the headers in private/ are the
-// engine's own):
+// The engine's units, each row using only the rows below it (the headers in private/ are
+// the engine's own):
 //   MakeItemList   the one way from item data to lists (ReadItemLists, for a file and for
 //                  standard input), and the list file of a grade
-//   ParallelScan   a file cut into ranges of whole lines, one thread each (with RunEach)
+//   ParallelScan   a file cut into ranges of whole lines, one thread each
 //   Scan           one stream, whole lines in its LineBuffer, with LongLine for a line
 //                  longer than the buffer, Matcher for the keys, LineName for a line's
 //                  name and Kernels.h for the vector loops
 //   ListFile       writing a list file so that nothing is lost
-//   InputFile, OutputFile, System
-//                  the system's part: reading, replacing files, messages, memory, cores;
-//                  each in a _posix.cpp and a _win.cpp
-//   NameList, GradeTable, Sources, Errors, WideText
-//                  list storage, the grades, where bytes come from, what goes wrong, data
-//                  that looks like UTF-16 or UTF-32 text
+//   InputFile, OutputFile, SpillFile
+//                  the system's files: reading item data, replacing list files, putting
+//                  a long name aside; each in a _posix.cpp and a _win.cpp
+//   NameList, WideText, GradeTable, RunEach, Sources
+//                  list storage, data that looks like UTF-16 or UTF-32 text, the grades,
+//                  work on several threads, where bytes come from
+//   Errors, System what goes wrong; the system's words for errors, names as text, cores
+//                  and memory (System_posix.cpp, System_win.cpp)
 #pragma once
 
 #include "Errors.h"

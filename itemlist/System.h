@@ -23,11 +23,6 @@ std::filesystem::path ArgPath(const std::string& arg);
 unsigned AvailableCores();
 
 #ifdef _WIN32
-// Where `path` really is, with every link and junction on the way followed, as Windows
-// resolves them (the C++ library cannot read Windows' links): `path` itself when it does
-// not exist or is not a file on a disk. Returns 0 or Windows' error (a chain of links that
-// does not end, say).
-int FinalPath(const std::filesystem::path& path, std::filesystem::path& final);
 // UTF-16 text as UTF-8, and back; text that is not valid becomes U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);

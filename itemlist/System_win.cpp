@@ -95,34 +95,6 @@ std::wstring SystemPath(const fs::path& path) {
     return L"\\\\?\\" + full;
 }
 
-int FinalPath(const fs::path& path, fs::path& final) {
-    final = path;
-    // Attributes only, and shared every way: nothing is downloaded, no one is kept out.
-    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        return error == ERROR_CANT_RESOLVE_FILENAME ? static_cast<int>(error) : 0;
-    }
-    if (::GetFileType(file) == FILE_TYPE_DISK) {
-        std::wstring name(MAX_PATH, L'\0');
-        DWORD length =
-            ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
-        if (length >= name.size()) {
-            name.resize(length);
-            length =
-                ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), 0);
-        }
-        if (length > 0 && length < name.size()) {
-            name.resize(length);
-            final = fs::path(name);
-        }
-    }
-    ::CloseHandle(file);
-    return 0;
-}
-
 std::string DisplayName(const fs::path& path) {
     return Utf8FromWide(path.native());
 }

@@ -2,6 +2,7 @@
 #include "CliRun.h"
 #include "ItemList.h"
 #include "TestSupport.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 

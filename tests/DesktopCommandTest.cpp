@@ -83,6 +83,10 @@ TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
     }
     EXPECT_EQ(failure, "no failure");
     EXPECT_EQ(made.Result, c.outcome);
+    // What the window then says: only a missing file is told, in the program's words.
+    const bool noFile = c.outcome == MadeList::Outcome::NoFileChosen;
+    EXPECT_EQ(made.Shown.What, noFile ? Notice::Kind::Message : Notice::Kind::Nothing);
+    EXPECT_EQ(made.Shown.Text, noFile ? "Select the file" : "");
     if (c.outcome != MadeList::Outcome::Written) {
         EXPECT_EQ(folder.Names(), before) << "nothing is written";
         return;
@@ -220,12 +224,15 @@ TEST(MakeListCommandMessages, WarnOfWideText) {
     const MadeList wide = MakeList("wide.txt", Buttons());
     EXPECT_EQ(wide.Result, MadeList::Outcome::Written);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "");
-    EXPECT_EQ(WideTextWarning(wide),
+    EXPECT_EQ(wide.Shown.What, Notice::Kind::Warning);
+    EXPECT_EQ(wide.Shown.Text,
               DisplayName(folder.path() / "wide.txt") +
                   " looks like 16-bit (Unicode) text, in which no item can be found. Save it "
                   "as 8-bit (ANSI) text and make the list again.");
     // An empty list from 8-bit text is no reason to warn.
-    EXPECT_EQ(WideTextWarning(MakeList("narrow.txt", Buttons())), "");
+    const MadeList narrow = MakeList("narrow.txt", Buttons());
+    EXPECT_EQ(narrow.Shown.What, Notice::Kind::Nothing);
+    EXPECT_EQ(narrow.Shown.Text, "");
 }
 
 } // namespace

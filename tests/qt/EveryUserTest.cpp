@@ -113,15 +113,15 @@ private slots:
         const std::string name = "caf\xe9.txt";
         WriteFile(name, "[cafe]\tcrystal_type=d\r\n");
         const fs::path real = fs::absolute(name);
-        mainWindow->Choose(name);
-        QCOMPARE(mainWindow->ChosenFile(), real);
+        mainWindow->choose(name);
+        QCOMPARE(mainWindow->chosenFile(), real);
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("cafe\r\n"));
 
         fs::remove("List of items D-Grade.txt");
         ChooseFile("other.txt");
         DropFile(real);
-        QCOMPARE(QByteArray::fromStdString(mainWindow->ChosenFile().native()).toHex(),
+        QCOMPARE(QByteArray::fromStdString(mainWindow->chosenFile().native()).toHex(),
                  QByteArray::fromStdString(real.native()).toHex());
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("cafe\r\n"));

@@ -6,7 +6,7 @@ int RunFormsTest(int argc, char** argv);
 int RunEveryUserTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     const int commands = RunCommandsTest(argc, argv);
     const int forms = RunFormsTest(argc, argv);
     const int everyUser = RunEveryUserTest(argc, argv);

@@ -1,5 +1,6 @@
 #include "AboutWindow.h"
 
+#include "AboutNotes.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     ui.setupUi(this);
+    ui.notes->setPlainText(QString::fromUtf8(sorvale::desktop::AboutNotes()));
     setFixedSize(size());
     PrepareForm(this);
 
@@ -30,8 +32,8 @@ AboutWindow::AboutWindow(QWidget* parent)
     // the largest with which every line fits.
     ui.notes->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The viewport takes its size only when first shown; it will span the memo's frame.
-    const qreal room = ui.notes->width() - 2 * ui.notes->frameWidth() -
-                       2 * ui.notes->document()->documentMargin();
+    const qreal room =
+        ui.notes->width() - 2 * ui.notes->frameWidth() - 2 * ui.notes->document()->documentMargin();
     const QStringList lines = ui.notes->toPlainText().split('\n');
     QFont font = ui.notes->font();
     const auto widest = [&lines](const QFont& candidate) {

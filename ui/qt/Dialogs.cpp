@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-TOpenDialog::TOpenDialog(QWidget* parent) : parent_(parent) {}
+OpenFileDialog::OpenFileDialog(QWidget* parent) : parent_(parent) {}
 
-bool TOpenDialog::Execute() {
+bool OpenFileDialog::exec() {
     // Made when first needed: building a file dialog is a good part of a window's start.
     if (dialog_ == nullptr) {
         dialog_ = new QFileDialog(parent_);
@@ -15,8 +15,8 @@ bool TOpenDialog::Execute() {
         dialog_->setFileMode(QFileDialog::AnyFile);
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
     }
-    if (!FileName.isEmpty())
-        dialog_->selectFile(FileName);
+    if (!fileName.isEmpty())
+        dialog_->selectFile(fileName);
     const bool accepted = dialog_->exec() == QDialog::Accepted;
     // A name confirmed with Enter while its completions were shown leaves their list open
     // after the dialog has closed, where it would take the next click.
@@ -24,7 +24,7 @@ bool TOpenDialog::Execute() {
         completer->popup()->hide();
     if (!accepted || dialog_->selectedFiles().isEmpty())
         return false;
-    FileName = QFileInfo(dialog_->selectedFiles().constFirst()).absoluteFilePath();
+    fileName = QFileInfo(dialog_->selectedFiles().constFirst()).absoluteFilePath();
     return true;
 }
 

@@ -7,15 +7,15 @@
 
 // The open-file dialog: a Qt file dialog that the main window keeps for its whole life,
 // and the file name the user last confirmed in it.
-class TOpenDialog {
+class OpenFileDialog {
 public:
-    explicit TOpenDialog(QWidget* parent);
+    explicit OpenFileDialog(QWidget* parent);
 
     // Shows the dialog, opened on the last confirmed file. Returns whether the user
-    // confirmed a file; FileName is then that file.
-    bool Execute();
+    // confirmed a file; fileName is then that file.
+    bool exec();
 
-    QString FileName;
+    QString fileName;
 
 private:
     QWidget* parent_;

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "ItemList.h"
+#include "Version.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -54,7 +55,7 @@ void PrepareForm(QWidget* form) {
     }
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Sorvale");
     setApplicationVersion(SORVALE_VERSION);
     setDesktopFileName("org.example.Sorvale");
@@ -65,23 +66,23 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(icon);
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        HandleException();
+        handleException();
     }
     return false;
 }
 
-void TApplication::HandleException() noexcept {
+void Application::handleException() noexcept {
     try {
-        ShowException(QString::fromLocal8Bit(sorvale::CurrentErrorMessage()));
+        showException(QString::fromLocal8Bit(sorvale::CurrentErrorMessage()));
     } catch (...) {
-        ShowException(tr("Not enough memory")); // not even for the message
+        showException(tr("Not enough memory")); // not even for the message
     }
 }
 
-void TApplication::ShowException(const QString& message) {
+void Application::showException(const QString& message) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
 }

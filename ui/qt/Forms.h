@@ -8,18 +8,18 @@
 
 // The application object: where a failure of a command or an event handler ends up. It
 // is shown in an error box and the program goes on.
-class TApplication : public QApplication {
+class Application : public QApplication {
     Q_OBJECT
 
 public:
-    TApplication(int& argc, char** argv);
+    Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows the exception being handled in the application's error box. Call it from a
     // catch block.
-    static void HandleException() noexcept;
+    static void handleException() noexcept;
     // Shows `message` in the application's error box.
-    static void ShowException(const QString& message);
+    static void showException(const QString& message);
 };
 
 // Makes a button's click run `command`. Whatever the command throws goes to the
@@ -31,7 +31,7 @@ void ConnectCommand(QAbstractButton* button, QObject* context, Command command) 
         try {
             command();
         } catch (...) {
-            TApplication::HandleException();
+            Application::handleException();
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Version.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -106,25 +107,25 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     ConnectCommand(ui.aboutButton, this, [this] { showAbout(); });
     for (QRadioButton* grade : gradeButtons) {
         grade->installEventFilter(this);
-        connect(grade, &QAbstractButton::toggled, this, [this] { KeepTabOnCheckedGrade(); });
+        connect(grade, &QAbstractButton::toggled, this, [this] { keepTabOnCheckedGrade(); });
     }
-    KeepTabOnCheckedGrade();
+    keepTabOnCheckedGrade();
 }
 
-void MainWindow::Choose(const std::filesystem::path& file) {
+void MainWindow::choose(const std::filesystem::path& file) {
     chosen_ = sorvale::desktop::ChosenFile(file);
-    openDialog.FileName = QFile::decodeName(QByteArray::fromStdString(chosen_.native()));
-    ui.pathBox->setText(openDialog.FileName);
+    openDialog.fileName = QFile::decodeName(QByteArray::fromStdString(chosen_.native()));
+    ui.pathBox->setText(openDialog.fileName);
     // The end of a long path, where the file's name is.
     ui.pathBox->setCursorPosition(static_cast<int>(ui.pathBox->text().size()));
 }
 
 void MainWindow::chooseFile() {
-    if (openDialog.Execute())
-        Choose(ToPath(openDialog.FileName));
+    if (openDialog.exec())
+        choose(ToPath(openDialog.fileName));
 }
 
-std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
+std::vector<sorvale::desktop::GradeButton> MainWindow::buttonStates() const {
     std::vector<sorvale::desktop::GradeButton> buttons;
     for (const QRadioButton* button : gradeButtons)
         buttons.push_back({QFile::encodeName(button->text()).toStdString(), button->isChecked(),
@@ -142,14 +143,16 @@ void MainWindow::makeList() {
     {
         const WaitCursor wait;
         const InputDropper dropper;
-        made = sorvale::desktop::MakeList(chosen_, GradeButtons(), [] {
+        made = sorvale::desktop::MakeList(chosen_, buttonStates(), [] {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         });
     }
-    if (made.Result == sorvale::desktop::MadeList::Outcome::NoFileChosen)
-        ShowMessage(this, tr(sorvale::desktop::kSelectTheFile));
-    if (const std::string warning = sorvale::desktop::WideTextWarning(made); !warning.empty())
-        ShowWarning(this, QString::fromLocal8Bit(warning));
+    using Notice = sorvale::desktop::Notice;
+    const QString text = QString::fromLocal8Bit(made.Shown.Text);
+    if (made.Shown.What == Notice::Kind::Message)
+        ShowMessage(this, text);
+    else if (made.Shown.What == Notice::Kind::Warning)
+        ShowWarning(this, text);
 }
 
 void MainWindow::showAbout() {
@@ -167,7 +170,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const auto files = DroppedFiles(event->mimeData());
     if (files.size() != 1)
         return;
-    Choose(files.front());
+    choose(files.front());
     event->acceptProposedAction();
 }
 
@@ -181,11 +184,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             switch (key->key()) {
             case Qt::Key_Up:
             case Qt::Key_Left:
-                MoveGrade(grade, -1);
+                moveGrade(grade, -1);
                 return true;
             case Qt::Key_Down:
             case Qt::Key_Right:
-                MoveGrade(grade, 1);
+                moveGrade(grade, 1);
                 return true;
             default:
                 break;
@@ -195,7 +198,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::KeepTabOnCheckedGrade() {
+void MainWindow::keepTabOnCheckedGrade() {
     for (QRadioButton* grade : gradeButtons)
         grade->setFocusPolicy(grade->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
@@ -209,9 +212,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-void MainWindow::MoveGrade(QRadioButton* from, int step) {
+void MainWindow::moveGrade(QRadioButton* from, int step) {
     const auto at = std::find(gradeButtons.begin(), gradeButtons.end(), from);
-    const auto to = sorvale::desktop::GradeAfter(GradeButtons(), at - gradeButtons.begin(), step);
+    const auto to = sorvale::desktop::GradeAfter(buttonStates(), at - gradeButtons.begin(), step);
     if (!to)
         return;
     gradeButtons[*to]->setChecked(true);
@@ -254,7 +257,7 @@ int RunSorvale(int argc, char** argv) {
         if (const int status = Answer(request); status >= 0)
             return status;
     }
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     // Qt has taken its own options (-platform, -style, ...) out of argv; the rest are ours.
     const auto start =
         sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
@@ -262,13 +265,13 @@ int RunSorvale(int argc, char** argv) {
         return status;
     MainWindow mainWindow;
     if (!start.File.empty())
-        mainWindow.Choose(start.File);
+        mainWindow.choose(start.File);
     if (const QScreen* screen = QApplication::primaryScreen())
         mainWindow.move(screen->availableGeometry().center() - mainWindow.rect().center());
     mainWindow.show();
     // The window goes to the display now; the hidden About window is made meanwhile.
     QCoreApplication::processEvents();
     AboutWindow aboutWindow;
-    mainWindow.SetAboutWindow(&aboutWindow);
+    mainWindow.setAboutWindow(&aboutWindow);
     return app.exec();
 }

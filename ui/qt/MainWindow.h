@@ -21,18 +21,18 @@ class MainWindow : public QWidget {
 public:
     // `about` is the About window that the About command shows.
     explicit MainWindow(AboutWindow* about = nullptr, QWidget* parent = nullptr);
-    void SetAboutWindow(AboutWindow* about) { about_ = about; }
+    void setAboutWindow(AboutWindow* about) { about_ = about; }
 
     // Takes `file` as if it were confirmed in the open-file dialog: the path box shows it
     // and Make List reads it.
-    void Choose(const std::filesystem::path& file);
+    void choose(const std::filesystem::path& file);
     // The file Make List reads: the one chosen last, by its full path; empty before any.
-    const std::filesystem::path& ChosenFile() const { return chosen_; }
+    const std::filesystem::path& chosenFile() const { return chosen_; }
 
     Ui::MainWindow ui;
     // The grades in the grade table's order, "No-Grade" first.
     std::array<QRadioButton*, sorvale::GradeTable.size()> gradeButtons;
-    TOpenDialog openDialog;
+    OpenFileDialog openDialog;
 
 public slots:
     void chooseFile();
@@ -46,11 +46,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::vector<sorvale::desktop::GradeButton> GradeButtons() const;
+    std::vector<sorvale::desktop::GradeButton> buttonStates() const;
     // Checks and focuses the grade an arrow key moves to from `from`.
-    void MoveGrade(QRadioButton* from, int step);
+    void moveGrade(QRadioButton* from, int step);
     // Tab reaches the grades at the checked one only.
-    void KeepTabOnCheckedGrade();
+    void keepTabOnCheckedGrade();
 
     AboutWindow* about_;
     std::filesystem::path chosen_;

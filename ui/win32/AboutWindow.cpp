@@ -1,7 +1,8 @@
 #include "AboutWindow.h"
 
-#include "AboutText.h"
+#include "AboutNotes.h"
 #include "ResourceIds.h"
+#include "System.h"
 
 #include <commctrl.h>
 
@@ -10,14 +11,20 @@
 
 namespace {
 
-// The About window's form definition. The notes are those of the desktop program's form
-// description, the same on every system.
+// The About window's form definition. The notes' text, the same on every front end, is
+// put in once the window is made.
 constexpr ControlDefinition kControls[] = {
     // ES_AUTOHSCROLL: no word wrap, so that each line of the notes stays one line.
-    {L"EDIT", AboutWindow::IdNotes, kAboutText, 0, 0, 233, 169,
+    {L"EDIT", AboutWindow::IdNotes, L"", 0, 0, 233, 169,
      WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL},
     {L"BUTTON", AboutWindow::IdCloseButton, L"&Close", 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
 };
+
+// The notes, with the CR LF line ends of a multi-line edit control.
+const std::wstring& NotesText() {
+    static const std::wstring text = sorvale::WideFromUtf8(sorvale::desktop::AboutNotes("\r\n"));
+    return text;
+}
 
 constexpr FormDefinition kForm{
     L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233, 226,
@@ -40,6 +47,7 @@ AboutWindow::AboutWindow(HWND owner) {
     CreateForm(kForm, owner);
     notes = Item(IdNotes);
     closeButton = Item(IdCloseButton);
+    ::SetWindowTextW(notes, NotesText().c_str());
     // The text starts at the memo's edge, as on a panel.
     ::SendMessageW(notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
     ::SetWindowSubclass(notes, NotesProc, 1, 0);
@@ -58,7 +66,7 @@ void AboutWindow::FitNotes() {
     RECT client{};
     ::GetClientRect(memo, &client);
     const int room = client.right - 2; // within the 1-pixel margins
-    const std::wstring_view notes = kAboutText;
+    const std::wstring_view notes = NotesText();
     const HDC dc = ::GetDC(memo);
     const auto widest = [&](HFONT candidate) {
         const HGDIOBJ previous = ::SelectObject(dc, candidate);

@@ -15,7 +15,7 @@ bool TOpenDialog::Execute(HWND owner) {
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     // OFN_NOCHANGEDIR: browsing leaves the current folder as it was, even when the user
-    // cancels; the form makes the confirmed file's folder current itself.
+    // cancels; nothing depends on it, since the list goes beside the chosen file.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     if (!::GetOpenFileNameW(&dialog)) {
         if (const DWORD error = ::CommDlgExtendedError())

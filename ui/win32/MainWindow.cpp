@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Version.h"
 
 #include <commctrl.h>
 #include <initguid.h>
@@ -180,11 +181,12 @@ void MainWindow::makeList() {
         throw;
     }
     running_ = false;
-    if (made.Result == sorvale::desktop::MadeList::Outcome::NoFileChosen)
-        ShowMessage(Handle(), sorvale::WideFromUtf8(sorvale::desktop::kSelectTheFile));
-    const std::string warning = sorvale::desktop::WideTextWarning(made);
-    if (!warning.empty())
-        ShowWarning(Handle(), sorvale::WideFromUtf8(warning));
+    using Notice = sorvale::desktop::Notice;
+    const std::wstring text = sorvale::WideFromUtf8(made.Shown.Text);
+    if (made.Shown.What == Notice::Kind::Message)
+        ShowMessage(Handle(), text);
+    else if (made.Shown.What == Notice::Kind::Warning)
+        ShowWarning(Handle(), text);
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
