@@ -50,7 +50,8 @@ void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list
 
 } // namespace
 
-void WriteListFile(const fs::path& target, const NameList& list) {
+void WriteListFile(const fs::path& target, const NameList& list,
+                   const std::function<void()>& waiting) {
     OutputFile file;
     // The program's own streams are written as they stand, never the file behind them.
     if (const InPlace stream = file.OpenOwnStream(target); stream.error)
@@ -79,7 +80,7 @@ void WriteListFile(const fs::path& target, const NameList& list) {
         error = file.Sync();
     if (error)
         FailWrite(target, error); // the temporary file goes with `file`
-    if (const std::error_code committed = file.Commit())
+    if (const std::error_code committed = file.Commit(waiting))
         FailCreate(target, committed);
 
     // The new list is in place from here on, whatever fails.

@@ -4,6 +4,7 @@
 #include "NameList.h"
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -18,7 +19,11 @@ namespace sorvale {
 // security, creation time and attributes), taken from the file itself; if another file
 // takes its name while the list is made, that one is left as it is, and nothing written.
 // Messages name the file as `target` is given.
-void WriteListFile(const std::filesystem::path& target, const NameList& list);
+// `waiting`, where given, is called while the list waits for another program to let go of
+// the old one (Windows; a virus scanner or a sync client holds a file for a moment), some
+// times a second, so that a window can repaint itself meanwhile.
+void WriteListFile(const std::filesystem::path& target, const NameList& list,
+                   const std::function<void()>& waiting = {});
 
 // Refuses, before anything is read or written, list names that are the item data file
 // `input` itself (shown as `inputShown`), or the same file as another list: the same

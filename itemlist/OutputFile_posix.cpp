@@ -427,7 +427,8 @@ std::error_code OutputFile::Sync() {
     return ::fsync(handle_.get()) == 0 ? std::error_code() : LastError();
 }
 
-std::error_code OutputFile::Commit() {
+// Nothing waits here: a rename is not held up by programs that have the file open.
+std::error_code OutputFile::Commit(const std::function<void()>&) {
     const auto fail = [this](std::error_code error) {
         Discard();
         return error;

@@ -72,18 +72,29 @@ bool MayBeBriefHold(DWORD error, const std::wstring& target) {
 }
 
 // Runs `replace` until it succeeds (returns 0) or fails otherwise than by a brief hold of
-// `target`; such a hold is waited out, for about two seconds in growing pauses, and one
-// that lasts is a sharing violation, whichever way Windows said it.
-template <class Replace> DWORD WaitingOutHolds(const std::wstring& target, Replace&& replace) {
+// `target`; such a hold is waited out, for about two seconds in growing pauses (`waiting`
+// is called before each, and at least every 50 ms), and one that lasts is a sharing
+// violation, whichever way Windows said it.
+template <class Replace>
+DWORD WaitingOutHolds(const std::wstring& target, const std::function<void()>& waiting,
+                      Replace&& replace) {
+    constexpr DWORD kLongest = 2000;
+    constexpr DWORD kSlice = 50;
     DWORD waited = 0;
     for (DWORD pause = 10;; pause *= 2) {
         const DWORD error = replace();
         if (error == 0 || !MayBeBriefHold(error, target))
             return error;
-        if (waited >= 2000)
+        if (waited >= kLongest)
             return error == ERROR_ACCESS_DENIED ? DWORD{ERROR_SHARING_VIOLATION} : error;
-        pause = std::min<DWORD>(pause, 2000 - waited);
-        ::Sleep(pause);
+        pause = std::min<DWORD>(pause, kLongest - waited);
+        for (DWORD slept = 0; slept < pause;) {
+            if (waiting)
+                waiting();
+            const DWORD slice = std::min(kSlice, pause - slept);
+            ::Sleep(slice);
+            slept += slice;
+        }
         waited += pause;
     }
 }
@@ -239,7 +250,7 @@ std::error_code OutputFile::Sync() {
     return ::FlushFileBuffers(handle_.get()) ? std::error_code() : LastError();
 }
 
-std::error_code OutputFile::Commit() {
+std::error_code OutputFile::Commit(const std::function<void()>& waiting) {
     const auto fail = [this](std::error_code error) {
         Discard();
         return error;
@@ -291,7 +302,7 @@ std::error_code OutputFile::Commit() {
         // The old list's security (its ACL and owner), creation time, attributes and other
         // streams stay: the new content takes the old file's place, rather than a new
         // file with what its folder passes on.
-        error = WaitingOutHolds(target, [&] {
+        error = WaitingOutHolds(target, waiting, [&] {
             return ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                                   nullptr, nullptr)
@@ -304,7 +315,7 @@ std::error_code OutputFile::Commit() {
             replace = false;
     }
     if (!replace) {
-        error = WaitingOutHolds(target, [&] {
+        error = WaitingOutHolds(target, waiting, [&] {
             return ::MoveFileExW(temporary.c_str(), target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                        ? DWORD{0}

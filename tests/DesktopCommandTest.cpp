@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace sorvale::desktop {
 namespace {
 
@@ -147,6 +151,34 @@ TEST(MakeListCommandMessages, NameTheListInFull) {
               0u)
         << failure;
 }
+
+#ifdef _WIN32
+// A list held open by another program for a moment (a virus scanner, a sync client) is
+// waited for, and the window is called to repaint itself meanwhile: here the call lets go
+// of the list, as the other program would.
+TEST(MakeListCommandWaits, ForAnotherProgramToLetGoOfTheOldListAndSaysSoMeanwhile) {
+    ScratchFolder folder;
+    WriteFile("items.txt", kData);
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    static HANDLE held;
+    held = ::CreateFileW(L"List of items D-Grade.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    static int calls;
+    calls = 0;
+    const std::string failure = test::FailureOf([] {
+        MakeList("items.txt", Buttons(), [] {
+            if (++calls == 1)
+                ::CloseHandle(held);
+        });
+    });
+    if (calls == 0)
+        ::CloseHandle(held);
+    EXPECT_EQ(failure, "no failure");
+    EXPECT_GE(calls, 1) << "the window was not called while the list waited";
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(kData, "crystal_type=d"));
+}
+#endif
 
 // The arrow keys among the grades, the same on both front ends: in screen order, skipping
 // the disabled "No-Grade", and staying at either end.

@@ -71,7 +71,9 @@ public:
     // there is still the one Locate looked at (or is gone), with what that one had besides
     // its content (or what a new file has). On failure the temporary file is removed, and
     // the located file is as it was. The folder's entry is not flushed yet: SyncFolder's.
-    std::error_code Commit();
+    // `waiting`, where given, is called while another program's brief hold of the old file
+    // is waited out (Windows).
+    std::error_code Commit(const std::function<void()>& waiting = {});
     // Flushes the entries of the located folder to the disk, where a renamed file is not on
     // the disk until they are. A folder that cannot be opened, or a file system that cannot
     // flush one, is no failure: there is nothing more to be done.

@@ -38,7 +38,8 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     };
     ScanResult read =
         ReadItemLists(made.ItemData, std::span(&key, 1), std::span(&made.ListFile, 1), options);
-    WriteListFile(made.ListFile, read.lists.front());
+    // A window that waits for another program to let go of the old list repaints itself.
+    WriteListFile(made.ListFile, read.lists.front(), options.progress);
     made.Items = read.lists.front().Count();
     made.Result = MadeList::Outcome::Written;
     if (!read.wideText.empty())

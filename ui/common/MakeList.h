@@ -52,8 +52,9 @@ struct MadeList {
     Notice Shown;
 };
 
-// Called while a list is made, every kProgressStep bytes read, so that the window can
-// repaint itself during a long run.
+// Called while a list is made, every kProgressStep bytes read and while the list waits for
+// another program to let go of the old one (Windows), so that the window can repaint itself
+// during a long run.
 using Progress = std::function<void()>;
 
 namespace hooks {
