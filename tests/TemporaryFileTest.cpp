@@ -381,28 +381,11 @@ TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     }
 }
 #else
-// Ctrl-C, Ctrl-Break, closing the console, a log-off or a shutdown runs the handler on a
-// thread of its own: it removes the temporary file, and lets the program end as it would
-// have.
-TEST(Interrupted, TheConsoleHandlerRemovesTheTemporaryFile) {
-    ScratchFolder folder;
-    WriteFile("List of items D-Grade.txt", "old\r\n");
-    OutputFile file;
-    ASSERT_FALSE(file.Locate(folder.path() / "List of items D-Grade.txt"));
-    ASSERT_FALSE(file.CreateTemporary());
-    ASSERT_FALSE(file.Write("new\r\n"));
-    ASSERT_EQ(folder.Names().size(), 2u) << "no temporary file to remove";
-    EXPECT_FALSE(hooks::RunInterruptHandler()) << "the program must still end";
-    EXPECT_FALSE(file.Close());
-    // Closed, but not discarded: only the handler can have removed it.
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
-}
-
-// A process that ends while it writes (killed, or the session ended) leaves nothing behind:
-// the temporary file is marked to be deleted with its last handle until it is the list.
-// It is hidden meanwhile (and marked temporary, which Wine does not keep), so that it is
-// neither shown nor synced.
+// A process that ends while it writes (killed, interrupted, or the session ended) leaves
+// nothing behind: the temporary file is marked to be deleted with its last handle until it
+// is the list. It is hidden meanwhile (and marked temporary, which Wine does not keep), so
+// that it is neither shown nor synced. The console's handler of Ctrl-C and the like lets
+// the program end as it would have.
 TEST(Interrupted, ATemporaryFileClosedBeforeItIsTheListIsGone) {
     ScratchFolder folder;
     WriteFile("List of items D-Grade.txt", "old\r\n");
@@ -417,6 +400,7 @@ TEST(Interrupted, ATemporaryFileClosedBeforeItIsTheListIsGone) {
     }
     ASSERT_FALSE(temporary.empty()) << "no temporary file";
     EXPECT_TRUE(::GetFileAttributesW(temporary.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(hooks::RunInterruptHandler()) << "the program must still end";
     EXPECT_FALSE(file.Close()); // as the system closes it for a process that ends
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
