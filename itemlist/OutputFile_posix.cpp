@@ -451,8 +451,9 @@ std::error_code OutputFile::Commit(const std::function<void()>&) {
         // The owner first, since a new owner clears the set-ID bits. Only a privileged
         // process may give a file away; any other keeps it, and takes the group where it
         // belongs to it. Neither is a failure: the file is then the process's own.
-        if (::fchown(fd, keep.owner, keep.group) != 0)
-            static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), keep.group));
+        const bool given = ::fchown(fd, keep.owner, keep.group) == 0 ||
+                           ::fchown(fd, static_cast<uid_t>(-1), keep.group) == 0;
+        static_cast<void>(given);
     }
     if (!keep.acl.empty()) {
         if (::fsetxattr(fd, kAccessAcl, keep.acl.data(), keep.acl.size(), 0) != 0)
