@@ -138,8 +138,7 @@ private:
                     std::rethrow_exception(failures_[i]);
                 if (!options_.quiet)
                     err_ << (ToStandardOutput() ? "standard output" : DisplayName(TargetOf(i)))
-                         << ": " << read_.lists[i].Count()
-                         << (read_.lists[i].Count() == 1 ? " item\n" : " items\n");
+                         << ": " << ItemCount(read_.lists[i].Count()) << '\n';
             } catch (...) {
                 Error(err_, CurrentErrorMessage());
                 failed = true;

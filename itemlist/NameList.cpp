@@ -58,4 +58,8 @@ std::string NameList::Text() const {
     return text;
 }
 
+std::string ItemCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " item" : " items");
+}
+
 } // namespace sorvale

@@ -47,4 +47,7 @@ private:
     std::size_t size_ = 0;      // bytes of text in all blocks
 };
 
+// How many items a list holds, in words: "1 item", "8 items", "0 items".
+std::string ItemCount(std::size_t count);
+
 } // namespace sorvale

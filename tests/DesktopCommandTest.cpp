@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 #ifdef _WIN32
@@ -75,28 +76,35 @@ TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
     const std::string failure = test::FailureOf([&] { made = MakeList(chosen, c.buttons); });
     fs::current_path(start);
     fs::remove("elsewhere");
+    EXPECT_EQ(failure, "no failure") << "failures come back as what to show";
 
     if (!c.failure.empty()) {
+        EXPECT_EQ(made.Result, MadeList::Outcome::Failed);
+        EXPECT_EQ(made.Shown.What, Notice::Kind::Error);
         // A file that cannot be read is named by its full path.
         std::string expected = c.failure;
         if (expected.rfind("FILE", 0) == 0)
             expected.replace(0, 4, DisplayName(start / c.chosen));
-        EXPECT_EQ(failure.substr(0, expected.size()), expected) << failure;
+        EXPECT_EQ(made.Shown.Text.substr(0, expected.size()), expected) << made.Shown.Text;
+        EXPECT_TRUE(made.Status.Empty());
         EXPECT_EQ(folder.Names(), before);
         return;
     }
-    EXPECT_EQ(failure, "no failure");
     EXPECT_EQ(made.Result, c.outcome);
-    // What the window then says: only a missing file is told, in the program's words.
+    // What the window then says in a box: only a missing file is told, in the program's
+    // words.
     const bool noFile = c.outcome == MadeList::Outcome::NoFileChosen;
     EXPECT_EQ(made.Shown.What, noFile ? Notice::Kind::Message : Notice::Kind::Nothing);
     EXPECT_EQ(made.Shown.Text, noFile ? "Select the file" : "");
     if (c.outcome != MadeList::Outcome::Written) {
+        EXPECT_TRUE(made.Status.Empty());
         EXPECT_EQ(folder.Names(), before) << "nothing is written";
         return;
     }
     EXPECT_EQ(made.ListFile, start / c.list);
     EXPECT_EQ(made.Items, c.items);
+    // The line under the controls links the list by its name.
+    EXPECT_EQ(made.Status.Link, fs::path(c.list).filename().string());
     const std::string key =
         GradeTable[static_cast<std::size_t>(std::find_if(c.buttons.begin(), c.buttons.end(),
                                                          [](auto& b) { return b.Checked; }) -
@@ -143,13 +151,73 @@ TEST(MakeListCommandMessages, NameTheListInFull) {
     WriteFile("data/items.txt", kData);
     fs::create_directory("data/List of items D-Grade.txt");
     fs::current_path("data");
-    const std::string failure = test::FailureOf([] { MakeList("items.txt", Buttons()); });
+    const MadeList made = MakeList("items.txt", Buttons());
+    const std::string& failure = made.Shown.Text;
+    EXPECT_EQ(made.Result, MadeList::Outcome::Failed);
     EXPECT_EQ(failure.rfind("Cannot create file \"" +
                                 DisplayName(folder.path() / "data" / "List of items D-Grade.txt") +
                                 "\".",
                             0),
               0u)
         << failure;
+}
+
+// Once a list is written, the line under the controls says how many items it holds, and
+// where.
+TEST(MakeListCommandMessages, SayHowManyItemsAreInTheList) {
+    ScratchFolder folder;
+    WriteFile("items.txt", kData);
+    const struct {
+        std::size_t grade;
+        const char* text;
+    } cases[] = {
+        {kDefaultGrade, "2 items in \"List of items D-Grade.txt\""},
+        {5, "1 item in \"List of items S-Grade.txt\""},
+        {3, "0 items in \"List of items B-Grade.txt\""},
+    };
+    for (const auto& c : cases) {
+        const MadeList made = MakeList("items.txt", Buttons(c.grade));
+        EXPECT_EQ(made.Status.Text(), c.text);
+        EXPECT_EQ(made.Status.Link, made.ListFile.filename().string())
+            << "the link is the list's name, between the quotes";
+        EXPECT_EQ(made.Status.After, "\"");
+    }
+}
+
+// A stop asked for during the run (a Cancel pressed while the window repaints, or the
+// window closed) ends it at once: nothing is written, the old list stays byte for byte,
+// and no temporary file is left beside it.
+TEST(MakeListCommandCancel, LeavesTheOldListAsItWas) {
+    ScratchFolder folder;
+    // Long enough for several progress calls.
+    std::string data;
+    while (data.size() < 4 * kProgressStep)
+        data += "[item " + std::to_string(data.size()) + "]\tcrystal_type=d\r\n";
+    WriteFile("items.txt", data);
+    const std::string old = "old list\r\n";
+    for (const int stopAt : {0, 1, 3}) {
+        SCOPED_TRACE("stopped at progress call " + std::to_string(stopAt));
+        WriteFile("List of items D-Grade.txt", old);
+        const auto before = folder.Names();
+        std::stop_source stop;
+        if (stopAt == 0)
+            stop.request_stop(); // before the run starts
+        int calls = 0;
+        hooks::duringRun = [&] {
+            if (++calls == stopAt)
+                stop.request_stop();
+        };
+        const MadeList made = MakeList("items.txt", Buttons(), [] {}, stop.get_token());
+        hooks::duringRun = nullptr;
+        EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
+        EXPECT_EQ(made.Shown.What, Notice::Kind::Nothing);
+        EXPECT_TRUE(made.Status.Empty());
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), old);
+        EXPECT_EQ(folder.Names(), before);
+        if (stopAt > 0) {
+            EXPECT_EQ(calls, stopAt) << "the run went on after the stop";
+        }
+    }
 }
 
 #ifdef _WIN32
@@ -166,17 +234,36 @@ TEST(MakeListCommandWaits, ForAnotherProgramToLetGoOfTheOldListAndSaysSoMeanwhil
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     static int calls;
     calls = 0;
-    const std::string failure = test::FailureOf([] {
-        MakeList("items.txt", Buttons(), [] {
-            if (++calls == 1)
-                ::CloseHandle(held);
-        });
+    const MadeList made = MakeList("items.txt", Buttons(), [] {
+        if (++calls == 1)
+            ::CloseHandle(held);
     });
     if (calls == 0)
         ::CloseHandle(held);
-    EXPECT_EQ(failure, "no failure");
+    EXPECT_EQ(made.Shown.Text, "");
+    EXPECT_EQ(made.Result, MadeList::Outcome::Written);
     EXPECT_GE(calls, 1) << "the window was not called while the list waited";
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(kData, "crystal_type=d"));
+}
+
+// A Cancel while the list waits for another program ends the wait: the old list stays.
+TEST(MakeListCommandWaits, EndsOnCancel) {
+    ScratchFolder folder;
+    WriteFile("items.txt", kData);
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    const auto before = folder.Names();
+    const HANDLE held = ::CreateFileW(L"List of items D-Grade.txt", GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::stop_source stop;
+    int calls = 0;
+    const MadeList made = MakeList(
+        "items.txt", Buttons(), [&] { ++calls; stop.request_stop(); }, stop.get_token());
+    ::CloseHandle(held);
+    EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+    EXPECT_EQ(folder.Names(), before);
 }
 #endif
 

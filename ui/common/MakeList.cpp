@@ -15,8 +15,19 @@ fs::path ListFileBeside(const fs::path& itemData, const GradeOption& grade) {
     return itemData.parent_path() / ArgPath(ListFileName(grade));
 }
 
+namespace {
+
+// Thrown from a progress call when the user asked to stop; never leaves MakeList.
+struct StopRequested {};
+
+StatusLine StatusOf(const MadeList& made) {
+    return {ItemCount(made.Items) + " in \"", DisplayName(made.ListFile.filename()), "\""};
+}
+
+} // namespace
+
 MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> buttons,
-                  const Progress& progress) {
+                  const Progress& progress, std::stop_token stop) {
     MadeList made;
     const std::optional<GradeOption> grade = SelectedGrade(buttons);
     if (!grade)
@@ -28,25 +39,41 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     }
     made.ItemData = ChosenFile(chosenFile);
     made.ListFile = ListFileBeside(made.ItemData, *grade);
-    const std::string_view key = grade->Key;
+    const auto stopIfAsked = [&] {
+        if (stop.stop_requested())
+            throw StopRequested{};
+    };
     ScanOptions options;
     options.progress = [&] {
         if (hooks::duringRun)
             hooks::duringRun();
         if (progress)
             progress();
+        stopIfAsked();
     };
-    ScanResult read =
-        ReadItemLists(made.ItemData, std::span(&key, 1), std::span(&made.ListFile, 1), options);
-    // A window that waits for another program to let go of the old list repaints itself.
-    WriteListFile(made.ListFile, read.lists.front(), options.progress);
-    made.Items = read.lists.front().Count();
-    made.Result = MadeList::Outcome::Written;
-    if (!read.wideText.empty())
-        made.Shown = {Notice::Kind::Warning,
-                      DisplayName(made.ItemData) + " looks like " + read.wideText +
-                          " text, in which no item can be found. Save it as 8-bit (ANSI) text "
-                          "and make the list again."};
+    try {
+        stopIfAsked();
+        const std::string_view key = grade->Key;
+        ScanResult read = ReadItemLists(made.ItemData, std::span(&key, 1),
+                                        std::span(&made.ListFile, 1), options);
+        stopIfAsked();
+        // A window that waits for another program to let go of the old list repaints
+        // itself, and may be told to stop meanwhile.
+        WriteListFile(made.ListFile, read.lists.front(), options.progress);
+        made.Items = read.lists.front().Count();
+        made.Result = MadeList::Outcome::Written;
+        made.Status = StatusOf(made);
+        if (!read.wideText.empty())
+            made.Shown = {Notice::Kind::Warning,
+                          DisplayName(made.ItemData) + " looks like " + read.wideText +
+                              " text, in which no item can be found. Save it as 8-bit (ANSI) "
+                              "text and make the list again."};
+    } catch (const StopRequested&) {
+        made.Result = MadeList::Outcome::Cancelled;
+    } catch (...) {
+        made.Result = MadeList::Outcome::Failed;
+        made.Shown = {Notice::Kind::Error, CurrentErrorMessage()};
+    }
     return made;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 
 namespace sorvale::desktop {
@@ -16,10 +17,10 @@ namespace sorvale::desktop {
 // What Make List says when no file has been chosen yet.
 inline constexpr const char* kSelectTheFile = "Select the file";
 
-// What a window tells the user once a command is done: nothing, a message, or a warning.
-// Both front ends only show it; every such text is made here.
+// What a window tells the user in a box once a command is done: nothing, a message, a
+// warning or a failure. Both front ends only show it; every such text is made here.
 struct Notice {
-    enum class Kind { Nothing, Message, Warning };
+    enum class Kind { Nothing, Message, Warning, Error };
     Kind What = Kind::Nothing;
     // Names in it are as DisplayName gives them: UTF-8 on Windows, the system's bytes
     // elsewhere.
@@ -35,26 +36,42 @@ std::filesystem::path ChosenFile(const std::filesystem::path& name);
 std::filesystem::path ListFileBeside(const std::filesystem::path& itemData,
                                      const GradeOption& grade);
 
+// The line under the controls once a list is written, as `8 items in "List of items
+// D-Grade.txt"`: Before, then Link (the list's name, which opens its folder), then After.
+// Names in it are as DisplayName gives them.
+struct StatusLine {
+    std::string Before;
+    std::string Link;
+    std::string After;
+
+    std::string Text() const { return Before + Link + After; }
+    bool Empty() const { return Before.empty() && Link.empty() && After.empty(); }
+};
+
 // What came of pressing Make List.
 struct MadeList {
     enum class Outcome {
         NoGrade,      // no grade is checked: nothing happens
         NoFileChosen, // tell the user kSelectTheFile
         Written,      // the list is in ListFile
+        Cancelled,    // the user stopped the run: nothing was written
+        Failed,       // the file could not be read or the list written: Shown says why
     };
     Outcome Result = Outcome::NoGrade;
     std::filesystem::path ItemData; // the chosen file, by its full path
     std::filesystem::path ListFile;
     std::size_t Items = 0;
-    // What to tell the user: kSelectTheFile when no file was chosen; when the list came out
-    // empty because the data looks like wide text, a warning that names the file and says
-    // why; else nothing.
+    // What to tell the user in a box: kSelectTheFile when no file was chosen; the failure,
+    // which names the file by its full path; when the list came out empty because the data
+    // looks like wide text, a warning that names the file and says why; else nothing.
     Notice Shown;
+    // Once a list is written: how many items are in it, and where. Else empty.
+    StatusLine Status;
 };
 
 // Called while a list is made, every kProgressStep bytes read and while the list waits for
 // another program to let go of the old one (Windows), so that the window can repaint itself
-// during a long run.
+// and take a Cancel during a long run.
 using Progress = std::function<void()>;
 
 namespace hooks {
@@ -63,10 +80,12 @@ inline std::function<void()> duringRun;
 } // namespace hooks
 
 // Make List: the list of the selected grade, from the file chosen last (empty when none
-// was), written beside that file, empty or not. A file that cannot be read (named by its
-// full path in the message) or a list that cannot be written throws ItemListError (or
-// std::bad_alloc), for the front end's error box.
+// was), written beside that file, empty or not. A file that cannot be read or a list that
+// cannot be written comes back as Failed, with the words for the error box.
+// A stop requested through `stop` (by a Cancel pressed during `progress`, or from another
+// thread) is taken at the next progress call, or before the list is put in place: then
+// nothing is written, the old list stays as it was, and no temporary file is left.
 MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons,
-                  const Progress& progress = {});
+                  const Progress& progress = {}, std::stop_token stop = {});
 
 } // namespace sorvale::desktop

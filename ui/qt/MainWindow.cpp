@@ -153,6 +153,8 @@ void MainWindow::makeList() {
         ShowMessage(this, text);
     else if (made.Shown.What == Notice::Kind::Warning)
         ShowWarning(this, text);
+    else if (made.Shown.What == Notice::Kind::Error)
+        Application::showException(text);
 }
 
 void MainWindow::showAbout() {

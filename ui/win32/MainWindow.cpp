@@ -187,6 +187,8 @@ void MainWindow::makeList() {
         ShowMessage(Handle(), text);
     else if (made.Shown.What == Notice::Kind::Warning)
         ShowWarning(Handle(), text);
+    else if (made.Shown.What == Notice::Kind::Error)
+        TApplication::ShowException(text);
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
