@@ -3,5 +3,6 @@
 #pragma once
 
 #include "GradeButtons.h"
+#include "FileFilters.h"
 #include "MakeList.h"
 #include "StartArguments.h"
