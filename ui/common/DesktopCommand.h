@@ -2,7 +2,7 @@
 // its command line. A front end reads its controls, calls these, and shows what comes back.
 #pragma once
 
-#include "GradeButtons.h"
 #include "FileFilters.h"
+#include "GradeButtons.h"
 #include "MakeList.h"
 #include "StartArguments.h"
