@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -261,6 +263,73 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// Whether `name` is one that MakeTemporary gives: ".sorvale-", 16 hex digits, ".tmp".
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view head = ".sorvale-";
+    constexpr std::string_view tail = ".tmp";
+    if (name.size() != head.size() + 16 + tail.size() || !name.starts_with(head) ||
+        !name.ends_with(tail))
+        return false;
+    return name.substr(head.size(), 16).find_first_not_of("0123456789abcdef") ==
+           std::string_view::npos;
+}
+
+// A temporary file is locked by the run that writes it, for as long as it is open, so that
+// a later run can tell one whose run is gone from one still being written.
+void MarkAsInUse(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(fd, F_OFD_SETLK, &lock); // a file system without locks: age alone tells
+}
+
+bool InUse(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+}
+
+// Removes from `folder` the temporary files that earlier runs of this user left when they
+// were killed before they could: each is this user's, a plain file with no other name,
+// locked by no run, and unchanged for a while (a run that has just made one has not
+// locked it yet). Another user's files, and anything else, are left as they are.
+void RemoveStaleTemporaries(int folder) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR* const entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (IsTemporaryName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    for (const std::string& name : names) {
+        const UniqueFd file(::openat(folder, name.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {};
+        if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+            now.tv_sec - st.st_ctim.tv_sec < hooks::staleTemporarySeconds || InUse(file.get()))
+            continue;
+        if (hooks::beforeRemovingStale != nullptr)
+            hooks::beforeRemovingStale();
+        // Still the file looked at: another may have taken the name meanwhile.
+        struct stat again {};
+        if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            again.st_dev == st.st_dev && again.st_ino == st.st_ino)
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
 } // namespace
 
 void hooks::AllowUnnamedTemporaries(bool allow) {
@@ -399,6 +468,7 @@ InPlace OutputFile::OpenDevice() {
 }
 
 std::error_code OutputFile::CreateTemporary() {
+    RemoveStaleTemporaries(folder_.get());
 #ifdef O_TMPFILE
     // No name until it is complete: nothing is left behind, whatever ends the program. Its
     // name comes from /proc/self/fd, so that must be there.
@@ -407,6 +477,8 @@ std::error_code OutputFile::CreateTemporary() {
         if (fd >= 0) {
             handle_.reset(fd);
             unnamed_ = true;
+            // It takes a name for a moment before it is renamed to the list's.
+            MarkAsInUse(fd);
             return {};
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -419,6 +491,7 @@ std::error_code OutputFile::CreateTemporary() {
         if (fd < 0)
             return LastError();
         handle_.reset(fd);
+        MarkAsInUse(fd);
         return std::error_code();
     });
 }

@@ -207,7 +207,8 @@ TEST(MakeListCommandCancel, LeavesTheOldListAsItWas) {
             if (++calls == stopAt)
                 stop.request_stop();
         };
-        const MadeList made = MakeList("items.txt", Buttons(), [] {}, stop.get_token());
+        const MadeList made = MakeList(
+            "items.txt", Buttons(), [] {}, stop.get_token());
         hooks::duringRun = nullptr;
         EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
         EXPECT_EQ(made.Shown.What, Notice::Kind::Nothing);
@@ -252,13 +253,18 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
     WriteFile("items.txt", kData);
     WriteFile("List of items D-Grade.txt", "old\r\n");
     const auto before = folder.Names();
-    const HANDLE held = ::CreateFileW(L"List of items D-Grade.txt", GENERIC_READ,
-                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held = ::CreateFileW(L"List of items D-Grade.txt", GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::stop_source stop;
     int calls = 0;
     const MadeList made = MakeList(
-        "items.txt", Buttons(), [&] { ++calls; stop.request_stop(); }, stop.get_token());
+        "items.txt", Buttons(),
+        [&] {
+            ++calls;
+            stop.request_stop();
+        },
+        stop.get_token());
     ::CloseHandle(held);
     EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
     EXPECT_EQ(calls, 1);

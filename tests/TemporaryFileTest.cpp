@@ -108,6 +108,81 @@ TEST(Interrupted, EvenAKilledRunLeavesNothingBehindWhereFilesCanBeUnnamed) {
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
 }
 
+// Where a temporary file must have a name, one that a killed run leaves is removed by the
+// next run in that folder, once it has stood a while; a name that only looks like one, and
+// a temporary file that another user's run left, are not this run's to remove.
+TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
+    ScratchFolder folder;
+    WriteFile("List of items D-Grade.txt", "old\r\n");
+    WriteFile("List of items C-Grade.txt", "");
+    const int status = InterruptWhileWriting(
+        SIGKILL, [&](pid_t) { return HasTemporaryFile(folder); }, false);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(HasTemporaryFile(folder)) << "a killed run could not remove it itself";
+    WriteFile(".sorvale-0123456789abcdef.tmp.keep", "mine");
+    WriteFile(".sorvale-notsixteenhexdigit.tmp", "mine");
+    fs::create_directory(".sorvale-00000000000000aa.tmp");
+    WriteFile(".sorvale-00000000000000bb.tmp", "another user's");
+    ASSERT_EQ(::chown(".sorvale-00000000000000bb.tmp", 4321, 4321), 0);
+    auto expected = folder.Names();
+    std::erase_if(expected, [](const std::string& name) {
+        return name.size() == 29 && name.rfind(".sorvale-", 0) == 0 &&
+               name != ".sorvale-00000000000000aa.tmp" && name != ".sorvale-00000000000000bb.tmp";
+    });
+    ASSERT_EQ(expected.size(), folder.Names().size() - 1);
+
+    hooks::AllowUnnamedTemporaries(false);
+    WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+    EXPECT_EQ(folder.Names().size(), expected.size() + 1)
+        << "a file left a moment ago may be one a run is about to lock";
+    hooks::staleTemporarySeconds = 0;
+    for (const bool unnamed : {false, true}) {
+        hooks::AllowUnnamedTemporaries(unnamed);
+        WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+    }
+    hooks::staleTemporarySeconds = 60;
+    hooks::AllowUnnamedTemporaries(true);
+    EXPECT_EQ(folder.Names(), expected);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
+}
+
+// A temporary file that a running program is still writing is its own: another run in the
+// same folder leaves it.
+TEST(Interrupted, ARunLeavesTheTemporaryFileOfAnotherThatIsStillWriting) {
+    ScratchFolder folder;
+    hooks::staleTemporarySeconds = 0;
+    bool stillThere = false;
+    const int status = InterruptWhileWriting(
+        SIGKILL,
+        [&](pid_t) {
+            if (!HasTemporaryFile(folder))
+                return false;
+            WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+            stillThere = HasTemporaryFile(folder);
+            return true;
+        },
+        false);
+    hooks::staleTemporarySeconds = 60;
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(stillThere);
+}
+
+// A file that takes the name of a stale temporary file between the look at it and its
+// removal is left as it is.
+TEST(Interrupted, AFileSwappedInForAStaleTemporaryFileIsLeft) {
+    ScratchFolder folder;
+    WriteFile(".sorvale-00000000000000cc.tmp", "left by a killed run");
+    WriteFile("swapped", "someone's");
+    hooks::staleTemporarySeconds = 0;
+    hooks::beforeRemovingStale = [] {
+        ASSERT_EQ(::rename("swapped", ".sorvale-00000000000000cc.tmp"), 0);
+    };
+    WriteListFile("List of items D-Grade.txt", ListOf({"d"}));
+    hooks::beforeRemovingStale = nullptr;
+    hooks::staleTemporarySeconds = 60;
+    EXPECT_EQ(ReadFile(".sorvale-00000000000000cc.tmp"), "someone's");
+}
+
 // ---------------------------------------------------------------------------------------
 // Resource limits, each in a child of its own
 

@@ -164,6 +164,14 @@ inline void (*whileTemporary)() = nullptr;
 // Flushes the folder of a list just put in place, instead of SyncFolder (none by default):
 // a test makes it fail as a failing disk would.
 inline std::error_code (*syncFolder)(const std::filesystem::path& folder) = nullptr;
+#ifndef _WIN32
+// How long a temporary file left by an earlier run must have stood unchanged before
+// CreateTemporary removes it (Linux; on Windows such files remove themselves).
+inline long staleTemporarySeconds = 60;
+// Called between the look at such a file and its removal (none by default): a test gives
+// its name to another file there.
+inline void (*beforeRemovingStale)() = nullptr;
+#endif
 #ifdef _WIN32
 // Runs the handler of the console's and the session's ends as Ctrl-C does; returns whether
 // it took the event (false: the program then ends as it would have).

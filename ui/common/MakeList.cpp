@@ -54,8 +54,8 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     try {
         stopIfAsked();
         const std::string_view key = grade->Key;
-        ScanResult read = ReadItemLists(made.ItemData, std::span(&key, 1),
-                                        std::span(&made.ListFile, 1), options);
+        ScanResult read =
+            ReadItemLists(made.ItemData, std::span(&key, 1), std::span(&made.ListFile, 1), options);
         stopIfAsked();
         // A window that waits for another program to let go of the old list repaints
         // itself, and may be told to stop meanwhile.
