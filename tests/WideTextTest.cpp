@@ -153,8 +153,8 @@ TEST(WideItemData, ListsComeOutInTheDataEncodingAsTheModelSays) {
         {"lone surrogates", U"[a" + Units({0xD800}) + U"b] crystal_type=d\r\n[" +
                                 Units({0xDC00, 0xD83D}) + U"] crystal_type=d\r\n"},
         {"units that hold the bytes of LF, CR, [ and ]",
-         U"[" + Units({0x0A0A, 0x5B00, 0x0D0A, 0x5D00, 0x5D0A}) + U"] crystal_type=d\r\n" +
-             Units({0x0A00, 0x5B5B}) + U"crystal_type=d [y\r\n"},
+         U"[" + Units({0x0A0A, 0x5B00, 0x0D0A, 0x5D00, 0x5D0A, 0x0A5B5D0D, 0xFFFFFFFF}) +
+             U"] crystal_type=d\r\n" + Units({0x0A00, 0x5B5B}) + U"crystal_type=d [y\r\n"},
         {"the key one byte off the units",
          U"[odd] " + KeyOffByOne() + U"\r\n[even] crystal_type=d\n"},
         {"a unit cut short at the end", U"[a] crystal_type=d\r\ncrystal_type=d [b", true},
