@@ -52,7 +52,8 @@ public:
             at_ += n;
             return n;
         }
-        // The end of the data is not asked for twice: a terminator's end-of-file is once.
+        // A stream that ended within the head is not read again: a terminal would wait for
+        // more after the end the user typed.
         if (head_.size() < kWideTextHead)
             return 0;
         return stream_.Read(dst, capacity);
