@@ -91,7 +91,7 @@ inline const std::vector<ExtractionCase> kExtractionCases = {
                    "e\0x] crystal_type=d\r\n"s,
                    "\xe9p\xe9"
                    "e\0x\r\n"s},
-    ExtractionCase{"16-bit text holds no 8-bit key",
+    ExtractionCase{"16-bit text read as 8-bit holds no 8-bit key",
                    "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s, ""},
     ExtractionCase{"the key twice on a line lists it once", "[x] crystal_type=d crystal_type=d\r\n",
                    "x\r\n"},
