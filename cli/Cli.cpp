@@ -147,12 +147,14 @@ private:
         return failed;
     }
 
-    // When every list is empty and the input looks like wide text, says why.
+    // When every list is empty and the input looks like wide text that cannot be read (UTF-32
+    // without a byte order mark), says why.
     void WarnOfWideText() {
         if (!read_.wideText.empty())
             Error(err_, "warning: " + (FromStandardInput() ? "standard input" : options_.input) +
                             " looks like " + read_.wideText +
-                            " text, in which no item can be found; save it as 8-bit (ANSI) text");
+                            " text without a byte order mark, in which no item can be found; "
+                            "save it with a byte order mark, as UTF-16 or as 8-bit (ANSI) text");
     }
 
     const CliOptions& options_;

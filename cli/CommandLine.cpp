@@ -134,6 +134,10 @@ std::string ExtrasMessage(std::string message, int argc, const char* const* argv
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app{"Writes the names of every item of a grade, newest first, to \"List of items "
                  "<grade>.txt\"."};
+    app.footer("ITEMDATA is read as 8-bit text, or as UTF-16 or UTF-32 when it starts with a\n"
+               "byte order mark (UTF-16 without one too, when its NUL bytes show it). A list\n"
+               "is written in the encoding of its ITEMDATA: the byte order mark, then each\n"
+               "name followed by CR LF in that encoding. An empty list is an empty file.");
     app.name("sorvale-cli");
     app.set_version_flag("--version", "sorvale-cli " SORVALE_VERSION "\n"
                                       "Copyright (C) 2026 The Sorvale developers.\n"
@@ -178,7 +182,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             },
             "N"));
     app.add_option("ITEMDATA", options.input,
-                   "The item data file (8-bit text); - for standard input")
+                   "The item data file (8-bit text, UTF-16 or UTF-32); - for standard input")
         ->required();
 
     try {

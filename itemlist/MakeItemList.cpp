@@ -6,7 +6,9 @@
 #include "ListFile.h"
 #include "ParallelScan.h"
 #include "System.h"
+#include "WideText.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sorvale {
@@ -26,6 +28,54 @@ ScanResult ReadNamed(const std::filesystem::path& file, const std::string& name,
     }
 }
 
+// The stream with its first bytes read ahead, to tell its encoding, and handed on again.
+class HeadSource final : public ByteSource {
+public:
+    explicit HeadSource(ByteSource& stream) : stream_(stream) {
+        head_.resize(kWideTextHead);
+        std::size_t got = 0;
+        while (got < head_.size()) {
+            const std::size_t more = stream_.Read(head_.data() + got, head_.size() - got);
+            if (more == 0)
+                break;
+            got += more;
+        }
+        head_.resize(got);
+    }
+
+    std::string_view Head() const { return head_; }
+
+    std::size_t Read(char* dst, std::size_t capacity) override {
+        if (at_ < head_.size()) {
+            const std::size_t n = std::min(capacity, head_.size() - at_);
+            std::copy_n(head_.data() + at_, n, dst);
+            at_ += n;
+            return n;
+        }
+        // A stream that ended within the head is not read again: a terminal would wait for
+        // more after the end the user typed.
+        if (head_.size() < kWideTextHead)
+            return 0;
+        return stream_.Read(dst, capacity);
+    }
+    bool CanReadAgain() const override { return stream_.CanReadAgain(); }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
+        stream_.ReadAgain(offset, dst, size);
+    }
+
+private:
+    ByteSource& stream_;
+    std::string head_;
+    std::size_t at_ = 0;
+};
+
+// `options`, to read data that starts with `head` in its encoding.
+ScanOptions InEncodingOf(std::string_view head, const ScanOptions& options) {
+    ScanOptions read = options;
+    read.encoding = TextEncodingOf(head);
+    return read;
+}
+
 NameList WriteOneList(ScanResult&& read, const std::filesystem::path& listFile) {
     NameList list = std::move(read.lists.front());
     WriteListFile(listFile, list);
@@ -39,8 +89,11 @@ ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std:
                          const ScanOptions& options) {
     return ReadNamed(path, DisplayName(path), listFiles, [&] {
         InputFile file(path);
-        ScanResult read = options.threads > 1 ? CollectInRanges(file, keys, options)
-                                              : CollectFromStream(file, keys, options);
+        std::string head(kWideTextHead, '\0');
+        head.resize(file.ReadAt(0, head.data(), head.size()));
+        const ScanOptions inEncoding = InEncodingOf(head, options);
+        ScanResult read = options.threads > 1 ? CollectInRanges(file, keys, inEncoding)
+                                              : CollectFromStream(file, keys, inEncoding);
         // Ranges end in any order, and a long name may be read again after the end.
         file.CheckUnchanged();
         return read;
@@ -50,8 +103,10 @@ ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std:
 ScanResult ReadItemLists(ByteSource& stream, std::span<const std::string_view> keys,
                          std::span<const std::filesystem::path> listFiles,
                          const ScanOptions& options) {
-    return ReadNamed(StandardInput::FileName(), "standard input", listFiles,
-                     [&] { return CollectFromStream(stream, keys, options); });
+    return ReadNamed(StandardInput::FileName(), "standard input", listFiles, [&] {
+        HeadSource headed(stream);
+        return CollectFromStream(headed, keys, InEncodingOf(headed.Head(), options));
+    });
 }
 
 NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grade,

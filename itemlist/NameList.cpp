@@ -2,6 +2,7 @@
 #include "NameList.h"
 
 #include "SystemInternals.h"
+#include "UnitText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,8 +48,30 @@ void NameList::FreeBlock::operator()(char* bytes) const noexcept {
 }
 
 void NameList::WriteText(const std::function<void(std::string_view)>& write) const {
-    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
-        write({block->bytes.get() + block->capacity - block->used, block->used});
+    if (encoding_ == TextEncoding::EightBit) {
+        for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
+            write({block->bytes.get() + block->capacity - block->used, block->used});
+        return;
+    }
+    if (count_ == 0)
+        return;
+    write(ByteOrderMark(encoding_));
+    // Each block in parts of whole units: a part never ends inside a unit's bytes, whose
+    // continuation bytes are 0x80 to 0xBF.
+    constexpr std::size_t kPart = 64 * 1024;
+    std::string encoded;
+    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+        std::string_view rest(block->bytes.get() + block->capacity - block->used, block->used);
+        while (!rest.empty()) {
+            std::size_t part = std::min(kPart, rest.size());
+            while (part < rest.size() && (static_cast<unsigned char>(rest[part]) & 0xC0) == 0x80)
+                ++part;
+            encoded.clear();
+            AppendEncoded(rest.substr(0, part), encoding_, encoded);
+            write(encoded);
+            rest.remove_prefix(part);
+        }
+    }
 }
 
 std::string NameList::Text() const {

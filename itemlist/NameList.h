@@ -2,6 +2,8 @@
 // file, newest first.
 #pragma once
 
+#include "WideText.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -13,13 +15,19 @@ namespace sorvale {
 
 // The text of a list is each name followed by CR LF, the name found last first. It is kept
 // that way as it grows, in blocks that are never moved: each block fills from its end, and
-// the newest block comes first.
+// the newest block comes first. A list of wide text (UTF-16, UTF-32) holds its names in the
+// scan's form (see UnitText.h), and its text is in its encoding: the byte order mark, then
+// each name followed by CR LF, all in units of the encoding; an empty list is no text at all.
 class NameList {
 public:
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
-    // Bytes in the text.
+    // Bytes held; the bytes of the text for 8-bit text.
     std::size_t Size() const { return size_; }
+
+    // The encoding of the text, that of the item data; 8-bit unless set.
+    TextEncoding Encoding() const { return encoding_; }
+    void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
 
     // Adds the newest entry.
     void Add(std::string_view name);
@@ -45,6 +53,7 @@ private:
     std::vector<Block> blocks_; // oldest first; each holds its entries newest first
     std::size_t count_ = 0;     // entries in all blocks
     std::size_t size_ = 0;      // bytes of text in all blocks
+    TextEncoding encoding_ = TextEncoding::EightBit;
 };
 
 // How many items a list holds, in words: "1 item", "8 items", "0 items".

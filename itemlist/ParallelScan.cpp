@@ -4,11 +4,14 @@
 //
 // A range is cut at the first line that starts at or after its cut point, and runs up to
 // the first line that starts at or after the next cut point; so a line belongs to the
-// range its first byte falls in, whatever its length, and a range may hold no line.
+// range its first byte falls in, whatever its length, and a range may hold no line. In wide
+// text (UTF-16, UTF-32) a line ends at an LF unit at a unit boundary, so the cuts fall at
+// unit boundaries too.
 #include "ParallelScan.h"
 
 #include "Errors.h"
 #include "RunEach.h"
+#include "UnitText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,16 +23,27 @@ namespace sorvale {
 
 namespace {
 
+constexpr std::uint64_t kNoEnd = UINT64_MAX;
+
 // Reads the bytes of data from a line start up to the first line start at or after `cut`
-// (or the end of the data), as a ByteSource for one scan.
+// (or the end of the data), as a ByteSource for one scan. Where that line start is known
+// already, it is `end`.
 class RangeSource final : public ByteSource {
 public:
-    RangeSource(RandomAccessSource& data, std::uint64_t begin, std::uint64_t cut)
-        : data_(data), begin_(begin), at_(begin), cut_(cut) {}
+    RangeSource(RandomAccessSource& data, std::uint64_t begin, std::uint64_t cut,
+                std::uint64_t end = kNoEnd)
+        : data_(data), begin_(begin), at_(begin), cut_(cut), end_(end) {}
 
     std::size_t Read(char* dst, std::size_t capacity) override {
         if (done_)
             return 0;
+        if (end_ != kNoEnd) {
+            capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end_ - at_));
+            const std::size_t got = capacity == 0 ? 0 : Fill(at_, dst, capacity);
+            done_ = got == 0;
+            at_ += got;
+            return got;
+        }
         const std::size_t got = Fill(at_, dst, capacity);
         if (got == 0) {
             done_ = true;
@@ -75,6 +89,7 @@ private:
     std::uint64_t begin_;
     std::uint64_t at_;
     std::uint64_t cut_; // for the end: the next range's cut point
+    std::uint64_t end_; // the end, where known
     bool done_ = false;
 };
 
@@ -92,6 +107,33 @@ std::uint64_t LineStartFrom(RandomAccessSource& data, std::uint64_t cut, std::si
         if (const void* lf = std::memchr(buffer.get(), '\n', got))
             return at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buffer.get()) + 1;
         at += got;
+    }
+    return size;
+}
+
+// The same in wide text of units `width` bytes wide, whose LF is `lf`: after the first LF
+// unit at a unit boundary at or after cut - width.
+std::uint64_t UnitLineStartFrom(RandomAccessSource& data, std::uint64_t cut, std::size_t block,
+                                std::size_t width, std::string_view lf) {
+    if (cut == 0)
+        return 0;
+    const std::uint64_t size = data.Size();
+    block = std::max(block - block % width, width);
+    auto buffer = std::make_unique<char[]>(block);
+    const std::uint64_t from = cut < width ? 0 : cut - width;
+    for (std::uint64_t at = (from + width - 1) / width * width; at < size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - at));
+        const std::size_t got = data.ReadAt(at, buffer.get(), want);
+        if (got == 0)
+            ThrowChangedWhileRead();
+        const std::size_t units = got / width;
+        for (std::size_t i = 0; i < units; ++i) {
+            if (std::memcmp(buffer.get() + i * width, lf.data(), width) == 0)
+                return at + (i + 1) * width;
+        }
+        if (units == 0)
+            return size; // a unit cut short by the end of the data
+        at += units * width;
     }
     return size;
 }
@@ -118,16 +160,32 @@ ScanResult ScanRanges(RandomAccessSource& source, std::span<const std::string_vi
     each.progress = nullptr; // it would be called from every thread at once
     std::vector<ScanResult> pieces(ranges);
     std::vector<std::exception_ptr> failures(ranges);
+    const bool wide = options.encoding != TextEncoding::EightBit;
+    std::string lf;
+    AppendEncoded("\n", options.encoding, lf);
+    const auto lineStartFrom = [&](std::uint64_t cut) {
+        return wide ? UnitLineStartFrom(source, cut, options.blockSize, UnitWidth(options.encoding),
+                                        lf)
+                    : LineStartFrom(source, cut, options.blockSize);
+    };
     const auto scanRange = [&](std::size_t i) {
         try {
-            const std::uint64_t begin = LineStartFrom(source, cuts[i], options.blockSize);
+            const std::uint64_t begin = lineStartFrom(cuts[i]);
             const std::uint64_t end = i + 1 < ranges ? cuts[i + 1] : size;
             if (begin >= end && i + 1 < ranges) {
                 pieces[i].lists.resize(keys.size()); // the line there began in an earlier range
                 return;
             }
-            RangeSource range(source, begin, i + 1 < ranges ? cuts[i + 1] : size + 1);
-            pieces[i] = CollectFromStream(range, keys, each);
+            const std::uint64_t cut = i + 1 < ranges ? cuts[i + 1] : size + 1;
+            if (!wide) {
+                RangeSource range(source, begin, cut);
+                pieces[i] = CollectFromStream(range, keys, each);
+                return;
+            }
+            // Wide text: the range's end is found by units before it is read, as the next
+            // range finds its start; the last range reads on to the real end.
+            RangeSource range(source, begin, cut, i + 1 < ranges ? lineStartFrom(cut) : kNoEnd);
+            pieces[i] = CollectUnits(range, keys, each, begin == 0);
         } catch (...) {
             failures[i] = std::current_exception();
         }

@@ -7,6 +7,7 @@
 #include "LineName.h"
 #include "LongLine.h"
 #include "Matcher.h"
+#include "UnitText.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -274,7 +275,25 @@ __attribute__((flatten)) void Scan::ScanOneKeySse2(const char* begin, const char
 
 ScanResult CollectFromStream(ByteSource& source, std::span<const std::string_view> keys,
                              const ScanOptions& options) {
+    if (options.encoding != TextEncoding::EightBit)
+        return CollectUnits(source, keys, options, true);
     return Scan(keys, options).Run(source);
+}
+
+ScanResult CollectUnits(ByteSource& raw, std::span<const std::string_view> keys,
+                        const ScanOptions& options, bool atStart) {
+    std::vector<std::string> unitKeys(keys.begin(), keys.end());
+    std::vector<std::string_view> keyViews;
+    for (std::string& key : unitKeys) {
+        key = UnitKey(key);
+        keyViews.push_back(key);
+    }
+    UnitSource units(raw, options.encoding, atStart);
+    ScanResult result = Scan(keyViews, options).Run(units);
+    result.wideText.clear(); // it was read
+    for (NameList& list : result.lists)
+        list.SetEncoding(options.encoding);
+    return result;
 }
 
 } // namespace sorvale

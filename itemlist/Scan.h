@@ -3,6 +3,7 @@
 
 #include "NameList.h"
 #include "Sources.h"
+#include "WideText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,13 +40,20 @@ struct ScanOptions {
     // calls it from none of them.
     std::function<void()> progress;
     std::uint64_t progressStep = kProgressStep;
+    // How the data is encoded. In wide text a line's ends, its brackets and the keys are
+    // code units of the encoding (the keys' bytes as units of the same values), found at
+    // unit boundaries only, and names keep their units as they stand; the lists are in the
+    // same encoding. ReadItemLists sets it from the start of the data.
+    TextEncoding encoding = TextEncoding::EightBit;
 };
 
 // What a scan found.
 struct ScanResult {
     std::vector<NameList> lists; // lists[i] belongs to keys[i]
-    // When every list is empty and the start of the data looks like wide text (UTF-16 or
-    // UTF-32), in which no item can be found: its kind, as WideTextKind names it; else empty.
+    // When the data was read as 8-bit text, every list is empty, and the start of the data
+    // looks like wide text (UTF-16 or UTF-32): its kind, as WideTextKind names it; else
+    // empty. Through ReadItemLists that is wide text that cannot be read, as UTF-32 without
+    // a byte order mark.
     std::string wideText;
 };
 

@@ -307,16 +307,30 @@ TEST_F(Cli, NulAsOutput) {
 }
 #endif
 
-TEST_F(Cli, WarnsWhenNoItemIsFoundInWhatLooksLikeWideText) {
+// UTF-16 is read and its list written in UTF-16; wide text that cannot be read, UTF-32
+// without a byte order mark, gives a warning when no item was found in it.
+TEST_F(Cli, ReadsUtf16AndWarnsOfWideTextItCannotRead) {
     using namespace std::string_literals;
     WriteFile("input.txt", "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0"s);
     auto r = RunCommand({"input.txt"});
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 item\n");
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "\xff\xfe"
+                                                     "a\0\r\0\n\0"s);
+
+    std::string utf32;
+    for (const char c : "[a] crystal_type=d\r\n"s)
+        utf32 += std::string(1, c) + "\0\0\0"s;
+    WriteFile("input.txt", utf32);
+    r = RunCommand({"input.txt"});
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "List of items D-Grade.txt: 0 items\n"
-                     "sorvale-cli: warning: input.txt looks like 16-bit (Unicode) text, in which "
-                     "no item can be found; save it as 8-bit (ANSI) text\n");
+                     "sorvale-cli: warning: input.txt looks like 32-bit (UTF-32) text without a "
+                     "byte order mark, in which no item can be found; save it with a byte order "
+                     "mark, as UTF-16 or as 8-bit (ANSI) text\n");
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "");
     // Only when every list is empty: the wide text may hold 8-bit lines too.
-    WriteFile("input.txt", "\xff\xfe\0\0\0\0\0\0\0\0\0\0\0\0\0\0\n[a] crystal_type=d\n"s);
+    WriteFile("input.txt", utf32 + "\n[b] crystal_type=d\n");
     r = RunCommand({"input.txt"});
     EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 item\n");
 }

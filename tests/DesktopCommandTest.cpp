@@ -337,14 +337,36 @@ TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
     }
 }
 
-// A file saved as UTF-16 gives an empty list, written all the same, and a warning that
-// names the file and says why.
+// A file saved as Notepad's "Unicode" (UTF-16LE, with its mark and CR LF) gives its list in
+// UTF-16LE, mark first, and the window has nothing to warn of.
+TEST(MakeListCommand, ReadsUtf16AndWritesTheListInIt) {
+    ScratchFolder folder;
+    const auto utf16le = [](std::u16string_view text) {
+        std::string bytes;
+        for (const char16_t unit : text)
+            bytes += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        return bytes;
+    };
+    WriteFile("wide.txt", "\xff\xfe" + utf16le(u"[sword]\tcrystal_type=d\r\n"
+                                               u"[axe]\tcrystal_type=c\r\n"
+                                               u"[\u00e9p\u00e9e \U0001F5E1]\tcrystal_type=d\r\n"));
+    const MadeList made = MakeList("wide.txt", Buttons());
+    EXPECT_EQ(made.Result, MadeList::Outcome::Written);
+    EXPECT_EQ(made.Items, 2u);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"),
+              "\xff\xfe" + utf16le(u"\u00e9p\u00e9e \U0001F5E1\r\nsword\r\n"));
+    EXPECT_EQ(made.Shown.What, Notice::Kind::Nothing);
+    EXPECT_EQ(made.Shown.Text, "");
+}
+
+// Wide text that cannot be read (UTF-32 without a byte order mark) gives an empty list,
+// written all the same, and a warning that names the file and says why.
 TEST(MakeListCommandMessages, WarnOfWideText) {
     ScratchFolder folder;
-    std::string utf16 = "\xff\xfe";
+    std::string utf32;
     for (const char c : std::string("[sword]\tcrystal_type=d\r\n"))
-        utf16 += std::string{c, '\0'};
-    WriteFile("wide.txt", utf16);
+        utf32 += std::string{c, '\0', '\0', '\0'};
+    WriteFile("wide.txt", utf32);
     WriteFile("narrow.txt", "[sword]\tcrystal_type=c\r\n");
     const MadeList wide = MakeList("wide.txt", Buttons());
     EXPECT_EQ(wide.Result, MadeList::Outcome::Written);
@@ -352,8 +374,9 @@ TEST(MakeListCommandMessages, WarnOfWideText) {
     EXPECT_EQ(wide.Shown.What, Notice::Kind::Warning);
     EXPECT_EQ(wide.Shown.Text,
               DisplayName(folder.path() / "wide.txt") +
-                  " looks like 16-bit (Unicode) text, in which no item can be found. Save it "
-                  "as 8-bit (ANSI) text and make the list again.");
+                  " looks like 32-bit (UTF-32) text without a byte order mark, in which no item "
+                  "can be found. Save it with a byte order mark, as Unicode (UTF-16) or as 8-bit "
+                  "(ANSI) text, and make the list again.");
     // An empty list from 8-bit text is no reason to warn.
     const MadeList narrow = MakeList("narrow.txt", Buttons());
     EXPECT_EQ(narrow.Shown.What, Notice::Kind::Nothing);

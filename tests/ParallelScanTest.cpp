@@ -65,6 +65,29 @@ TEST(Differential, RandomCutsMatchTheModel) {
     }
 }
 
+// UTF-16 cut at any byte: the ranges start and end at the same unit-aligned line starts.
+TEST(Differential, RandomUtf16CutsMatchTheModel) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 1500; ++round) {
+        const TextEncoding encoding =
+            round % 2 == 0 ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+        const std::string data = test::RandomUtf16(random, encoding, 300);
+        std::vector<std::uint64_t> cuts(random() % 8);
+        for (auto& cut : cuts)
+            cut = random() % (data.size() + 2);
+        std::sort(cuts.begin(), cuts.end());
+        ScanOptions options(1 + random() % 64);
+        options.encoding = encoding;
+        const std::string_view key = "key";
+        test::StringSource source(data, 1 + random() % 70);
+        ASSERT_EQ(hooks::CollectInRangesCutAt(source, std::span(&key, 1), options, cuts)
+                      .lists.front()
+                      .Text(),
+                  test::WideModelList(data, key, encoding))
+            << "block " << options.blockSize << ", round " << round;
+    }
+}
+
 // Data in memory that is not what it says. Its size as told may be wrong: files in /proc
 // say 0, and some network file systems give a stale size. Reads that reach `badFrom` fail,
 // as a disk's would.

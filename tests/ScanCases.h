@@ -91,7 +91,7 @@ inline const std::vector<ExtractionCase> kExtractionCases = {
                    "e\0x] crystal_type=d\r\n"s,
                    "\xe9p\xe9"
                    "e\0x\r\n"s},
-    ExtractionCase{"16-bit text holds no 8-bit key",
+    ExtractionCase{"16-bit text read as 8-bit holds no 8-bit key",
                    "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s, ""},
     ExtractionCase{"the key twice on a line lists it once", "[x] crystal_type=d crystal_type=d\r\n",
                    "x\r\n"},
@@ -107,6 +107,29 @@ inline std::string RandomData(std::mt19937& random, std::string_view alphabet, s
     if (longRun > 0)
         data.insert(random() % (data.size() + 1),
                     std::string(random() % longRun, 'e') + "[" + std::string(random() % 100, 'y'));
+    return data;
+}
+
+// Random UTF-16 in `encoding` (LE or BE), shorter than `size` units: units from a small
+// alphabet rich in those that matter and in those that hold their bytes (a unit of LF and
+// "[", lone surrogates, a byte order mark), now and then with a byte order mark first and
+// a unit cut short at the end.
+inline std::string RandomUtf16(std::mt19937& random, TextEncoding encoding, std::size_t size) {
+    constexpr char16_t kUnits[] = {u'k',   u'k',   u'e',   u'e',   u'y',   u'y',   u'[',   u'[',
+                                   u']',   u']',   u'\r',  u'\r',  u'\n',  u'\n',  u'a',   u' ',
+                                   0x0A0A, 0x5B00, 0x6B00, 0x0D0A, 0xD800, 0xDC00, 0xFEFF, 0xFFFE};
+    const bool bigEndian = encoding == TextEncoding::Utf16Be;
+    std::string data;
+    const auto put = [&](char16_t unit) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        data += bigEndian ? std::string{high, low} : std::string{low, high};
+    };
+    if (random() % 3 == 0)
+        put(0xFEFF);
+    for (std::size_t n = random() % size; n > 0; --n)
+        put(kUnits[random() % std::size(kUnits)]);
+    if (random() % 4 == 0)
+        data += static_cast<char>(random());
     return data;
 }
 

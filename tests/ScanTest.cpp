@@ -70,6 +70,27 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
     }
 }
 
+// The same for UTF-16: keys, brackets and line ends are units, found at unit boundaries
+// only, whatever bytes the units around them hold.
+TEST(Differential, RandomUtf16MatchesTheModel) {
+    std::mt19937 random(20261216);
+    const std::vector<std::vector<std::string_view>> keySets = {
+        {"key", "ke", "kee", "yk", "y"}, {"ey"}, {"k"}};
+    for (int round = 0; round < 2000; ++round) {
+        const TextEncoding encoding =
+            round % 2 == 0 ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+        const auto& keys = keySets[round % keySets.size()];
+        const std::string data = test::RandomUtf16(random, encoding, round % 10 == 0 ? 600 : 150);
+        ScanOptions options(1 + random() % 200, kKernels[round % std::size(kKernels)]);
+        options.encoding = encoding;
+        StringSource source(data, 1 + random() % 250, false);
+        const auto lists = CollectFromStream(source, keys, options).lists;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            ASSERT_EQ(lists[k].Text(), test::WideModelList(data, keys[k], encoding))
+                << "key \"" << keys[k] << "\", block " << options.blockSize << ", round " << round;
+    }
+}
+
 TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
     const std::string data =
         test::ReadFile(SORVALE_EXAMPLE_ITEMDATA) +
@@ -108,26 +129,33 @@ TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
 
 // What the scan finds of wide text is part of what it returns: the kind when every list is
 // empty, by one thread or in ranges, and nothing once any list has an entry, wherever in
-// the data it stands.
+// the data it stands. ReadItemLists reads UTF-16 (and so finds none), but not UTF-32
+// without a byte order mark.
 TEST(WideTextInTheScan, IsFoundOnlyWhenEveryListIsEmpty) {
     test::ScratchFolder folder;
-    std::string utf16 = "\xff\xfe";
-    for (const char c : std::string("[sword]\tcrystal_type=d\r\n"))
-        utf16 += std::string{c, '\0'};
-    std::string wide;
-    while (wide.size() < 64 * 1024)
-        wide += utf16.substr(2);
-    wide = utf16.substr(0, 2) + wide;
+    const auto widened = [](std::string_view text, std::size_t width) {
+        std::string wide;
+        for (const char c : text)
+            wide += std::string(1, c) + std::string(width - 1, '\0');
+        std::string data;
+        while (data.size() < 64 * 1024)
+            data += wide;
+        return data;
+    };
+    const std::string utf16 = "\xff\xfe" + widened("[sword]\tcrystal_type=d\r\n", 2);
+    const std::string utf32 = widened("[sword]\tcrystal_type=d\r\n", 4);
     const struct {
         const char* what;
         std::string data;
-        const char* kind;
+        const char* kind;     // through ReadItemLists
+        const char* eightBit; // read as 8-bit text
     } cases[] = {
-        {"wide", wide, "16-bit (Unicode)"},
-        {"wide_with_an_8_bit_item_at_the_end", wide + "\n[axe] crystal_type=d\n", ""},
-        {"wide_with_an_8_bit_item_of_another_grade", wide + "\n[axe] crystal_type=s\n",
-         "16-bit (Unicode)"},
-        {"empty", "", ""},
+        {"UTF-16, read", utf16, "", "16-bit (Unicode)"},
+        {"UTF-32 without a mark", utf32, "32-bit (UTF-32)", "32-bit (UTF-32)"},
+        {"UTF-32 with an 8-bit item at the end", utf32 + "\n[axe] crystal_type=d\n", "", ""},
+        {"UTF-32 with an 8-bit item of another grade", utf32 + "\n[axe] crystal_type=s\n",
+         "32-bit (UTF-32)", "32-bit (UTF-32)"},
+        {"empty", "", "", ""},
     };
     const std::string_view keys[] = {"crystal_type=d", "crystal_type=c"};
     for (const auto& c : cases) {
@@ -140,7 +168,7 @@ TEST(WideTextInTheScan, IsFoundOnlyWhenEveryListIsEmpty) {
             EXPECT_EQ(ReadItemLists(std::filesystem::path("data.txt"), keys, {}, options).wideText,
                       c.kind);
             StringSource source(c.data, 1000);
-            EXPECT_EQ(CollectFromStream(source, keys).wideText, c.kind);
+            EXPECT_EQ(CollectFromStream(source, keys).wideText, c.eightBit);
         }
     }
 }

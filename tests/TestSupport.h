@@ -38,9 +38,9 @@ inline constexpr int kNotAFolder = 267;    // ERROR_DIRECTORY
 inline constexpr const char* kInputIsAFolder = "It is a folder, not a file.";
 #else
 inline constexpr const char* kInputIsAFolder = "Is a directory";
-inline constexpr int kNoSuchFolder = 2;    // ENOENT
-inline constexpr int kNameIsAFolder = 21;  // EISDIR
-inline constexpr int kNotAFolder = 20;     // ENOTDIR
+inline constexpr int kNoSuchFolder = 2;   // ENOENT
+inline constexpr int kNameIsAFolder = 21; // EISDIR
+inline constexpr int kNotAFolder = 20;    // ENOTDIR
 #endif
 
 inline std::string ReadFile(const fs::path& path) {
@@ -131,6 +131,70 @@ inline std::string ModelList(std::string_view data, std::string_view key) {
         list.insert(0, std::string(line.substr(open + 1, close - open - 1)) + "\r\n");
     }
     return list;
+}
+
+// The same rule for wide text, `data` in `encoding` (UTF-16 or UTF-32) with or without its
+// byte order mark, unit by unit, as the list file holds it: the mark, then each name's bytes
+// as they stand and CR LF in the encoding; nothing at all for no name. The key's bytes are
+// units of the same values; a unit cut short at the end belongs to the last line.
+inline std::string WideModelList(std::string_view data, std::string_view key,
+                                 TextEncoding encoding) {
+    const std::size_t width =
+        encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be ? 2 : 4;
+    const bool bigEndian = encoding == TextEncoding::Utf16Be || encoding == TextEncoding::Utf32Be;
+    const auto encode = [&](std::uint32_t unit) {
+        std::string bytes(width, '\0');
+        for (std::size_t i = 0; i < width; ++i)
+            bytes[bigEndian ? width - 1 - i : i] = static_cast<char>(unit >> (8 * i));
+        return bytes;
+    };
+    const std::string mark = encode(0xFEFF);
+    if (data.starts_with(mark))
+        data.remove_prefix(width);
+    std::vector<std::uint32_t> units;
+    for (std::size_t at = 0; at + width <= data.size(); at += width) {
+        std::uint32_t unit = 0;
+        for (std::size_t i = 0; i < width; ++i)
+            unit |= std::uint32_t{static_cast<unsigned char>(data[at + i])}
+                    << (8 * (bigEndian ? width - 1 - i : i));
+        units.push_back(unit);
+    }
+    std::string list;
+    std::size_t start = 0;
+    while (start < units.size() || (start == units.size() && data.size() % width != 0)) {
+        std::size_t end = start;
+        while (end < units.size() && units[end] != '\n')
+            ++end;
+        const bool atLf = end < units.size();
+        std::size_t content = end;
+        if (atLf && content > start && units[content - 1] == '\r')
+            --content;
+        // The line's content in bytes: the last line holds a unit cut short too.
+        const std::size_t contentBytes = atLf ? content * width : data.size();
+        bool hasKey = false;
+        for (std::size_t at = start; at + key.size() <= content && !hasKey; ++at) {
+            std::size_t k = 0;
+            while (k < key.size() && units[at + k] == static_cast<unsigned char>(key[k]))
+                ++k;
+            hasKey = k == key.size();
+        }
+        std::size_t open = start;
+        while (open < content && units[open] != '[')
+            ++open;
+        if (hasKey && open < content) {
+            std::size_t close = open + 1;
+            while (close < content && units[close] != ']')
+                ++close;
+            const std::size_t nameEnd = close < content ? close * width : contentBytes;
+            list.insert(0,
+                        std::string(data.substr((open + 1) * width, nameEnd - (open + 1) * width)) +
+                            encode('\r') + encode('\n'));
+        }
+        if (!atLf)
+            break;
+        start = end + 1;
+    }
+    return list.empty() ? list : mark + list;
 }
 
 // A list of `names`, the last one newest.

@@ -50,6 +50,29 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL s)
     message(FATAL_ERROR "- as ITEMDATA exited ${status} and wrote ${out}")
 endif()
 
+# A file saved as Notepad's "Unicode" (UTF-16LE: FF FE, CR LF), the same items and one more
+# named outside ASCII: the list in UTF-16LE, mark first, from the file and from standard
+# input alike. Its names are those of the 8-bit list, each byte a unit, after "\u03A9mega
+# \U0001F5E1" CR LF, the item added last.
+string(REGEX REPLACE "(..)" "\\100" s_utf16 "${s}")
+set(s_utf16 "fffea9036d0065006700610020003dd8e1dd0d000a00${s_utf16}")
+foreach(how "file" "standard input")
+    if(how STREQUAL "file")
+        execute_process(COMMAND ${run} "${CLI}" -g s "${UTF16_ITEMDATA}"
+                        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status ERROR_VARIABLE err)
+        file(READ "${WORK}/List of items S-Grade.txt" out HEX)
+    else()
+        string(REGEX REPLACE "^Z:" "" host_utf16 "${UTF16_ITEMDATA}")
+        execute_process(COMMAND ${run} "${CLI}" -g s -o - - WORKING_DIRECTORY "${WORK}"
+                        INPUT_FILE "${host_utf16}" RESULT_VARIABLE status ERROR_VARIABLE err
+                        OUTPUT_FILE "${WORK}/stdin-utf16.txt")
+        file(READ "${WORK}/stdin-utf16.txt" out HEX)
+    endif()
+    if(NOT status EQUAL 0 OR NOT out STREQUAL s_utf16 OR NOT err MATCHES ": 6 items\r?\n$")
+        message(FATAL_ERROR "UTF-16LE from the ${how}: status ${status}, '${err}', wrote ${out}")
+    endif()
+endforeach()
+
 # Whatever goes to a full standard output fails with the reason: help, the version, a list.
 if(NOT run AND EXISTS /dev/full)
     foreach(args "--help" "--version" "-o;-;${ITEMDATA}")

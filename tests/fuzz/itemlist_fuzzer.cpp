@@ -1,8 +1,10 @@
 // Differential fuzzing of the engine: random bytes and grade choices go through the real
-// scan, with small blocks and every inner loop, and each list must equal the one the
-// plain line-by-line model makes. Any difference aborts.
+// scan, with small blocks and every inner loop, read as 8-bit text or as UTF-16 of either
+// byte order, and each list must equal the one the plain line-by-line model makes. Any
+// difference aborts.
 //
-// Input: byte 0 picks the block size, byte 1 the inner loop and keys, the rest is the data.
+// Input: byte 0 picks the block size and the encoding, byte 1 the inner loop and keys, the
+// rest is the data.
 #include "ItemList.h"
 #include "ParallelScan.h"
 #include "TestSupport.h"
@@ -25,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     constexpr sorvale::ScanKernel kernels[] = {
         sorvale::ScanKernel::Fastest, sorvale::ScanKernel::Sse2, sorvale::ScanKernel::Plain};
     const sorvale::ScanKernel kernel = kernels[choice % 3];
+    constexpr sorvale::TextEncoding encodings[] = {sorvale::TextEncoding::EightBit,
+                                                   sorvale::TextEncoding::Utf16Le,
+                                                   sorvale::TextEncoding::Utf16Be};
+    sorvale::ScanOptions options(block, kernel);
+    options.encoding = encodings[bytes[0] / 97];
 
     // Either a set of grades from the table, or short keys cut from the data itself.
     std::vector<std::string> keys;
@@ -52,18 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
         std::sort(cuts.begin(), cuts.end());
         sorvale::test::MemorySource ranges(data, 1 + (bytes[0] >> 4) * 7);
-        lists = sorvale::hooks::CollectInRangesCutAt(ranges, views, {block, kernel}, cuts).lists;
+        lists = sorvale::hooks::CollectInRangesCutAt(ranges, views, options, cuts).lists;
     } else {
         sorvale::test::MemorySource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
-        lists = sorvale::CollectFromStream(source, views, {block, kernel}).lists;
+        lists = sorvale::CollectFromStream(source, views, options).lists;
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::string expected = sorvale::test::ModelList(data, keys[i]);
+        const bool wide = options.encoding != sorvale::TextEncoding::EightBit;
+        const std::string expected =
+            wide ? sorvale::test::WideModelList(data, keys[i], options.encoding)
+                 : sorvale::test::ModelList(data, keys[i]);
         const std::string got = lists[i].Text();
-        if (got != expected || lists[i].Count() != static_cast<std::size_t>(std::count(
-                                                       expected.begin(), expected.end(), '\n'))) {
-            std::fprintf(stderr, "list of key %zu differs: block %zu, kernel %d\n", i, block,
-                         static_cast<int>(kernel));
+        // Each entry of 8-bit text ends with the one LF byte in it.
+        const auto entries =
+            static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
+        if (got != expected || (!wide && lists[i].Count() != entries)) {
+            std::fprintf(stderr, "list of key %zu differs: block %zu, kernel %d, encoding %d\n", i,
+                         block, static_cast<int>(kernel), static_cast<int>(options.encoding));
             std::abort();
         }
     }

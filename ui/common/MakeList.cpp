@@ -63,11 +63,14 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         made.Items = read.lists.front().Count();
         made.Result = MadeList::Outcome::Written;
         made.Status = StatusOf(made);
+        // UTF-16 and UTF-32 with a byte order mark are read; wide text that is not (UTF-32
+        // without a mark) is what the user is told of.
         if (!read.wideText.empty())
             made.Shown = {Notice::Kind::Warning,
                           DisplayName(made.ItemData) + " looks like " + read.wideText +
-                              " text, in which no item can be found. Save it as 8-bit (ANSI) "
-                              "text and make the list again."};
+                              " text without a byte order mark, in which no item can be found. "
+                              "Save it with a byte order mark, as Unicode (UTF-16) or as 8-bit "
+                              "(ANSI) text, and make the list again."};
     } catch (const StopRequested&) {
         made.Result = MadeList::Outcome::Cancelled;
     } catch (...) {
