@@ -269,7 +269,14 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
     EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
-    EXPECT_EQ(folder.Names(), before);
+    auto names = folder.Names();
+    // Wine's ReplaceFileW, failing on the held list, leaves a backup of its own
+    // ("rfXXXX.tmp") that Windows' does not make; ours must be gone all the same.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        std::erase_if(names, [](const std::string& name) {
+            return name.rfind("rf", 0) == 0 && name.ends_with(".tmp");
+        });
+    EXPECT_EQ(names, before);
 }
 #endif
 
