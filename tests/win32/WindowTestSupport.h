@@ -297,7 +297,7 @@ protected:
     }
 
     std::unique_ptr<ScratchFolder> folder;
-    TApplication application;
+    Application application;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AboutWindow> aboutWindow;
 };

@@ -4,7 +4,7 @@
 #include "Forms.h"
 #include "Owners.h"
 
-class AboutWindow : public TForm {
+class AboutWindow : public Window {
 public:
     enum : int { IdNotes = 101, IdCloseButton };
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-bool TOpenDialog::Execute(HWND owner) {
+bool OpenFileDialog::Show(HWND owner) {
     // Room for the longest path the system has.
     std::vector<wchar_t> name(32768, L'\0');
     FileName.copy(name.data(), name.size() - 1);
@@ -28,9 +28,9 @@ bool TOpenDialog::Execute(HWND owner) {
 }
 
 void ShowMessage(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, text.c_str(), TApplication::Title, MB_OK);
+    ::MessageBoxW(owner, text.c_str(), Application::Title, MB_OK);
 }
 
 void ShowWarning(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, text.c_str(), TApplication::Title, MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(owner, text.c_str(), Application::Title, MB_OK | MB_ICONWARNING);
 }

@@ -8,11 +8,11 @@
 // The open-file dialog: any name may be confirmed (the file need not exist), no filter, no
 // title, no initial folder, and the current folder is left as it was. It keeps the name the
 // user last confirmed.
-class TOpenDialog {
+class OpenFileDialog {
 public:
     // Shows the dialog, opened on the last confirmed file. Returns whether the user
     // confirmed a file; FileName is then its full path.
-    bool Execute(HWND owner);
+    bool Show(HWND owner);
 
     std::wstring FileName;
 };

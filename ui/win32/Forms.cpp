@@ -50,19 +50,19 @@ std::wstring WindowText(HWND window) {
 }
 
 // ---------------------------------------------------------------------------------------
-// TForm
+// Window
 
-TForm::~TForm() {
+Window::~Window() {
     if (handle_ != nullptr) {
-        if (TApplication::mainWindow_ == handle_)
-            TApplication::mainWindow_ = nullptr;
+        if (Application::mainWindow_ == handle_)
+            Application::mainWindow_ = nullptr;
         // The derived form is gone: no more messages for it.
         ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         ::DestroyWindow(handle_);
     }
 }
 
-void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
+void Window::CreateForm(const FormDefinition& definition, HWND owner) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -85,8 +85,8 @@ void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
                                 instance, this);
     if (handle_ == nullptr)
         ThrowLastError("Cannot create the window");
-    if (owner == nullptr && TApplication::mainWindow_ == nullptr)
-        TApplication::mainWindow_ = handle_;
+    if (owner == nullptr && Application::mainWindow_ == nullptr)
+        Application::mainWindow_ = handle_;
     dpi_ = WindowDpi(handle_);
     for (const ControlDefinition& control : definition.Controls) {
         if (!::CreateWindowExW(control.ExStyle, control.ClassName, control.Text,
@@ -105,7 +105,7 @@ void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
 // Sizes the window for a client area of `width` × `height`, at `left`, `top`. The frame is
 // worked out for the window's DPI, then checked: where the system draws the frame at
 // another size than it said, the window is corrected once.
-void TForm::SetClientSize(int left, int top, int width, int height) {
+void Window::SetClientSize(int left, int top, int width, int height) {
     const SIZE frame = FrameSize(width, height, definition_->Style, definition_->ExStyle, dpi_);
     ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
@@ -116,7 +116,7 @@ void TForm::SetClientSize(int left, int top, int width, int height) {
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::LayOut() {
+void Window::LayOut() {
     const HFONT font = CreateFormFont(dpi_);
     for (const ControlDefinition& control : definition_->Controls) {
         const HWND item = Item(control.Id);
@@ -134,7 +134,7 @@ void TForm::LayOut() {
 // keeps the window where the user put it (across a monitor's edge, say); a size worked out
 // here from the client area may differ from it by the frame's rounding and move the window
 // back over the edge.
-void TForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
+void Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
     LayOut();
     ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
@@ -142,7 +142,7 @@ void TForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool TForm::PressFocusedButton() {
+bool Window::PressFocusedButton() {
     const HWND focus = ::GetFocus();
     if (focus == nullptr || ::GetParent(focus) != handle_ || !::IsWindowEnabled(focus))
         return false;
@@ -154,7 +154,7 @@ bool TForm::PressFocusedButton() {
 }
 
 // Keyboard focus comes back to the control that had it when the form was last active.
-void TForm::OnActivate(bool active) {
+void Window::OnActivate(bool active) {
     if (!active) {
         const HWND focus = ::GetFocus();
         if (focus != nullptr && ::IsChild(handle_, focus))
@@ -168,11 +168,11 @@ void TForm::OnActivate(bool active) {
         ::SetFocus(focus);
 }
 
-HWND TForm::FirstFocus() const {
+HWND Window::FirstFocus() const {
     return ::GetNextDlgTabItem(handle_, nullptr, FALSE);
 }
 
-void TForm::CenterOnScreen() {
+void Window::CenterOnScreen() {
     const HWND owner = ::GetWindow(handle_, GW_OWNER);
     // Moved to a monitor of another DPI, the form changes its size on the way: then it is
     // centred once more, at its new size.
@@ -197,7 +197,7 @@ void TForm::CenterOnScreen() {
     }
 }
 
-void TForm::ShowModal() {
+void Window::RunModal() {
     if (modal_)
         return;
     if (!shown_) {
@@ -234,14 +234,14 @@ void TForm::ShowModal() {
         ::PostQuitMessage(static_cast<int>(message.wParam));
 }
 
-void TForm::Close() {
+void Window::Close() {
     if (modal_)
         modal_ = false;
     else
         ::DestroyWindow(handle_);
 }
 
-LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
         Close();
@@ -279,8 +279,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::PostQuitMessage(0);
         break;
     case WM_NCDESTROY:
-        if (TApplication::mainWindow_ == handle_)
-            TApplication::mainWindow_ = nullptr;
+        if (Application::mainWindow_ == handle_)
+            Application::mainWindow_ = nullptr;
         break;
     default:
         break;
@@ -288,19 +288,19 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* form = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->handle_ = window;
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
         EnableNonClientScaling(window);
     }
-    auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = reinterpret_cast<Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr)
         return ::DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     bool handled = false;
-    TApplication::Guard([&] {
+    Application::Guard([&] {
         result = form->HandleMessage(message, wParam, lParam);
         handled = true;
     });
@@ -310,21 +310,21 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 // ---------------------------------------------------------------------------------------
-// TApplication
+// Application
 
-TApplication::TApplication() {
+Application::Application() {
     // COM for the accessibility service that names controls for screen readers.
     coInitialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 }
 
-TApplication::~TApplication() {
+Application::~Application() {
     if (coInitialized_)
         ::CoUninitialize();
 }
 
-int TApplication::Run(TForm& mainForm, int show) {
+int Application::Run(Window& mainForm, int show) {
     mainForm.mainForm_ = true;
     ::ShowWindow(mainForm.Handle(), show);
     ::UpdateWindow(mainForm.Handle());
@@ -339,7 +339,7 @@ int TApplication::Run(TForm& mainForm, int show) {
     return static_cast<int>(message.wParam);
 }
 
-void TApplication::HandleException() noexcept {
+void Application::HandleException() noexcept {
     try {
         ShowException(sorvale::WideFromUtf8(sorvale::CurrentErrorMessage()));
     } catch (...) {
@@ -347,7 +347,7 @@ void TApplication::HandleException() noexcept {
     }
 }
 
-void TApplication::ShowException(const std::wstring& message) noexcept {
+void Application::ShowException(const std::wstring& message) noexcept {
     // Not the active window: there is none while the user works in another program.
     HWND owner = mainWindow_;
     if (owner != nullptr && !::IsWindowEnabled(owner)) {

@@ -39,12 +39,12 @@ struct FormDefinition {
     std::span<const ControlDefinition> Controls;
 };
 
-class TForm {
+class Window {
 public:
-    TForm() = default;
-    virtual ~TForm();
-    TForm(const TForm&) = delete;
-    TForm& operator=(const TForm&) = delete;
+    Window() = default;
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     HWND Handle() const { return handle_; }
     HWND Item(int id) const { return ::GetDlgItem(handle_, id); }
@@ -54,8 +54,8 @@ public:
 
     // Shows the form and runs its own message loop until it is closed; the owner is disabled
     // meanwhile. Centred on the screen the first time, afterwards where it was left.
-    void ShowModal();
-    // Ends ShowModal; a form that is not modal is destroyed.
+    void RunModal();
+    // Ends RunModal; a form that is not modal is destroyed.
     void Close();
     // Centres the form in the work area of its owner's monitor; a form without an owner, of
     // the monitor it is on (where Windows put it: the one the program was started on).
@@ -80,7 +80,7 @@ private:
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void OnActivate(bool active);
 
-    friend class TApplication;
+    friend class Application;
     HWND handle_ = nullptr;
     const FormDefinition* definition_ = nullptr;
     UINT dpi_ = 96;
@@ -93,16 +93,16 @@ private:
 
 // The application: start-up of the common controls, the message loop, and the error box
 // where every failure of a command ends up.
-class TApplication {
+class Application {
 public:
     static constexpr const wchar_t* Title = L"Sorvale";
 
-    TApplication();
-    ~TApplication();
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
     // Shows `mainForm` and runs the message loop until it is closed. Returns the exit code.
-    int Run(TForm& mainForm, int show);
+    int Run(Window& mainForm, int show);
 
     // Shows the exception being handled in the error box. Call it from a catch block.
     static void HandleException() noexcept;
@@ -122,7 +122,7 @@ public:
     }
 
 private:
-    friend class TForm;
+    friend class Window;
     bool coInitialized_ = false;
     static inline HWND mainWindow_ = nullptr;
 };

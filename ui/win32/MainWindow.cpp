@@ -155,7 +155,7 @@ void MainWindow::Choose(const std::filesystem::path& file) {
 }
 
 void MainWindow::chooseFile() {
-    if (openDialog.Execute(Handle()))
+    if (openDialog.Show(Handle()))
         Choose(openDialog.FileName);
 }
 
@@ -188,7 +188,7 @@ void MainWindow::makeList() {
     else if (made.Shown.What == Notice::Kind::Warning)
         ShowWarning(Handle(), text);
     else if (made.Shown.What == Notice::Kind::Error)
-        TApplication::ShowException(text);
+        Application::ShowException(text);
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
@@ -216,7 +216,7 @@ void MainWindow::RepaintOnly() {
 
 void MainWindow::showAbout() {
     if (about_ != nullptr)
-        about_->ShowModal();
+        about_->RunModal();
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -244,7 +244,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return TForm::HandleMessage(message, wParam, lParam);
+    return Window::HandleMessage(message, wParam, lParam);
 }
 
 void MainWindow::OnCommand(int id, int code) {
@@ -374,15 +374,15 @@ std::optional<int> AnswerWithoutStarting(const sorvale::desktop::StartRequest& r
         wide += c;
     }
     const bool error = request.What == Kind::UsageError;
-    ::MessageBoxW(nullptr, wide.c_str(), TApplication::Title,
+    ::MessageBoxW(nullptr, wide.c_str(), Application::Title,
                   MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
     return error ? 2 : 0;
 }
 
 int RunSorvale(std::span<const std::filesystem::path> arguments, int show) {
-    TApplication application;
+    Application application;
     int status = 1;
-    TApplication::Guard([&] {
+    Application::Guard([&] {
         const sorvale::desktop::StartRequest start = ParseStartArguments(arguments);
         if (const std::optional<int> answered = AnswerWithoutStarting(start)) {
             status = *answered;

@@ -18,7 +18,7 @@
 class AboutWindow;
 struct IAccPropServices;
 
-class MainWindow : public TForm {
+class MainWindow : public Window {
 public:
     // The controls' identifiers; creation order is tab order.
     enum : int {
@@ -49,7 +49,7 @@ public:
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
     HWND toolTip = nullptr;                                    // the tooltip of "..."
-    TOpenDialog openDialog;
+    OpenFileDialog openDialog;
 
     // For tests: makes the accessibility service in place of the system's (null: none).
     static inline std::function<IAccPropServices*()> AccessibilityService;
