@@ -17,7 +17,7 @@ TEST_F(Win32WindowsTest, MakeListBeforeAnyFileSaysSelectTheFileAndThePathBoxTake
 TEST_F(Win32WindowsTest, ChoosingAFileAndMakingTheListWritesIt) {
     ChooseFile(Absolute("itemdata.txt"));
     EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("itemdata.txt"));
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("itemdata.txt")));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(Absolute("itemdata.txt")));
     Click(mainWindow->makeListButton);
     const std::string d = ReadFile("List of items D-Grade.txt");
     EXPECT_FALSE(d.empty());
@@ -46,7 +46,7 @@ TEST_F(Win32WindowsTest, ThePathBoxShowsTheFileMakeListReadsAndCancelKeepsIt) {
     std::wstring opened;
     ChooseFile(L"", &opened);
     EXPECT_NE(opened.find(L"other.txt"), std::wstring::npos) << "opens on the last confirmed file";
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("other.txt")));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(Absolute("other.txt")));
     EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("other.txt")) << "cancel changes nothing";
     fs::remove("List of items D-Grade.txt");
     Click(mainWindow->makeListButton);
@@ -78,7 +78,7 @@ TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
         if (how == "dialog")
             ChooseFile((start / step.folder / "data.txt").wstring());
         else if (how == "drop")
-            DropFile(mainWindow->Handle(), (start / step.folder / "data.txt").wstring());
+            DropFile(mainWindow->handle(), (start / step.folder / "data.txt").wstring());
         else
             ChooseFile(L"");
         fs::remove(start / step.expected / "List of items D-Grade.txt");
@@ -92,14 +92,14 @@ TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
 
 TEST_F(Win32WindowsTest, AMissingFileShowsTheErrorBoxAndTheWindowGoesOn) {
     ChooseFile(Absolute("missing.txt"));
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("missing.txt"))) << "need not exist";
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(Absolute("missing.txt"))) << "need not exist";
     const Box seen = MakeListExpectingABox();
     EXPECT_EQ(seen.text, Absolute("missing.txt") + L": File not found");
     EXPECT_EQ(seen.caption, L"Sorvale");
     EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_ERROR));
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle()));
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle()));
 
     ChooseFile(Absolute("other.txt"));
     Click(mainWindow->makeListButton);
@@ -125,7 +125,7 @@ TEST_F(Win32WindowsTest, NoGradeCannotBeChosenAndTabFollowsTheCheckedGrade) {
     EXPECT_TRUE(Checked(mainWindow->gradeButtons[1]));
 
     Click(mainWindow->gradeButtons[3]);
-    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE),
+    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->handle(), mainWindow->aboutButton, FALSE),
               mainWindow->gradeButtons[3]);
     EXPECT_FALSE(::GetWindowLongPtrW(mainWindow->gradeButtons[1], GWL_STYLE) & WS_TABSTOP);
 }
@@ -149,7 +149,7 @@ TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
         key.message = WM_KEYDOWN;
         key.wParam = keyCode;
         key.lParam = 1;
-        if (!::IsDialogMessageW(mainWindow->Handle(), &key)) {
+        if (!::IsDialogMessageW(mainWindow->handle(), &key)) {
             ::TranslateMessage(&key);
             ::DispatchMessageW(&key);
         }
@@ -157,7 +157,7 @@ TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
             EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == row.after) << "grade " << i;
         EXPECT_EQ(::GetFocus(), after);
         // Tab comes back into the group at the checked grade.
-        EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE), after);
+        EXPECT_EQ(::GetNextDlgTabItem(mainWindow->handle(), mainWindow->aboutButton, FALSE), after);
         // Make List takes the grade the arrow checked.
         const fs::path list = L"List of items " + WindowText(after) + L".txt";
         fs::remove(list);
@@ -168,9 +168,9 @@ TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
 
 TEST_F(Win32WindowsTest, ADroppedFileCountsAsChosen) {
     const std::wstring name = Absolute("other.txt");
-    DropFile(mainWindow->Handle(), name);
+    DropFile(mainWindow->handle(), name);
 
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(name));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(name));
     EXPECT_EQ(WindowText(mainWindow->pathBox), name);
     Click(mainWindow->makeListButton);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
@@ -186,7 +186,7 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
     fs::create_directory("data");
     fs::copy_file("itemdata.txt", "data/itemdata.txt");
     const std::wstring name = Absolute("data/itemdata.txt");
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     ::SetFocus(::GetNextDlgTabItem(form, nullptr, FALSE)); // as when the window is activated
     ASSERT_EQ(::GetFocus(), mainWindow->pathBox);
 
@@ -215,7 +215,7 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
     ASSERT_FALSE(late.forced) << "the dialog stayed open with "
                               << sorvale::Utf8FromWide(late.focusedText);
     EXPECT_EQ(WindowText(mainWindow->pathBox), name);
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(name));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(name));
 
     // To the checked grade, one down, then round to Make List.
     ::SetFocus(mainWindow->chooseButton);
@@ -248,7 +248,7 @@ TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
         {"Make List", VK_RETURN}, {"About", VK_SPACE},  {"About", VK_RETURN},
         {"Close", VK_SPACE},      {"Close", VK_RETURN},
     };
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.button) + (row.key == VK_SPACE ? " Space" : " Enter"));
         const std::string button = row.button;
@@ -284,7 +284,7 @@ TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
 TEST_F(Win32WindowsTest, TabLeavesTheAboutNotesForClose) {
     HWND afterNotes = nullptr, afterClose = nullptr;
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             ::SetFocus(aboutWindow->notes);
             PressKey(about, VK_TAB);
@@ -324,14 +324,14 @@ TEST_F(Win32WindowsTest, ThePathBoxIsReadOnlyButCanBeCopiedAndShowsTheEndOfALong
     // Selected and copied, as text anywhere.
     ::SetFocus(box);
     ::SendMessageW(box, EM_SETSEL, 0, -1);
-    ASSERT_TRUE(::OpenClipboard(mainWindow->Handle()));
+    ASSERT_TRUE(::OpenClipboard(mainWindow->handle()));
     ::EmptyClipboard();
     ::CloseClipboard();
     ::SendMessageW(box, WM_COPY, 0, 0);
     ::SendMessageW(box, WM_CUT, 0, 0);
     ::SendMessageW(box, WM_PASTE, 0, 0);
     std::wstring copied;
-    ASSERT_TRUE(::OpenClipboard(mainWindow->Handle()));
+    ASSERT_TRUE(::OpenClipboard(mainWindow->handle()));
     if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
         copied = static_cast<const wchar_t*>(::GlobalLock(data));
         ::GlobalUnlock(data);
@@ -352,7 +352,7 @@ TEST_F(Win32WindowsTest, AFileGivenAtStartIsChosenAsInTheDialog) {
     ASSERT_EQ(arguments, std::vector<fs::path>{fs::path(L"given folder\\other.txt")});
     const sorvale::desktop::StartRequest start = ParseStartArguments(arguments);
     EXPECT_EQ(AnswerWithoutStarting(start), std::nullopt);
-    mainWindow->Choose(start.File);
+    mainWindow->choose(start.File);
 
     const std::wstring name = Absolute("given folder/other.txt");
     EXPECT_EQ(fs::path(WindowText(mainWindow->pathBox)), fs::path(name));
@@ -382,7 +382,7 @@ TEST_F(Win32WindowsTest, HelpVersionAndUsageErrorsAnswerInAMessageBox) {
         const auto arguments = StartArguments(row.commandLine);
         Box seen;
         std::optional<int> status;
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen), [&] {
+        EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerBox(seen), [&] {
             status = AnswerWithoutStarting(ParseStartArguments(arguments));
         }));
         EXPECT_EQ(status, row.status);
@@ -519,9 +519,9 @@ constexpr UINT kPointerDown = 0x0246, kPointerUp = 0x0247;
 // A long run: the window repaints, and Make List pressed again, or clicked, tapped and
 // keyed meanwhile, does not make the list a second time, then or later.
 TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
-    ChooseABigFile(mainWindow->Handle());
+    ChooseABigFile(mainWindow->handle());
 
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     const HWND button = mainWindow->makeListButton;
     int calls = 0, depth = 0, deepest = 0;
     bool listDuringRun = true, repainted = false, busyCursor = false;
@@ -584,8 +584,8 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
 // a close that another program posts (or the taskbar's) waits until the list is written;
 // then the window closes, and nothing is left beside the list.
 TEST_F(Win32WindowsTest, ACloseDuringALongRunClosesTheWindowOnceTheListIsWritten) {
-    ChooseABigFile(mainWindow->Handle());
-    const HWND form = mainWindow->Handle();
+    ChooseABigFile(mainWindow->handle());
+    const HWND form = mainWindow->handle();
     int calls = 0;
     bool openAfterTheClose = false;
     sorvale::desktop::hooks::duringRun = [&] {
@@ -602,7 +602,7 @@ TEST_F(Win32WindowsTest, ACloseDuringALongRunClosesTheWindowOnceTheListIsWritten
     const UINT_PTR timer =
         ::SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(99); });
     ::PostMessageW(mainWindow->makeListButton, BM_CLICK, 0, 0);
-    const int status = application.Run(*mainWindow, SW_SHOW);
+    const int status = application.run(*mainWindow, SW_SHOW);
     ::KillTimer(nullptr, timer);
     sorvale::desktop::hooks::duringRun = nullptr;
 
@@ -618,7 +618,7 @@ TEST_F(Win32WindowsTest, ACloseDuringALongRunClosesTheWindowOnceTheListIsWritten
 // A failure at the end of a long run, while the user works in another window: the error
 // box belongs to the main window all the same, which waits behind it.
 TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
-    ChooseABigFile(mainWindow->Handle());
+    ChooseABigFile(mainWindow->handle());
     fs::create_directory("List of items D-Grade.txt");
     const HWND elsewhere =
         ::CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
@@ -633,10 +633,10 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
     bool mainWindowWaits = false;
     Box seen;
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND box) {
             owner = ::GetWindow(box, GW_OWNER);
-            mainWindowWaits = !::IsWindowEnabled(mainWindow->Handle());
+            mainWindowWaits = !::IsWindowEnabled(mainWindow->handle());
             seen = ReadBox(box);
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
@@ -645,7 +645,7 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
     ::DestroyWindow(elsewhere);
     EXPECT_TRUE(switched);
     EXPECT_EQ(seen.text.rfind(L"Cannot create file", 0), 0u) << sorvale::Utf8FromWide(seen.text);
-    EXPECT_EQ(owner, mainWindow->Handle());
+    EXPECT_EQ(owner, mainWindow->handle());
     EXPECT_TRUE(mainWindowWaits);
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle())) << "and goes on afterwards";
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle())) << "and goes on afterwards";
 }

@@ -50,7 +50,7 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
         const HWND control = ControlNamed(*mainWindow, *aboutWindow, c.name);
         ASSERT_NE(control, nullptr);
         const bool main = std::string_view(c.window) == "MainWindow";
-        const HWND form = main ? mainWindow->Handle() : aboutWindow->Handle();
+        const HWND form = main ? mainWindow->handle() : aboutWindow->handle();
         // Windows places the grades within the window, not within their group box.
         const bool grade = std::string_view(c.name).rfind("grade", 0) == 0 &&
                            std::string_view(c.name) != "gradeGroup";
@@ -76,7 +76,7 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
 }
 
 TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     EXPECT_EQ(WindowText(form), L"Sorvale");
     EXPECT_EQ(ClassOf(form), L"MainWindow");
     const RECT client = ClientRect(form);
@@ -118,10 +118,10 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
 }
 
 TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
-    const HWND form = aboutWindow->Handle();
+    const HWND form = aboutWindow->handle();
     EXPECT_EQ(WindowText(form), L"About");
     EXPECT_FALSE(::IsWindowVisible(form)) << "hidden until the About command";
-    EXPECT_EQ(::GetWindow(form, GW_OWNER), mainWindow->Handle());
+    EXPECT_EQ(::GetWindow(form, GW_OWNER), mainWindow->handle());
     const RECT client = ClientRect(form);
     EXPECT_EQ(client.right, sorvale::test::kAboutWindowWidth);
     EXPECT_EQ(client.bottom, sorvale::test::kAboutWindowHeight);
@@ -168,7 +168,7 @@ inline RECT WindowRect(HWND window) {
 }
 
 TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
     MoveToDpi(form, 144, Suggested(form, w, h, 144, 40, 30));
     RECT frame = WindowRect(form);
@@ -192,7 +192,7 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, -11);
 
     // The About window scales too, its glyph included.
-    const HWND about = aboutWindow->Handle();
+    const HWND about = aboutWindow->handle();
     MoveToDpi(about, 144,
               Suggested(about, sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight,
                         144, 0, 0));
@@ -213,7 +213,7 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
 // or a few pixels off the window's own reckoning (Windows rounds the frame its own way).
 // Whatever its size, the buttons keep to its right edge; the tooltip's font follows the DPI.
 TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
     const LONG toolTipAt96 = FontOf(mainWindow->toolTip).lfHeight;
     ASSERT_NE(toolTipAt96, 0);
@@ -270,7 +270,7 @@ TEST_F(Win32WindowsTest, TheCloseGlyphHasAnImageForEachScale) {
     for (WORD i = 0; i < images; ++i)
         sizes.push_back(directory[6 + 14 * i] == 0 ? 256 : directory[6 + 14 * i]);
 
-    const HWND about = aboutWindow->Handle();
+    const HWND about = aboutWindow->handle();
     for (const UINT dpi : {96u, 120u, 144u, 192u, 240u, 288u}) {
         SCOPED_TRACE(std::to_string(dpi * 100 / 96) + " %");
         const int size = ::MulDiv(16, static_cast<int>(dpi), 96);
@@ -310,10 +310,10 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
     HWND first = nullptr;
     RECT left{};
     const bool answered = WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             first = about;
-            EXPECT_FALSE(::IsWindowEnabled(mainWindow->Handle())) << "the main window waits";
+            EXPECT_FALSE(::IsWindowEnabled(mainWindow->handle())) << "the main window waits";
             const std::wstring text = WindowText(aboutWindow->notes);
             EXPECT_EQ(text.substr(0, notes.size()), notes);
             EXPECT_NE(text.find(L'@', notes.size()), std::wstring::npos) << "a contact address";
@@ -346,14 +346,14 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
         },
         [&] { Click(mainWindow->aboutButton); });
     ASSERT_TRUE(answered);
-    EXPECT_EQ(first, aboutWindow->Handle());
-    EXPECT_FALSE(::IsWindowVisible(aboutWindow->Handle()));
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle()));
+    EXPECT_EQ(first, aboutWindow->handle());
+    EXPECT_FALSE(::IsWindowVisible(aboutWindow->handle()));
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle()));
 
     // Again: the same window, where it was left; the frame's close box closes it too.
     RECT again{};
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             EXPECT_EQ(about, first);
             ::GetWindowRect(about, &again);
@@ -362,22 +362,22 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
         [&] { Click(mainWindow->aboutButton); }));
     EXPECT_EQ(again.left, left.left);
     EXPECT_EQ(again.top, left.top);
-    EXPECT_FALSE(::IsWindowVisible(aboutWindow->Handle()));
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle()));
-    EXPECT_TRUE(::IsWindow(aboutWindow->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(aboutWindow->handle()));
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle()));
+    EXPECT_TRUE(::IsWindow(aboutWindow->handle()));
 }
 
 TEST_F(Win32WindowsTest, TheAboutWindowIsCentredTheFirstTime) {
     RECT frame{};
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             ::GetWindowRect(about, &frame);
             ::PostMessageW(about, WM_CLOSE, 0, 0);
         },
         [&] { Click(mainWindow->aboutButton); }));
     // On its owner's monitor.
-    const RECT work = WorkAreaOf(mainWindow->Handle());
+    const RECT work = WorkAreaOf(mainWindow->handle());
     EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
     EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
 }
@@ -407,7 +407,7 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
         HWND focused = nullptr, caretAtOpen = nullptr, caretInNotes = nullptr;
         Deadline late;
         EXPECT_TRUE(WithAnswer(
-            mainWindow->Handle(),
+            mainWindow->handle(),
             [&](HWND about) {
                 StartDeadline(late, about);
                 focused = ::GetFocus();
@@ -426,7 +426,7 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
             EXPECT_EQ(caretInNotes, aboutWindow->notes) << "the notes, read by keyboard";
         }
         EXPECT_FALSE(late.forced) << "the key did not close it";
-        EXPECT_FALSE(::IsWindowVisible(aboutWindow->Handle()));
+        EXPECT_FALSE(::IsWindowVisible(aboutWindow->handle()));
     }
 }
 
@@ -441,7 +441,7 @@ TEST_F(Win32WindowsTest, TheAboutNotesStayReadableInHighContrast) {
     const COLORREF theme[] = {RGB(0, 0, 0), RGB(255, 255, 0), RGB(255, 255, 255), RGB(0, 0, 0)};
     ASSERT_TRUE(::SetSysColors(4, elements, theme));
     const HDC dc = ::GetDC(aboutWindow->notes);
-    ::SendMessageW(aboutWindow->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+    ::SendMessageW(aboutWindow->handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                    reinterpret_cast<LPARAM>(aboutWindow->notes));
     const COLORREF background = ::GetBkColor(dc), text = ::GetTextColor(dc);
     ::ReleaseDC(aboutWindow->notes, dc);
@@ -454,7 +454,7 @@ TEST_F(Win32WindowsTest, TheAboutNotesStayReadableInHighContrast) {
 // Any window size
 
 TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToTheRight) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     const auto resize = [&](int width, int height) {
         const SIZE frame = FrameSize(width, height, ::GetWindowLongW(form, GWL_STYLE),
                                      ::GetWindowLongW(form, GWL_EXSTYLE), 96);
@@ -522,7 +522,7 @@ TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
     wchar_t tip[80] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.hwnd = mainWindow->Handle();
+    tool.hwnd = mainWindow->handle();
     tool.uId = reinterpret_cast<UINT_PTR>(mainWindow->chooseButton);
     tool.lpszText = tip;
     ::SendMessageW(mainWindow->toolTip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
@@ -580,7 +580,7 @@ public:
                                   LPCWSTR text) override {
         calls.push_back(std::string("set") + (::IsWindow(hwnd) ? "" : " (no window)"));
         EXPECT_EQ(property, PROPID_ACC_NAME);
-        EXPECT_STREQ(text, MainWindow::ChooseButtonName);
+        EXPECT_STREQ(text, MainWindow::kChooseButtonName);
         return setResult;
     }
     HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD, DWORD, const MSAAPROPID* properties,
@@ -661,13 +661,13 @@ TEST_F(Win32WindowsTest, TheAccessibleNameIsTakenBackWhileTheButtonExists) {
         RecordingService service;
         service.setResult = row.setResult;
         service.clearResult = row.clearResult;
-        MainWindow::AccessibilityService = [&service] {
+        MainWindow::accessibilityService = [&service] {
             service.AddRef();
             return &service;
         };
         auto window = std::make_unique<MainWindow>();
-        MainWindow::AccessibilityService = nullptr;
-        const HWND form = window->Handle();
+        MainWindow::accessibilityService = nullptr;
+        const HWND form = window->handle();
         if (row.closedFirst) {
             ::SendMessageW(form, WM_CLOSE, 0, 0);
             EXPECT_FALSE(::IsWindow(form));

@@ -265,9 +265,9 @@ protected:
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
         mainWindow = std::make_unique<MainWindow>();
-        aboutWindow = std::make_unique<AboutWindow>(mainWindow->Handle());
-        mainWindow->SetAboutWindow(aboutWindow.get());
-        ::ShowWindow(mainWindow->Handle(), SW_SHOW);
+        aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle());
+        mainWindow->setAboutWindow(aboutWindow.get());
+        ::ShowWindow(mainWindow->handle(), SW_SHOW);
     }
 
     void TearDown() override {
@@ -277,13 +277,13 @@ protected:
     }
 
     void ChooseFile(const std::wstring& name, std::wstring* opened = nullptr) {
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerFileDialog(name, opened),
+        EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerFileDialog(name, opened),
                                [&] { Click(mainWindow->chooseButton); }));
     }
 
     Box MakeListExpectingABox() {
         Box seen;
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen),
+        EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerBox(seen),
                                [&] { Click(mainWindow->makeListButton); }));
         return seen;
     }

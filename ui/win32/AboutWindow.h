@@ -14,13 +14,13 @@ public:
     HWND notes = nullptr, closeButton = nullptr;
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Scaled() override;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void scaled() override;
     // Close: the notes, read-only, would show a caret over their first letter.
-    HWND FirstFocus() const override { return Item(IdCloseButton); }
+    HWND firstFocus() const override { return item(IdCloseButton); }
 
 private:
-    void FitNotes();
+    void fitNotes();
 
     UniqueIcon glyph_;     // the close button's glyph, at this window's DPI
     UniqueFont notesFont_; // the notes' own smaller font, when the form's is too wide

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
-bool OpenFileDialog::Show(HWND owner) {
+bool OpenFileDialog::show(HWND owner) {
     // Room for the longest path the system has.
     std::vector<wchar_t> name(32768, L'\0');
-    FileName.copy(name.data(), name.size() - 1);
+    fileName.copy(name.data(), name.size() - 1);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
@@ -23,14 +23,14 @@ bool OpenFileDialog::Show(HWND owner) {
                                      ")");
         return false;
     }
-    FileName = name.data();
+    fileName = name.data();
     return true;
 }
 
 void ShowMessage(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, text.c_str(), Application::Title, MB_OK);
+    ::MessageBoxW(owner, text.c_str(), Application::kTitle, MB_OK);
 }
 
 void ShowWarning(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, text.c_str(), Application::Title, MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(owner, text.c_str(), Application::kTitle, MB_OK | MB_ICONWARNING);
 }

@@ -11,10 +11,10 @@
 class OpenFileDialog {
 public:
     // Shows the dialog, opened on the last confirmed file. Returns whether the user
-    // confirmed a file; FileName is then its full path.
-    bool Show(HWND owner);
+    // confirmed a file; fileName is then its full path.
+    bool show(HWND owner);
 
-    std::wstring FileName;
+    std::wstring fileName;
 };
 
 // A plain message box with one OK button.

@@ -62,13 +62,13 @@ Window::~Window() {
     }
 }
 
-void Window::CreateForm(const FormDefinition& definition, HWND owner) {
+void Window::create(const FormDefinition& definition, HWND owner) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     if (!::GetClassInfoExW(instance, definition.ClassName, &windowClass)) {
         windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = WindowProc;
+        windowClass.lpfnWndProc = windowProc;
         windowClass.hInstance = instance;
         windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -95,17 +95,17 @@ void Window::CreateForm(const FormDefinition& definition, HWND owner) {
                                nullptr))
             ThrowLastError("Cannot create a control");
     }
-    LayOut();
+    layOut();
     RECT frame{};
     ::GetWindowRect(handle_, &frame);
-    SetClientSize(frame.left, frame.top, Scale(definition.ClientWidth),
-                  Scale(definition.ClientHeight));
+    setClientSize(frame.left, frame.top, scale(definition.ClientWidth),
+                  scale(definition.ClientHeight));
 }
 
 // Sizes the window for a client area of `width` × `height`, at `left`, `top`. The frame is
 // worked out for the window's DPI, then checked: where the system draws the frame at
 // another size than it said, the window is corrected once.
-void Window::SetClientSize(int left, int top, int width, int height) {
+void Window::setClientSize(int left, int top, int width, int height) {
     const SIZE frame = FrameSize(width, height, definition_->Style, definition_->ExStyle, dpi_);
     ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
@@ -116,17 +116,17 @@ void Window::SetClientSize(int left, int top, int width, int height) {
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Window::LayOut() {
+void Window::layOut() {
     const HFONT font = CreateFormFont(dpi_);
     for (const ControlDefinition& control : definition_->Controls) {
-        const HWND item = Item(control.Id);
-        ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        ::SetWindowPos(item, nullptr, Scale(control.Left), Scale(control.Top),
-                       FittingWidth(item, control, font, Scale(control.Width)),
-                       Scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+        const HWND child = item(control.Id);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SetWindowPos(child, nullptr, scale(control.Left), scale(control.Top),
+                       FittingWidth(child, control, font, scale(control.Width)),
+                       scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     font_.reset(font);
-    Scaled();
+    scaled();
 }
 
 // Moved to a monitor of another DPI: everything in the client area keeps its size in
@@ -134,15 +134,15 @@ void Window::LayOut() {
 // keeps the window where the user put it (across a monitor's edge, say); a size worked out
 // here from the client area may differ from it by the frame's rounding and move the window
 // back over the edge.
-void Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
+void Window::onDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
-    LayOut();
+    layOut();
     ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
                    suggested.right - suggested.left, suggested.bottom - suggested.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool Window::PressFocusedButton() {
+bool Window::pressFocusedButton() {
     const HWND focus = ::GetFocus();
     if (focus == nullptr || ::GetParent(focus) != handle_ || !::IsWindowEnabled(focus))
         return false;
@@ -154,7 +154,7 @@ bool Window::PressFocusedButton() {
 }
 
 // Keyboard focus comes back to the control that had it when the form was last active.
-void Window::OnActivate(bool active) {
+void Window::onActivate(bool active) {
     if (!active) {
         const HWND focus = ::GetFocus();
         if (focus != nullptr && ::IsChild(handle_, focus))
@@ -163,16 +163,16 @@ void Window::OnActivate(bool active) {
     }
     HWND focus = focus_ != nullptr && ::IsChild(handle_, focus_) ? focus_ : nullptr;
     if (focus == nullptr)
-        focus = FirstFocus();
+        focus = firstFocus();
     if (focus != nullptr && ::GetFocus() != focus)
         ::SetFocus(focus);
 }
 
-HWND Window::FirstFocus() const {
+HWND Window::firstFocus() const {
     return ::GetNextDlgTabItem(handle_, nullptr, FALSE);
 }
 
-void Window::CenterOnScreen() {
+void Window::centerOnScreen() {
     const HWND owner = ::GetWindow(handle_, GW_OWNER);
     // Moved to a monitor of another DPI, the form changes its size on the way: then it is
     // centred once more, at its new size.
@@ -197,19 +197,19 @@ void Window::CenterOnScreen() {
     }
 }
 
-void Window::RunModal() {
+void Window::runModal() {
     if (modal_)
         return;
     if (!shown_) {
         shown_ = true;
-        CenterOnScreen();
+        centerOnScreen();
     }
     const HWND owner = ::GetWindow(handle_, GW_OWNER);
     if (owner != nullptr)
         ::EnableWindow(owner, FALSE);
     modal_ = true;
     ::ShowWindow(handle_, SW_SHOW);
-    if (const HWND first = FirstFocus())
+    if (const HWND first = firstFocus())
         ::SetFocus(first);
     MSG message{};
     bool quit = false;
@@ -234,26 +234,26 @@ void Window::RunModal() {
         ::PostQuitMessage(static_cast<int>(message.wParam));
 }
 
-void Window::Close() {
+void Window::close() {
     if (modal_)
         modal_ = false;
     else
         ::DestroyWindow(handle_);
 }
 
-LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
-        Close();
+        close();
         return 0;
     case WM_ACTIVATE:
-        OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        onActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_SETFOCUS:
-        OnActivate(true);
+        onActivate(true);
         return 0;
     case WM_DPICHANGED:
-        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_GETMINMAXINFO:
         // A sizeable form is never smaller than designed, at its DPI.
@@ -264,14 +264,14 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::GetClientRect(handle_, &client);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = POINT{
-                Scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
-                Scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
+                scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
+                scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
             return 0;
         }
         break;
     case WM_COMMAND:
         // Enter, through the dialog manager: the focused button is pressed.
-        if (LOWORD(wParam) == IDOK && lParam == 0 && PressFocusedButton())
+        if (LOWORD(wParam) == IDOK && lParam == 0 && pressFocusedButton())
             return 0;
         break;
     case WM_DESTROY:
@@ -288,7 +288,7 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* form = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->handle_ = window;
@@ -300,8 +300,8 @@ LRESULT CALLBACK Window::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         return ::DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     bool handled = false;
-    Application::Guard([&] {
-        result = form->HandleMessage(message, wParam, lParam);
+    Application::guard([&] {
+        result = form->handleMessage(message, wParam, lParam);
         handled = true;
     });
     if (message == WM_NCDESTROY)
@@ -324,14 +324,14 @@ Application::~Application() {
         ::CoUninitialize();
 }
 
-int Application::Run(Window& mainForm, int show) {
+int Application::run(Window& mainForm, int show) {
     mainForm.mainForm_ = true;
-    ::ShowWindow(mainForm.Handle(), show);
-    ::UpdateWindow(mainForm.Handle());
+    ::ShowWindow(mainForm.handle(), show);
+    ::UpdateWindow(mainForm.handle());
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab, arrow keys and the buttons' access keys, as in a dialog.
-        if (::IsWindow(mainForm.Handle()) && ::IsDialogMessageW(mainForm.Handle(), &message))
+        if (::IsWindow(mainForm.handle()) && ::IsDialogMessageW(mainForm.handle(), &message))
             continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
@@ -339,15 +339,15 @@ int Application::Run(Window& mainForm, int show) {
     return static_cast<int>(message.wParam);
 }
 
-void Application::HandleException() noexcept {
+void Application::handleException() noexcept {
     try {
-        ShowException(sorvale::WideFromUtf8(sorvale::CurrentErrorMessage()));
+        showException(sorvale::WideFromUtf8(sorvale::CurrentErrorMessage()));
     } catch (...) {
-        ShowException(L"Not enough memory"); // not even for the message
+        showException(L"Not enough memory"); // not even for the message
     }
 }
 
-void Application::ShowException(const std::wstring& message) noexcept {
+void Application::showException(const std::wstring& message) noexcept {
     // Not the active window: there is none while the user works in another program.
     HWND owner = mainWindow_;
     if (owner != nullptr && !::IsWindowEnabled(owner)) {
@@ -357,5 +357,5 @@ void Application::ShowException(const std::wstring& message) noexcept {
         if (popup != owner && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup))
             owner = popup;
     }
-    ::MessageBoxW(owner, message.c_str(), Title, MB_OK | MB_ICONERROR);
+    ::MessageBoxW(owner, message.c_str(), kTitle, MB_OK | MB_ICONERROR);
 }

@@ -60,8 +60,8 @@ constexpr FormDefinition kForm{
 // The hourglass while a command runs, however it ends.
 class WaitCursor {
 public:
-    WaitCursor() : previous_(::SetCursor(Busy())) {}
-    static HCURSOR Busy() { return ::LoadCursorW(nullptr, IDC_WAIT); }
+    WaitCursor() : previous_(::SetCursor(busy())) {}
+    static HCURSOR busy() { return ::LoadCursorW(nullptr, IDC_WAIT); }
     ~WaitCursor() { ::SetCursor(previous_); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -73,58 +73,58 @@ private:
 } // namespace
 
 MainWindow::MainWindow(AboutWindow* about) : about_(about) {
-    CreateForm(kForm, nullptr);
-    pathLabel = Item(IdPathLabel);
-    pathBox = Item(IdPathBox);
-    chooseButton = Item(IdChooseButton);
-    makeListButton = Item(IdMakeListButton);
-    aboutButton = Item(IdAboutButton);
-    gradeGroup = Item(IdGradeGroup);
+    create(kForm, nullptr);
+    pathLabel = item(IdPathLabel);
+    pathBox = item(IdPathBox);
+    chooseButton = item(IdChooseButton);
+    makeListButton = item(IdMakeListButton);
+    aboutButton = item(IdAboutButton);
+    gradeGroup = item(IdGradeGroup);
     for (std::size_t i = 0; i < gradeButtons.size(); ++i)
-        gradeButtons[i] = Item(IdGradeButtons + static_cast<int>(i));
+        gradeButtons[i] = item(IdGradeButtons + static_cast<int>(i));
     ::SendMessageW(gradeButtons[sorvale::kDefaultGrade], BM_SETCHECK, BST_CHECKED, 0);
     for (HWND grade : gradeButtons)
-        ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        ::SetWindowSubclass(grade, gradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
-    NameChooseButton();
+    nameChooseButton();
     toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = Handle();
+    tool.hwnd = handle();
     tool.uId = reinterpret_cast<UINT_PTR>(chooseButton);
-    tool.lpszText = const_cast<wchar_t*>(ChooseButtonName);
+    tool.lpszText = const_cast<wchar_t*>(kChooseButtonName);
     ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    Scaled();
-    CenterOnScreen();
+    scaled();
+    centerOnScreen();
 }
 
 MainWindow::~MainWindow() {
     // Destroyed with its object (not closed first): its controls still exist here.
-    ForgetChooseButtonName();
+    forgetChooseButtonName();
 }
 
 // "..." keeps its text; screen readers and the tooltip say what it does. The name is an
 // annotation on the button's window, kept by the system's accessibility service. Without
 // it, screen readers say "..."; the tooltip still tells what the button does.
-void MainWindow::NameChooseButton() {
-    if (AccessibilityService) {
-        *accessibility_.put() = AccessibilityService();
+void MainWindow::nameChooseButton() {
+    if (accessibilityService) {
+        *accessibility_.put() = accessibilityService();
     } else if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                          IID_IAccPropServices, accessibility_.put()))) {
         accessibility_.reset();
     }
     if (accessibility_ &&
         FAILED(accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT),
-                                              CHILDID_SELF, PROPID_ACC_NAME, ChooseButtonName)))
+                                              CHILDID_SELF, PROPID_ACC_NAME, kChooseButtonName)))
         accessibility_.reset();
 }
 
 // The service keeps the name by the button's window handle, which Windows gives to another
 // window once this one is gone: it is taken back before.
-void MainWindow::ForgetChooseButtonName() noexcept {
+void MainWindow::forgetChooseButtonName() noexcept {
     if (!accessibility_)
         return;
     MSAAPROPID name = PROPID_ACC_NAME;
@@ -135,19 +135,19 @@ void MainWindow::ForgetChooseButtonName() noexcept {
     accessibility_.reset();
 }
 
-void MainWindow::Scaled() {
-    FollowRightEdge();
+void MainWindow::scaled() {
+    followRightEdge();
     if (toolTip == nullptr)
         return;
-    const HFONT font = CreateToolTipFont(Dpi());
+    const HFONT font = CreateToolTipFont(dpi());
     ::SendMessageW(toolTip, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     toolTipFont_.reset(font); // the old one is no longer in use
 }
 
-void MainWindow::Choose(const std::filesystem::path& file) {
+void MainWindow::choose(const std::filesystem::path& file) {
     chosen_ = sorvale::desktop::ChosenFile(file);
-    openDialog.FileName = chosen_.wstring();
-    ::SetWindowTextW(pathBox, openDialog.FileName.c_str());
+    openDialog.fileName = chosen_.wstring();
+    ::SetWindowTextW(pathBox, openDialog.fileName.c_str());
     // The end of a long path shows, where the file's name is.
     const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(pathBox));
     ::SendMessageW(pathBox, EM_SETSEL, end, static_cast<LPARAM>(end));
@@ -155,11 +155,11 @@ void MainWindow::Choose(const std::filesystem::path& file) {
 }
 
 void MainWindow::chooseFile() {
-    if (openDialog.Show(Handle()))
-        Choose(openDialog.FileName);
+    if (openDialog.show(handle()))
+        choose(openDialog.fileName);
 }
 
-std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
+std::vector<sorvale::desktop::GradeButton> MainWindow::buttonStates() const {
     std::vector<sorvale::desktop::GradeButton> buttons;
     for (HWND button : gradeButtons)
         buttons.push_back({sorvale::Utf8FromWide(WindowText(button)),
@@ -175,7 +175,7 @@ void MainWindow::makeList() {
     sorvale::desktop::MadeList made;
     try {
         const WaitCursor wait;
-        made = sorvale::desktop::MakeList(chosen_, GradeButtons(), RepaintOnly);
+        made = sorvale::desktop::MakeList(chosen_, buttonStates(), repaintOnly);
     } catch (...) {
         running_ = false;
         throw;
@@ -184,11 +184,11 @@ void MainWindow::makeList() {
     using Notice = sorvale::desktop::Notice;
     const std::wstring text = sorvale::WideFromUtf8(made.Shown.Text);
     if (made.Shown.What == Notice::Kind::Message)
-        ShowMessage(Handle(), text);
+        ShowMessage(handle(), text);
     else if (made.Shown.What == Notice::Kind::Warning)
-        ShowWarning(Handle(), text);
+        ShowWarning(handle(), text);
     else if (made.Shown.What == Notice::Kind::Error)
-        Application::ShowException(text);
+        Application::showException(text);
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
@@ -196,7 +196,7 @@ void MainWindow::makeList() {
 // meanwhile are dropped, not kept for later: a second press of Make List must not make the
 // list again. (Alt+F4 and the close box are keys and clicks too; a close posted by another
 // program waits in the queue and closes the window when the list is written.)
-void MainWindow::RepaintOnly() {
+void MainWindow::repaintOnly() {
     // Touch and pen input, from Windows 8 on: the window's default handling would turn a
     // tap into a click.
     constexpr UINT kPointerFirst = 0x0240; // WM_TOUCH, then the WM_NCPOINTER* and WM_POINTER*
@@ -216,38 +216,38 @@ void MainWindow::RepaintOnly() {
 
 void MainWindow::showAbout() {
     if (about_ != nullptr)
-        about_->RunModal();
+        about_->runModal();
 }
 
-LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK)
             break; // Enter: the form presses the focused button
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        onCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        onDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_SIZE:
-        FollowRightEdge();
+        followRightEdge();
         break;
     case WM_DESTROY:
-        ForgetChooseButtonName();
+        forgetChooseButtonName();
         break;
     case WM_SETCURSOR:
         if (running_) {
-            ::SetCursor(WaitCursor::Busy());
+            ::SetCursor(WaitCursor::busy());
             return TRUE;
         }
         break;
     default:
         break;
     }
-    return Window::HandleMessage(message, wParam, lParam);
+    return Window::handleMessage(message, wParam, lParam);
 }
 
-void MainWindow::OnCommand(int id, int code) {
+void MainWindow::onCommand(int id, int code) {
     if (code != BN_CLICKED)
         return;
     switch (id) {
@@ -262,16 +262,16 @@ void MainWindow::OnCommand(int id, int code) {
         break;
     default:
         if (id >= IdGradeButtons && id <= IdLastGradeButton)
-            OnRadioClicked(id);
+            onRadioClicked(id);
         break;
     }
 }
 
 // Checks the grade clicked, unless it is disabled ("No-Grade"); Tab goes to the checked one.
-void MainWindow::OnRadioClicked(int id) {
-    if (!::IsWindowEnabled(Item(id)))
+void MainWindow::onRadioClicked(int id) {
+    if (!::IsWindowEnabled(item(id)))
         return;
-    ::CheckRadioButton(Handle(), IdGradeButtons, IdLastGradeButton, id);
+    ::CheckRadioButton(handle(), IdGradeButtons, IdLastGradeButton, id);
     for (HWND button : gradeButtons) {
         const bool checked = ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
         const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
@@ -283,7 +283,7 @@ void MainWindow::OnRadioClicked(int id) {
 // The arrow keys move the check among the grades, as in any radio group: Up and Left go up
 // the screen, Down and Right go down it. The dialog manager would follow the creation
 // order instead (bottom-up here, for the tab order) and move the focus alone.
-LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+LRESULT CALLBACK MainWindow::gradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR, DWORD_PTR form) {
     switch (message) {
     case WM_GETDLGCODE:
@@ -292,11 +292,11 @@ LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam,
         switch (wParam) {
         case VK_UP:
         case VK_LEFT:
-            reinterpret_cast<MainWindow*>(form)->MoveGrade(button, -1);
+            reinterpret_cast<MainWindow*>(form)->moveGrade(button, -1);
             return 0;
         case VK_DOWN:
         case VK_RIGHT:
-            reinterpret_cast<MainWindow*>(form)->MoveGrade(button, 1);
+            reinterpret_cast<MainWindow*>(form)->moveGrade(button, 1);
             return 0;
         default:
             break;
@@ -308,38 +308,38 @@ LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam,
     return ::DefSubclassProc(button, message, wParam, lParam);
 }
 
-void MainWindow::MoveGrade(HWND from, int step) {
+void MainWindow::moveGrade(HWND from, int step) {
     const auto at = std::find(std::begin(gradeButtons), std::end(gradeButtons), from);
     const auto to =
-        sorvale::desktop::GradeAfter(GradeButtons(), at - std::begin(gradeButtons), step);
+        sorvale::desktop::GradeAfter(buttonStates(), at - std::begin(gradeButtons), step);
     if (!to)
         return;
     ::SetFocus(gradeButtons[*to]);
-    OnRadioClicked(IdGradeButtons + static_cast<int>(*to));
+    onRadioClicked(IdGradeButtons + static_cast<int>(*to));
 }
 
 // A file dropped on the window counts as confirmed in the dialog.
-void MainWindow::OnDropFiles(HDROP drop) {
+void MainWindow::onDropFiles(HDROP drop) {
     if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
         name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-        Choose(name);
+        choose(name);
     }
     ::DragFinish(drop);
 }
 
-void MainWindow::FollowRightEdge() {
+void MainWindow::followRightEdge() {
     RECT client{};
-    ::GetClientRect(Handle(), &client);
-    const int wider = std::max(0, static_cast<int>(client.right) - Scale(kForm.ClientWidth));
+    ::GetClientRect(handle(), &client);
+    const int wider = std::max(0, static_cast<int>(client.right) - scale(kForm.ClientWidth));
     for (const ControlDefinition& control : kControls) {
         const bool grows = control.Id == IdPathBox;
         const bool follows = control.Id == IdChooseButton || control.Id == IdMakeListButton ||
                              control.Id == IdAboutButton;
         if (grows || follows)
-            ::SetWindowPos(Item(control.Id), nullptr, Scale(control.Left) + (follows ? wider : 0),
-                           Scale(control.Top), Scale(control.Width) + (grows ? wider : 0),
-                           Scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(item(control.Id), nullptr, scale(control.Left) + (follows ? wider : 0),
+                           scale(control.Top), scale(control.Width) + (grows ? wider : 0),
+                           scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -374,7 +374,7 @@ std::optional<int> AnswerWithoutStarting(const sorvale::desktop::StartRequest& r
         wide += c;
     }
     const bool error = request.What == Kind::UsageError;
-    ::MessageBoxW(nullptr, wide.c_str(), Application::Title,
+    ::MessageBoxW(nullptr, wide.c_str(), Application::kTitle,
                   MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
     return error ? 2 : 0;
 }
@@ -382,18 +382,18 @@ std::optional<int> AnswerWithoutStarting(const sorvale::desktop::StartRequest& r
 int RunSorvale(std::span<const std::filesystem::path> arguments, int show) {
     Application application;
     int status = 1;
-    Application::Guard([&] {
+    Application::guard([&] {
         const sorvale::desktop::StartRequest start = ParseStartArguments(arguments);
         if (const std::optional<int> answered = AnswerWithoutStarting(start)) {
             status = *answered;
             return;
         }
         MainWindow mainWindow;
-        AboutWindow aboutWindow(mainWindow.Handle());
-        mainWindow.SetAboutWindow(&aboutWindow);
+        AboutWindow aboutWindow(mainWindow.handle());
+        mainWindow.setAboutWindow(&aboutWindow);
         if (!start.File.empty())
-            mainWindow.Choose(start.File);
-        status = application.Run(mainWindow, show);
+            mainWindow.choose(start.File);
+        status = application.run(mainWindow, show);
     });
     return status;
 }

@@ -33,18 +33,18 @@ public:
     };
 
     // What screen readers and the tooltip call "...".
-    static constexpr const wchar_t* ChooseButtonName = L"Choose the item data file";
+    static constexpr const wchar_t* kChooseButtonName = L"Choose the item data file";
 
     // `about` is the About window that the About command shows.
     explicit MainWindow(AboutWindow* about = nullptr);
     ~MainWindow() override;
-    void SetAboutWindow(AboutWindow* about) { about_ = about; }
+    void setAboutWindow(AboutWindow* about) { about_ = about; }
 
     // Takes `file` as if it were confirmed in the open-file dialog: the path box shows it
     // and Make List reads it.
-    void Choose(const std::filesystem::path& file);
+    void choose(const std::filesystem::path& file);
     // The file Make List reads: the one chosen last, by its full path; empty before any.
-    const std::filesystem::path& ChosenFile() const { return chosen_; }
+    const std::filesystem::path& chosenFile() const { return chosen_; }
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
@@ -52,34 +52,34 @@ public:
     OpenFileDialog openDialog;
 
     // For tests: makes the accessibility service in place of the system's (null: none).
-    static inline std::function<IAccPropServices*()> AccessibilityService;
+    static inline std::function<IAccPropServices*()> accessibilityService;
 
     void chooseFile();
     void makeList();
     void showAbout();
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Scaled() override;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void scaled() override;
 
 private:
-    static LRESULT CALLBACK GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+    static LRESULT CALLBACK gradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR form);
-    std::vector<sorvale::desktop::GradeButton> GradeButtons() const;
+    std::vector<sorvale::desktop::GradeButton> buttonStates() const;
     // Checks and focuses the grade an arrow key moves to from `from`.
-    void MoveGrade(HWND from, int step);
-    void OnCommand(int id, int code);
-    void OnDropFiles(HDROP drop);
-    void OnRadioClicked(int id);
+    void moveGrade(HWND from, int step);
+    void onCommand(int id, int code);
+    void onDropFiles(HDROP drop);
+    void onRadioClicked(int id);
     // The path box grows with the window's width; "..." and the buttons keep to its right.
-    void FollowRightEdge();
+    void followRightEdge();
     // While a list is made: the window repaints, and what the user types, clicks or taps is
     // dropped.
-    static void RepaintOnly();
+    static void repaintOnly();
     // The accessible name of "...", given to the system's accessibility service, and taken
     // back while the button still exists.
-    void NameChooseButton();
-    void ForgetChooseButtonName() noexcept;
+    void nameChooseButton();
+    void forgetChooseButtonName() noexcept;
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
