@@ -22,19 +22,13 @@ RECT WorkAreaOf(HWND window) {
 // The control of `window` that the designed forms call `name`.
 HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_view name) {
     const std::pair<std::string_view, HWND> controls[] = {
-        {"pathLabel", main.pathLabel},
-        {"pathBox", main.pathBox},
-        {"chooseButton", main.chooseButton},
-        {"makeListButton", main.makeListButton},
-        {"aboutButton", main.aboutButton},
-        {"gradeGroup", main.gradeGroup},
-        {"gradeNone", main.gradeButtons[0]},
-        {"gradeD", main.gradeButtons[1]},
-        {"gradeC", main.gradeButtons[2]},
-        {"gradeB", main.gradeButtons[3]},
-        {"gradeA", main.gradeButtons[4]},
-        {"gradeS", main.gradeButtons[5]},
-        {"notes", about.notes},
+        {"pathLabel", main.pathLabel},       {"pathBox", main.pathBox},
+        {"chooseButton", main.chooseButton}, {"makeListButton", main.makeListButton},
+        {"aboutButton", main.aboutButton},   {"gradeGroup", main.gradeGroup},
+        {"gradeNone", main.gradeButtons[0]}, {"gradeD", main.gradeButtons[1]},
+        {"gradeC", main.gradeButtons[2]},    {"gradeB", main.gradeButtons[3]},
+        {"gradeA", main.gradeButtons[4]},    {"gradeS", main.gradeButtons[5]},
+        {"statusLine", main.statusLine},     {"notes", about.notes},
         {"closeButton", about.closeButton},
     };
     for (const auto& [named, control] : controls) {
@@ -482,7 +476,7 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
                 continue;
             SCOPED_TRACE(c.name);
             const std::string_view name = c.name;
-            const bool grows = name == "pathBox";
+            const bool grows = name == "pathBox" || name == "statusLine";
             const bool follows =
                 name == "chooseButton" || name == "makeListButton" || name == "aboutButton";
             const bool grade = name.rfind("grade", 0) == 0 && name != "gradeGroup";
@@ -505,7 +499,7 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
     resize(120, 90);
     RECT client = ClientRect(form);
     EXPECT_EQ(client.right, 324);
-    EXPECT_EQ(client.bottom, 290);
+    EXPECT_EQ(client.bottom, 318);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -661,12 +655,12 @@ TEST_F(Win32WindowsTest, TheAccessibleNameIsTakenBackWhileTheButtonExists) {
         RecordingService service;
         service.setResult = row.setResult;
         service.clearResult = row.clearResult;
-        MainWindow::accessibilityService = [&service] {
+        AccessibleName::service = [&service] {
             service.AddRef();
             return &service;
         };
         auto window = std::make_unique<MainWindow>();
-        MainWindow::accessibilityService = nullptr;
+        AccessibleName::service = nullptr;
         const HWND form = window->handle();
         if (row.closedFirst) {
             ::SendMessageW(form, WM_CLOSE, 0, 0);

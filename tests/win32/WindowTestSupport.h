@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstdlib>
 #include <functional>
@@ -161,6 +162,7 @@ inline std::function<void(HWND)> AnswerBox(Box& seen) {
 // The open-file dialog's file name box.
 constexpr int kFileNameCombo = 0x047c; // cmb13
 constexpr int kFileNameEdit = 0x0480;  // edt1
+constexpr int kFileTypeCombo = 0x0470; // cmb1
 
 inline std::wstring DialogFileName(HWND dialog) {
     HWND box = ::GetDlgItem(dialog, kFileNameCombo);

@@ -51,6 +51,11 @@ AboutWindow::AboutWindow(HWND owner) {
     // The text starts at the memo's edge, as on a panel.
     ::SendMessageW(notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
     ::SetWindowSubclass(notes, NotesProc, 1, 0);
+    notesName_.give(notes, kNotesName);
+}
+
+AboutWindow::~AboutWindow() {
+    notesName_.takeBack(); // while the notes still exist
 }
 
 // In a font wider than the classic one the longest line of the notes would run past the
@@ -129,6 +134,9 @@ LRESULT AboutWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) == IdCloseButton || LOWORD(wParam) == IDCANCEL)
             close();
         return 0;
+    case WM_DESTROY:
+        notesName_.takeBack();
+        break;
     case WM_CTLCOLORSTATIC:
         // The notes sit on the menu colour, as a flat panel rather than an input box, in the
         // menu's text colour: the pair that a high-contrast theme keeps apart.

@@ -1,6 +1,7 @@
 // The About window: usage notes and credits.
 #pragma once
 
+#include "AccessibleName.h"
 #include "Forms.h"
 #include "Owners.h"
 
@@ -10,6 +11,10 @@ public:
 
     // `owner` is the window it belongs to (and that waits while it is shown).
     explicit AboutWindow(HWND owner);
+    ~AboutWindow() override;
+
+    // What screen readers call the notes, which have no label of their own.
+    static constexpr const wchar_t* kNotesName = L"Usage and credits";
 
     HWND notes = nullptr, closeButton = nullptr;
 
@@ -22,6 +27,7 @@ protected:
 private:
     void fitNotes();
 
+    AccessibleName notesName_;
     UniqueIcon glyph_;     // the close button's glyph, at this window's DPI
     UniqueFont notesFont_; // the notes' own smaller font, when the form's is too wide
 };
