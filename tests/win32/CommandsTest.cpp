@@ -416,6 +416,19 @@ TEST_F(Win32WindowsTest, AltMAndEnterMakeTheList) {
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
     }
 
+    // Another focused button looks like the default one, since Enter presses it.
+    const auto looksDefault = [](HWND button) {
+        return (::GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    };
+    for (const HWND button : {mainWindow->chooseButton, mainWindow->aboutButton}) {
+        ::SetFocus(button);
+        EXPECT_TRUE(looksDefault(button));
+        EXPECT_FALSE(looksDefault(mainWindow->makeListButton));
+    }
+    ::SetFocus(mainWindow->gradeButtons[1]);
+    EXPECT_FALSE(looksDefault(mainWindow->aboutButton));
+    EXPECT_TRUE(looksDefault(mainWindow->makeListButton));
+
     // Alt+A shows the About window.
     ::SetFocus(mainWindow->pathBox);
     EXPECT_TRUE(WithAnswer(

@@ -28,12 +28,12 @@ constexpr ControlDefinition kControls[] = {
     {L"EDIT", MainWindow::IdPathBox, L"", 8, 24, 121, 21,
      WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE},
     {L"BUTTON", MainWindow::IdChooseButton, L"...", 136, 24, 23, 22,
-     BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
+     BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
     // Make List is the default button: Enter anywhere but on another button presses it.
     {L"BUTTON", MainWindow::IdMakeListButton, kMakeList, 128, 64, 81, 25,
      BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
     {L"BUTTON", MainWindow::IdAboutButton, L"&About", 128, 96, 81, 25,
-     BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
+     BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
     {L"BUTTON", MainWindow::IdGradeGroup, L"Select the Grade", kGroupLeft, kGroupTop, 105, 129,
      BS_GROUPBOX | WS_GROUP},
     // The grades in tab order: "No-Grade" first, then from the bottom up.
@@ -375,6 +375,16 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainWindow::onCommand(int id, int code) {
+    // The focused push button looks like the default one, which Enter presses; elsewhere
+    // Make List does, as in any dialog.
+    if ((code == BN_SETFOCUS || code == BN_KILLFOCUS) &&
+        (id == IdChooseButton || id == IdAboutButton)) {
+        const bool focused = code == BN_SETFOCUS;
+        ::SendMessageW(item(id), BM_SETSTYLE, focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        ::SendMessageW(makeListButton, BM_SETSTYLE, focused ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON,
+                       TRUE);
+        return;
+    }
     // During a run only Cancel acts, whatever presses the others (an assistive technology,
     // another program).
     if (code != BN_CLICKED || (running_ && id != IdMakeListButton))
