@@ -183,6 +183,22 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
         ::SetFocus(mainWindow->statusLine);
         PressKey(form, VK_RETURN);
         EXPECT_EQ(opened, std::vector<fs::path>{fs::path(Absolute("List of items D-Grade.txt"))});
+
+        // Clicked, on the first point of the line that is the link.
+        opened.clear();
+        const RECT line = ClientRect(mainWindow->statusLine);
+        LHITTESTINFO hit{};
+        hit.pt.y = line.bottom / 2;
+        for (hit.pt.x = 0; hit.pt.x < line.right; ++hit.pt.x) {
+            if (::SendMessageW(mainWindow->statusLine, LM_HITTEST, 0,
+                               reinterpret_cast<LPARAM>(&hit)))
+                break;
+        }
+        ASSERT_LT(hit.pt.x, line.right) << "no link on the line";
+        const LPARAM at = MAKELPARAM(hit.pt.x, hit.pt.y);
+        ::SendMessageW(mainWindow->statusLine, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(mainWindow->statusLine, WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(opened, std::vector<fs::path>{fs::path(Absolute("List of items D-Grade.txt"))});
     }
     ::UnhookWinEvent(hook);
     statusEvents = nullptr;
