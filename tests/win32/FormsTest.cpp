@@ -556,8 +556,9 @@ TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
 class RecordingService final : public IAccPropServices {
 public:
     HRESULT setResult = S_OK, clearResult = S_OK;
-    std::vector<std::string> calls; // "set", "clear", each with whether the button was a window
-    ULONG references = 1;           // the test's own
+    std::vector<std::string> calls;  // "set", "clear", each with whether the button was a window
+    ULONG references = 1;            // the test's own
+    std::vector<std::wstring> names; // given
 
     HRESULT WINAPI QueryInterface(REFIID id, void** object) override {
         if (id == IID_IUnknown || id == IID_IAccPropServices) {
@@ -574,7 +575,7 @@ public:
                                   LPCWSTR text) override {
         calls.push_back(std::string("set") + (::IsWindow(hwnd) ? "" : " (no window)"));
         EXPECT_EQ(property, PROPID_ACC_NAME);
-        EXPECT_STREQ(text, MainWindow::kChooseButtonName);
+        names.push_back(text);
         return setResult;
     }
     HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD, DWORD, const MSAAPROPID* properties,
@@ -632,23 +633,26 @@ private:
     }
 };
 
-// The name of "..." is given to the accessibility service and taken back while the button
-// is still a window: the service keeps it by the window's handle, which Windows reuses. The
-// window may be closed (destroyed before its object) or go with its object. A service that
-// refuses the name is not asked to clear it; one that fails to clear it is let go all the
-// same.
-TEST_F(Win32WindowsTest, TheAccessibleNameIsTakenBackWhileTheButtonExists) {
+// The names of "..." and of the About notes are given to the accessibility service and
+// taken back while the control is still a window: the service keeps a name by the window's
+// handle, which Windows reuses. The window may be closed (destroyed before its object) or go
+// with its object. A service that refuses the name is not asked to clear it; one that fails
+// to clear it is let go all the same.
+TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
     struct Row {
         const char* what;
+        bool about; // the About window's notes, else "..." of the main window
         bool closedFirst;
         HRESULT setResult, clearResult;
         std::vector<std::string> calls;
     };
     const Row rows[] = {
-        {"closed", true, S_OK, S_OK, {"set", "clear"}},
-        {"destroyed with its object", false, S_OK, S_OK, {"set", "clear"}},
-        {"the name refused", true, E_FAIL, S_OK, {"set"}},
-        {"the clearing failed", true, S_OK, E_FAIL, {"set", "clear"}},
+        {"closed", false, true, S_OK, S_OK, {"set", "clear"}},
+        {"destroyed with its object", false, false, S_OK, S_OK, {"set", "clear"}},
+        {"the name refused", false, true, E_FAIL, S_OK, {"set"}},
+        {"the clearing failed", false, true, S_OK, E_FAIL, {"set", "clear"}},
+        {"the About notes, closed", true, true, S_OK, S_OK, {"set", "clear"}},
+        {"the About notes, destroyed with their window", true, false, S_OK, S_OK, {"set", "clear"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -659,15 +663,25 @@ TEST_F(Win32WindowsTest, TheAccessibleNameIsTakenBackWhileTheButtonExists) {
             service.AddRef();
             return &service;
         };
-        auto window = std::make_unique<MainWindow>();
+        std::unique_ptr<Window> window;
+        if (row.about)
+            window = std::make_unique<AboutWindow>(mainWindow->handle());
+        else
+            window = std::make_unique<MainWindow>();
         AccessibleName::service = nullptr;
         const HWND form = window->handle();
         if (row.closedFirst) {
-            ::SendMessageW(form, WM_CLOSE, 0, 0);
+            if (row.about)
+                ::DestroyWindow(form); // as its owner's closing does
+            else
+                ::SendMessageW(form, WM_CLOSE, 0, 0);
             EXPECT_FALSE(::IsWindow(form));
         }
         window.reset();
         EXPECT_EQ(service.calls, row.calls);
+        EXPECT_EQ(service.names,
+                  std::vector<std::wstring>{row.about ? AboutWindow::kNotesName
+                                                      : MainWindow::kChooseButtonName});
         EXPECT_EQ(service.references, 1u) << "the window keeps no reference";
     }
 }
