@@ -20,8 +20,9 @@ inline constexpr DesignedControl kDesignedControls[] = {
     {"MainWindow", "pathLabel", 8, 8, 41, 13, "Itemdata", true},
     {"MainWindow", "pathBox", 8, 24, 121, 21, "", false},
     {"MainWindow", "chooseButton", 136, 24, 23, 22, "...", false},
-    {"MainWindow", "makeListButton", 128, 64, 81, 25, "Make List", false},
-    {"MainWindow", "aboutButton", 128, 96, 81, 25, "About", false},
+    // The buttons' access keys: Alt+M, Alt+A.
+    {"MainWindow", "makeListButton", 128, 64, 81, 25, "&Make List", false},
+    {"MainWindow", "aboutButton", 128, 96, 81, 25, "&About", false},
     {"MainWindow", "gradeGroup", kGradeGroupLeft, kGradeGroupTop, 105, 129, "Select the Grade",
      false},
     {"MainWindow", "gradeNone", 12, 19, 80, 17, "No-Grade", true},
@@ -30,12 +31,14 @@ inline constexpr DesignedControl kDesignedControls[] = {
     {"MainWindow", "gradeB", 12, 70, 80, 17, "B-Grade", true},
     {"MainWindow", "gradeA", 12, 86, 80, 17, "A-Grade", true},
     {"MainWindow", "gradeS", 12, 103, 80, 17, "S-Grade", true},
+    // Under the controls, empty until a list is written; it grows with the window's width.
+    {"MainWindow", "statusLine", 8, 191, 200, 13, "", false},
     {"AboutWindow", "notes", 0, 0, 233, 169, nullptr, false},
     {"AboutWindow", "closeButton", 79, 184, 75, 25, "&Close", false},
 };
 
 // The client areas at 96 DPI.
-inline constexpr int kMainWindowWidth = 216, kMainWindowHeight = 193;
+inline constexpr int kMainWindowWidth = 216, kMainWindowHeight = 212;
 inline constexpr int kAboutWindowWidth = 233, kAboutWindowHeight = 226;
 
 // An arrow key pressed on a grade: the grades by their index in the grade table, which is

@@ -2,6 +2,8 @@
 // list, the keys, dropping a file, and every failure in the error box.
 #include "WindowTestSupport.h"
 
+#include <iostream>
+
 // ---------------------------------------------------------------------------------------
 // Make List
 
@@ -17,7 +19,7 @@ TEST_F(Win32WindowsTest, MakeListBeforeAnyFileSaysSelectTheFileAndThePathBoxTake
 TEST_F(Win32WindowsTest, ChoosingAFileAndMakingTheListWritesIt) {
     ChooseFile(Absolute("itemdata.txt"));
     EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("itemdata.txt"));
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("itemdata.txt")));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(Absolute("itemdata.txt")));
     Click(mainWindow->makeListButton);
     const std::string d = ReadFile("List of items D-Grade.txt");
     EXPECT_FALSE(d.empty());
@@ -46,7 +48,7 @@ TEST_F(Win32WindowsTest, ThePathBoxShowsTheFileMakeListReadsAndCancelKeepsIt) {
     std::wstring opened;
     ChooseFile(L"", &opened);
     EXPECT_NE(opened.find(L"other.txt"), std::wstring::npos) << "opens on the last confirmed file";
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("other.txt")));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(Absolute("other.txt")));
     EXPECT_EQ(WindowText(mainWindow->pathBox), Absolute("other.txt")) << "cancel changes nothing";
     fs::remove("List of items D-Grade.txt");
     Click(mainWindow->makeListButton);
@@ -78,7 +80,7 @@ TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
         if (how == "dialog")
             ChooseFile((start / step.folder / "data.txt").wstring());
         else if (how == "drop")
-            DropFile(mainWindow->Handle(), (start / step.folder / "data.txt").wstring());
+            DropFile(mainWindow->handle(), (start / step.folder / "data.txt").wstring());
         else
             ChooseFile(L"");
         fs::remove(start / step.expected / "List of items D-Grade.txt");
@@ -92,14 +94,14 @@ TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
 
 TEST_F(Win32WindowsTest, AMissingFileShowsTheErrorBoxAndTheWindowGoesOn) {
     ChooseFile(Absolute("missing.txt"));
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(Absolute("missing.txt"))) << "need not exist";
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(Absolute("missing.txt"))) << "need not exist";
     const Box seen = MakeListExpectingABox();
     EXPECT_EQ(seen.text, Absolute("missing.txt") + L": File not found");
     EXPECT_EQ(seen.caption, L"Sorvale");
     EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_ERROR));
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle()));
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle()));
 
     ChooseFile(Absolute("other.txt"));
     Click(mainWindow->makeListButton);
@@ -116,6 +118,102 @@ TEST_F(Win32WindowsTest, AListThatCannotBeWrittenShowsWhy) {
         << sorvale::Utf8FromWide(seen.text);
 }
 
+// The status line's text as the user reads it, without the link's markup.
+std::wstring StatusText(HWND line) {
+    std::wstring text = WindowText(line);
+    for (const std::wstring tag : {L"<a>", L"</a>"}) {
+        for (std::size_t at; (at = text.find(tag)) != std::wstring::npos;)
+            text.erase(at, tag.size());
+    }
+    return text;
+}
+
+// What screen readers are told about the status line.
+std::vector<DWORD>* statusEvents = nullptr;
+HWND statusWindow = nullptr;
+void CALLBACK RecordStatusEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, DWORD, DWORD) {
+    if (statusEvents != nullptr && window == statusWindow)
+        statusEvents->push_back(event);
+}
+
+// Once a list is written, the line under the controls says how many items it holds and
+// where (0 too), and screen readers are told; its link opens the list's folder with the
+// list selected. Another file or grade chosen clears it.
+TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) {
+    WriteFile("none.txt", "[other]\tcrystal_type=c\r\n");
+    const std::string_view key = "crystal_type=d";
+    const std::size_t many =
+        sorvale::ReadItemLists("itemdata.txt", std::span(&key, 1)).lists.front().Count();
+    ASSERT_GT(many, 1u);
+    struct Row {
+        const char* file;
+        std::wstring line;
+    };
+    const Row rows[] = {
+        {"other.txt", L"1 item in \"List of items D-Grade.txt\""},
+        {"itemdata.txt", std::to_wstring(many) + L" items in \"List of items D-Grade.txt\""},
+        {"none.txt", L"0 items in \"List of items D-Grade.txt\""},
+    };
+    std::vector<fs::path> opened;
+    MainWindow::openFolder = [&](const fs::path& list) { opened.push_back(list); };
+    std::vector<DWORD> events;
+    statusEvents = &events;
+    statusWindow = mainWindow->statusLine;
+    const HWINEVENTHOOK hook = ::SetWinEventHook(
+        EVENT_OBJECT_NAMECHANGE, 0x8019 /* EVENT_OBJECT_LIVEREGIONCHANGED */, nullptr,
+        RecordStatusEvent, ::GetCurrentProcessId(), ::GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+    const HWND form = mainWindow->handle();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        mainWindow->choose(Absolute(row.file));
+        EXPECT_FALSE(::IsWindowVisible(mainWindow->statusLine));
+        events.clear();
+        Click(mainWindow->makeListButton);
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&message);
+        EXPECT_TRUE(::IsWindowVisible(mainWindow->statusLine));
+        EXPECT_EQ(StatusText(mainWindow->statusLine), row.line);
+        EXPECT_NE(std::find(events.begin(), events.end(), DWORD{EVENT_OBJECT_NAMECHANGE}),
+                  events.end())
+            << "screen readers were not told";
+
+        // Enter on the link, as the keyboard gives it.
+        opened.clear();
+        ::SetFocus(mainWindow->statusLine);
+        PressKey(form, VK_RETURN);
+        EXPECT_EQ(opened, std::vector<fs::path>{fs::path(Absolute("List of items D-Grade.txt"))});
+
+        // Clicked, on the first point of the line that is the link.
+        opened.clear();
+        const RECT line = ClientRect(mainWindow->statusLine);
+        LHITTESTINFO hit{};
+        hit.pt.y = line.bottom / 2;
+        for (hit.pt.x = 0; hit.pt.x < line.right; ++hit.pt.x) {
+            if (::SendMessageW(mainWindow->statusLine, LM_HITTEST, 0,
+                               reinterpret_cast<LPARAM>(&hit)))
+                break;
+        }
+        ASSERT_LT(hit.pt.x, line.right) << "no link on the line";
+        const LPARAM at = MAKELPARAM(hit.pt.x, hit.pt.y);
+        ::SendMessageW(mainWindow->statusLine, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(mainWindow->statusLine, WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(opened, std::vector<fs::path>{fs::path(Absolute("List of items D-Grade.txt"))});
+    }
+    ::UnhookWinEvent(hook);
+    statusEvents = nullptr;
+
+    // Another grade clears it, as does another file; the next list shows its own.
+    Click(mainWindow->gradeButtons[2]);
+    EXPECT_FALSE(::IsWindowVisible(mainWindow->statusLine));
+    Click(mainWindow->makeListButton);
+    EXPECT_EQ(StatusText(mainWindow->statusLine), L"1 item in \"List of items C-Grade.txt\"");
+    mainWindow->choose(Absolute("other.txt"));
+    EXPECT_FALSE(::IsWindowVisible(mainWindow->statusLine));
+    EXPECT_EQ(StatusText(mainWindow->statusLine), L"");
+    MainWindow::openFolder = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // The grades, focus and dropping
 
@@ -125,7 +223,7 @@ TEST_F(Win32WindowsTest, NoGradeCannotBeChosenAndTabFollowsTheCheckedGrade) {
     EXPECT_TRUE(Checked(mainWindow->gradeButtons[1]));
 
     Click(mainWindow->gradeButtons[3]);
-    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE),
+    EXPECT_EQ(::GetNextDlgTabItem(mainWindow->handle(), mainWindow->aboutButton, FALSE),
               mainWindow->gradeButtons[3]);
     EXPECT_FALSE(::GetWindowLongPtrW(mainWindow->gradeButtons[1], GWL_STYLE) & WS_TABSTOP);
 }
@@ -149,7 +247,7 @@ TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
         key.message = WM_KEYDOWN;
         key.wParam = keyCode;
         key.lParam = 1;
-        if (!::IsDialogMessageW(mainWindow->Handle(), &key)) {
+        if (!::IsDialogMessageW(mainWindow->handle(), &key)) {
             ::TranslateMessage(&key);
             ::DispatchMessageW(&key);
         }
@@ -157,7 +255,7 @@ TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
             EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == row.after) << "grade " << i;
         EXPECT_EQ(::GetFocus(), after);
         // Tab comes back into the group at the checked grade.
-        EXPECT_EQ(::GetNextDlgTabItem(mainWindow->Handle(), mainWindow->aboutButton, FALSE), after);
+        EXPECT_EQ(::GetNextDlgTabItem(mainWindow->handle(), mainWindow->aboutButton, FALSE), after);
         // Make List takes the grade the arrow checked.
         const fs::path list = L"List of items " + WindowText(after) + L".txt";
         fs::remove(list);
@@ -168,9 +266,9 @@ TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
 
 TEST_F(Win32WindowsTest, ADroppedFileCountsAsChosen) {
     const std::wstring name = Absolute("other.txt");
-    DropFile(mainWindow->Handle(), name);
+    DropFile(mainWindow->handle(), name);
 
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(name));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(name));
     EXPECT_EQ(WindowText(mainWindow->pathBox), name);
     Click(mainWindow->makeListButton);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
@@ -186,7 +284,7 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
     fs::create_directory("data");
     fs::copy_file("itemdata.txt", "data/itemdata.txt");
     const std::wstring name = Absolute("data/itemdata.txt");
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     ::SetFocus(::GetNextDlgTabItem(form, nullptr, FALSE)); // as when the window is activated
     ASSERT_EQ(::GetFocus(), mainWindow->pathBox);
 
@@ -215,7 +313,7 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
     ASSERT_FALSE(late.forced) << "the dialog stayed open with "
                               << sorvale::Utf8FromWide(late.focusedText);
     EXPECT_EQ(WindowText(mainWindow->pathBox), name);
-    EXPECT_EQ(mainWindow->ChosenFile(), fs::path(name));
+    EXPECT_EQ(mainWindow->chosenFile(), fs::path(name));
 
     // To the checked grade, one down, then round to Make List.
     ::SetFocus(mainWindow->chooseButton);
@@ -248,7 +346,7 @@ TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
         {"Make List", VK_RETURN}, {"About", VK_SPACE},  {"About", VK_RETURN},
         {"Close", VK_SPACE},      {"Close", VK_RETURN},
     };
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.button) + (row.key == VK_SPACE ? " Space" : " Enter"));
         const std::string button = row.button;
@@ -284,7 +382,7 @@ TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
 TEST_F(Win32WindowsTest, TabLeavesTheAboutNotesForClose) {
     HWND afterNotes = nullptr, afterClose = nullptr;
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             ::SetFocus(aboutWindow->notes);
             PressKey(about, VK_TAB);
@@ -296,6 +394,69 @@ TEST_F(Win32WindowsTest, TabLeavesTheAboutNotesForClose) {
         [&] { Click(mainWindow->aboutButton); }));
     EXPECT_EQ(afterNotes, aboutWindow->closeButton);
     EXPECT_EQ(afterClose, aboutWindow->notes);
+}
+
+// The buttons' access keys work from anywhere in the window, and Enter anywhere but on
+// another button makes the list: Make List is the default button.
+TEST_F(Win32WindowsTest, AltMAndEnterMakeTheList) {
+    mainWindow->choose(Absolute("other.txt"));
+    const HWND form = mainWindow->handle();
+    EXPECT_EQ(::GetWindowLongPtrW(mainWindow->makeListButton, GWL_STYLE) & BS_TYPEMASK,
+              BS_DEFPUSHBUTTON);
+    struct Row {
+        const char* what;
+        HWND focus;
+        UINT message;
+        WPARAM key;
+    };
+    const Row rows[] = {
+        {"Alt+M on the path box", mainWindow->pathBox, WM_SYSCHAR, 'm'},
+        {"Alt+M on a grade", mainWindow->gradeButtons[1], WM_SYSCHAR, 'M'},
+        {"Enter on the path box", mainWindow->pathBox, WM_KEYDOWN, VK_RETURN},
+        {"Enter on a grade", mainWindow->gradeButtons[1], WM_KEYDOWN, VK_RETURN},
+        {"Enter on Make List", mainWindow->makeListButton, WM_KEYDOWN, VK_RETURN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove("List of items D-Grade.txt");
+        ::SetFocus(row.focus);
+        MSG key{};
+        key.hwnd = row.focus;
+        key.message = row.message;
+        key.wParam = row.key;
+        key.lParam = row.message == WM_SYSCHAR ? LPARAM(0x20000001) : 1;
+        if (!::IsDialogMessageW(form, &key)) {
+            ::TranslateMessage(&key);
+            ::DispatchMessageW(&key);
+        }
+        EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
+    }
+
+    // Another focused button looks like the default one, since Enter presses it.
+    const auto looksDefault = [](HWND button) {
+        return (::GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    };
+    for (const HWND button : {mainWindow->chooseButton, mainWindow->aboutButton}) {
+        ::SetFocus(button);
+        EXPECT_TRUE(looksDefault(button));
+        EXPECT_FALSE(looksDefault(mainWindow->makeListButton));
+    }
+    ::SetFocus(mainWindow->gradeButtons[1]);
+    EXPECT_FALSE(looksDefault(mainWindow->aboutButton));
+    EXPECT_TRUE(looksDefault(mainWindow->makeListButton));
+
+    // Alt+A shows the About window.
+    ::SetFocus(mainWindow->pathBox);
+    EXPECT_TRUE(WithAnswer(
+        form, [](HWND about) { ::PostMessageW(about, WM_CLOSE, 0, 0); },
+        [&] {
+            MSG key{};
+            key.hwnd = mainWindow->pathBox;
+            key.message = WM_SYSCHAR;
+            key.wParam = 'a';
+            key.lParam = LPARAM(0x20000001);
+            ::IsDialogMessageW(form, &key);
+        }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -324,14 +485,14 @@ TEST_F(Win32WindowsTest, ThePathBoxIsReadOnlyButCanBeCopiedAndShowsTheEndOfALong
     // Selected and copied, as text anywhere.
     ::SetFocus(box);
     ::SendMessageW(box, EM_SETSEL, 0, -1);
-    ASSERT_TRUE(::OpenClipboard(mainWindow->Handle()));
+    ASSERT_TRUE(::OpenClipboard(mainWindow->handle()));
     ::EmptyClipboard();
     ::CloseClipboard();
     ::SendMessageW(box, WM_COPY, 0, 0);
     ::SendMessageW(box, WM_CUT, 0, 0);
     ::SendMessageW(box, WM_PASTE, 0, 0);
     std::wstring copied;
-    ASSERT_TRUE(::OpenClipboard(mainWindow->Handle()));
+    ASSERT_TRUE(::OpenClipboard(mainWindow->handle()));
     if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
         copied = static_cast<const wchar_t*>(::GlobalLock(data));
         ::GlobalUnlock(data);
@@ -339,6 +500,78 @@ TEST_F(Win32WindowsTest, ThePathBoxIsReadOnlyButCanBeCopiedAndShowsTheEndOfALong
     ::CloseClipboard();
     EXPECT_EQ(copied, file.wstring());
     EXPECT_EQ(WindowText(box), file.wstring()) << "cut and paste change nothing";
+}
+
+// The open-file dialog starts in the chosen file's folder with its name filled in, however
+// long the path, and offers text files first, then all files. (The folder and name are
+// asked of the dialog itself; the file types are read from its list of them.)
+TEST_F(Win32WindowsTest, TheOpenDialogStartsInTheChosenFilesFolderWhateverItsLength) {
+    fs::path deep = fs::absolute("long");
+    while (deep.wstring().size() < 300)
+        deep /= std::wstring(40, L'f') + std::to_wstring(deep.wstring().size());
+    fs::create_directories(deep);
+    const fs::path file = deep / "data.txt";
+    WriteFile(file, "[deep]\tcrystal_type=d\r\n");
+    ASSERT_GT(file.wstring().size(), 300u);
+    // Wine's shell makes no item for a folder whose path is longer than MAX_PATH, by its
+    // whole path, its short form or one name at a time: there the long path is checked on
+    // Windows only.
+    const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+    const bool longPaths = !wine || ShellItemFor(deep);
+    if (!longPaths)
+        std::cout << "Wine's shell knows no folder past MAX_PATH; the long path is checked on "
+                     "Windows only\n";
+    std::vector<fs::path> chosenFiles = {fs::absolute("other.txt")};
+    if (longPaths)
+        chosenFiles.push_back(file);
+    for (const fs::path& chosen : chosenFiles) {
+        SCOPED_TRACE(chosen.wstring().size());
+        mainWindow->choose(chosen);
+        std::wstring folder, name;
+        std::vector<std::wstring> types;
+        EXPECT_TRUE(WithAnswer(
+            mainWindow->handle(),
+            [&](HWND dialog) {
+                if (IFileDialog* shown = OpenFileDialog::shown) {
+                    IShellItem* item = nullptr;
+                    PWSTR text = nullptr;
+                    if (SUCCEEDED(shown->GetFolder(&item))) {
+                        if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &text)))
+                            folder = text;
+                        ::CoTaskMemFree(text);
+                        item->Release();
+                    }
+                    if (SUCCEEDED(shown->GetFileName(&text)))
+                        name = text;
+                    ::CoTaskMemFree(text);
+                }
+                const HWND typeBox = ::GetDlgItem(dialog, kFileTypeCombo);
+                const auto count = ::SendMessageW(typeBox, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; typeBox != nullptr && i < count; ++i) {
+                    std::wstring type(
+                        static_cast<std::size_t>(::SendMessageW(typeBox, CB_GETLBTEXTLEN, i, 0)),
+                        L'\0');
+                    type.resize(static_cast<std::size_t>(::SendMessageW(
+                        typeBox, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(type.data()))));
+                    types.push_back(type);
+                }
+                ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            },
+            [&] { Click(mainWindow->chooseButton); }));
+        EXPECT_EQ(fs::path(folder), chosen.parent_path());
+        EXPECT_EQ(name, chosen.filename().wstring());
+        ASSERT_GE(types.size(), 2u);
+        EXPECT_EQ(types[0].rfind(L"Text files (*.txt)", 0), 0u);
+        EXPECT_EQ(types[1].rfind(L"All files", 0), 0u);
+    }
+    // A name typed in that folder is confirmed there, and the list goes beside it.
+    if (!longPaths)
+        return;
+    mainWindow->choose(deep / "first.txt");
+    ChooseFile(L"data.txt");
+    EXPECT_EQ(mainWindow->chosenFile(), file);
+    Click(mainWindow->makeListButton);
+    EXPECT_EQ(ReadFile(deep / "List of items D-Grade.txt"), "deep\r\n");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -352,7 +585,7 @@ TEST_F(Win32WindowsTest, AFileGivenAtStartIsChosenAsInTheDialog) {
     ASSERT_EQ(arguments, std::vector<fs::path>{fs::path(L"given folder\\other.txt")});
     const sorvale::desktop::StartRequest start = ParseStartArguments(arguments);
     EXPECT_EQ(AnswerWithoutStarting(start), std::nullopt);
-    mainWindow->Choose(start.File);
+    mainWindow->choose(start.File);
 
     const std::wstring name = Absolute("given folder/other.txt");
     EXPECT_EQ(fs::path(WindowText(mainWindow->pathBox)), fs::path(name));
@@ -382,7 +615,7 @@ TEST_F(Win32WindowsTest, HelpVersionAndUsageErrorsAnswerInAMessageBox) {
         const auto arguments = StartArguments(row.commandLine);
         Box seen;
         std::optional<int> status;
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen), [&] {
+        EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerBox(seen), [&] {
             status = AnswerWithoutStarting(ParseStartArguments(arguments));
         }));
         EXPECT_EQ(status, row.status);
@@ -516,29 +749,26 @@ void ChooseABigFile(HWND form) {
 // Touch and pen input, as Windows 8 and later post it (WM_POINTERDOWN, WM_POINTERUP).
 constexpr UINT kPointerDown = 0x0246, kPointerUp = 0x0247;
 
-// A long run: the window repaints, and Make List pressed again, or clicked, tapped and
-// keyed meanwhile, does not make the list a second time, then or later.
+// A long run: the window repaints, and a grade clicked, tapped and keyed meanwhile is not
+// checked, then or later (Cancel, which acts, has its own tests).
 TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
-    ChooseABigFile(mainWindow->Handle());
+    ChooseABigFile(mainWindow->handle());
 
-    const HWND form = mainWindow->Handle();
-    const HWND button = mainWindow->makeListButton;
-    int calls = 0, depth = 0, deepest = 0;
-    bool listDuringRun = true, repainted = false, busyCursor = false;
+    const HWND form = mainWindow->handle();
+    const HWND grade = mainWindow->gradeButtons[5];
+    int calls = 0;
+    bool repainted = false, busyCursor = false;
     sorvale::desktop::hooks::duringRun = [&] {
         ++calls;
-        deepest = std::max(deepest, ++depth);
         if (calls == 1) {
-            Click(button); // pressed again
-            listDuringRun = fs::exists("List of items D-Grade.txt");
             // Clicked and keyed, for the queue.
-            ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-            ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-            ::PostMessageW(button, WM_KEYDOWN, VK_SPACE, 1);
-            ::PostMessageW(button, WM_KEYUP, VK_SPACE, LPARAM(0xC0000001));
+            ::PostMessageW(grade, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            ::PostMessageW(grade, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            ::PostMessageW(grade, WM_KEYDOWN, VK_SPACE, 1);
+            ::PostMessageW(grade, WM_KEYUP, VK_SPACE, LPARAM(0xC0000001));
             // Tapped: the window's default handling would make a click of it later.
-            ::PostMessageW(button, kPointerDown, 1, MAKELPARAM(5, 5));
-            ::PostMessageW(button, kPointerUp, 1, MAKELPARAM(5, 5));
+            ::PostMessageW(grade, kPointerDown, 1, MAKELPARAM(5, 5));
+            ::PostMessageW(grade, kPointerUp, 1, MAKELPARAM(5, 5));
             ::InvalidateRect(form, nullptr, TRUE);
         } else if (calls == 2) {
             RECT dirty{};
@@ -547,9 +777,8 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
                                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)) != 0 &&
                          ::GetCursor() == ::LoadCursorW(nullptr, IDC_WAIT);
         }
-        --depth;
     };
-    Click(button);
+    Click(mainWindow->makeListButton);
     MSG message{};
     EXPECT_FALSE(::PeekMessageW(&message, nullptr, kPointerDown, kPointerUp, PM_NOREMOVE))
         << "a tap is left for later";
@@ -558,67 +787,30 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    const int callsOfOneRun = calls;
-    sorvale::desktop::hooks::duringRun = [&] { ++calls; };
+    sorvale::desktop::hooks::duringRun = nullptr;
 
-    EXPECT_FALSE(listDuringRun) << "the press during the run made a list";
-    EXPECT_EQ(deepest, 1) << "a second run inside the first";
-    EXPECT_EQ(callsOfOneRun, 2) << "every 4 MiB, once";
+    EXPECT_EQ(calls, 2) << "every 4 MiB, once";
     EXPECT_TRUE(repainted);
     EXPECT_TRUE(busyCursor);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
+    EXPECT_TRUE(Checked(mainWindow->gradeButtons[1]));
+    EXPECT_FALSE(Checked(grade)) << "a click during the run was kept for later";
 
-    // The same click, now that no list is being made, makes it again: it was dropped above,
-    // not lost on the way.
-    ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    // The same click, now that no list is being made, checks the grade: it was dropped
+    // above, not lost on the way.
+    ::PostMessageW(grade, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(grade, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    sorvale::desktop::hooks::duringRun = nullptr;
-    EXPECT_EQ(calls, 2 * callsOfOneRun);
-}
-
-// Closed during a long run: Alt+F4 and the close box are dropped with the other input, and
-// a close that another program posts (or the taskbar's) waits until the list is written;
-// then the window closes, and nothing is left beside the list.
-TEST_F(Win32WindowsTest, ACloseDuringALongRunClosesTheWindowOnceTheListIsWritten) {
-    ChooseABigFile(mainWindow->Handle());
-    const HWND form = mainWindow->Handle();
-    int calls = 0;
-    bool openAfterTheClose = false;
-    sorvale::desktop::hooks::duringRun = [&] {
-        if (++calls == 1) {
-            ::PostMessageW(form, WM_SYSKEYDOWN, VK_F4, LPARAM(0x20000001)); // Alt+F4
-            ::PostMessageW(form, WM_NCLBUTTONDOWN, HTCLOSE, 0);             // the close box
-            ::PostMessageW(form, WM_NCLBUTTONUP, HTCLOSE, 0);
-            ::PostMessageW(form, WM_CLOSE, 0, 0);
-        } else {
-            openAfterTheClose = ::IsWindow(form) && ::IsWindowVisible(form);
-        }
-    };
-    // Should the window never close, the loop is ended after a while, with another status.
-    const UINT_PTR timer =
-        ::SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(99); });
-    ::PostMessageW(mainWindow->makeListButton, BM_CLICK, 0, 0);
-    const int status = application.Run(*mainWindow, SW_SHOW);
-    ::KillTimer(nullptr, timer);
-    sorvale::desktop::hooks::duringRun = nullptr;
-
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(calls, 2) << "one run, to its end";
-    EXPECT_TRUE(openAfterTheClose) << "closed in the middle of the run";
-    EXPECT_FALSE(::IsWindow(form));
-    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
-    EXPECT_EQ(folder->Names(), (std::vector<std::string>{"List of items D-Grade.txt", "big.txt",
-                                                         "itemdata.txt", "other.txt"}));
+    EXPECT_TRUE(Checked(grade));
 }
 
 // A failure at the end of a long run, while the user works in another window: the error
 // box belongs to the main window all the same, which waits behind it.
 TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
-    ChooseABigFile(mainWindow->Handle());
+    ChooseABigFile(mainWindow->handle());
     fs::create_directory("List of items D-Grade.txt");
     const HWND elsewhere =
         ::CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
@@ -633,10 +825,10 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
     bool mainWindowWaits = false;
     Box seen;
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND box) {
             owner = ::GetWindow(box, GW_OWNER);
-            mainWindowWaits = !::IsWindowEnabled(mainWindow->Handle());
+            mainWindowWaits = !::IsWindowEnabled(mainWindow->handle());
             seen = ReadBox(box);
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
@@ -645,7 +837,7 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
     ::DestroyWindow(elsewhere);
     EXPECT_TRUE(switched);
     EXPECT_EQ(seen.text.rfind(L"Cannot create file", 0), 0u) << sorvale::Utf8FromWide(seen.text);
-    EXPECT_EQ(owner, mainWindow->Handle());
+    EXPECT_EQ(owner, mainWindow->handle());
     EXPECT_TRUE(mainWindowWaits);
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle())) << "and goes on afterwards";
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle())) << "and goes on afterwards";
 }

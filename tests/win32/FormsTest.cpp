@@ -22,19 +22,13 @@ RECT WorkAreaOf(HWND window) {
 // The control of `window` that the designed forms call `name`.
 HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_view name) {
     const std::pair<std::string_view, HWND> controls[] = {
-        {"pathLabel", main.pathLabel},
-        {"pathBox", main.pathBox},
-        {"chooseButton", main.chooseButton},
-        {"makeListButton", main.makeListButton},
-        {"aboutButton", main.aboutButton},
-        {"gradeGroup", main.gradeGroup},
-        {"gradeNone", main.gradeButtons[0]},
-        {"gradeD", main.gradeButtons[1]},
-        {"gradeC", main.gradeButtons[2]},
-        {"gradeB", main.gradeButtons[3]},
-        {"gradeA", main.gradeButtons[4]},
-        {"gradeS", main.gradeButtons[5]},
-        {"notes", about.notes},
+        {"pathLabel", main.pathLabel},       {"pathBox", main.pathBox},
+        {"chooseButton", main.chooseButton}, {"makeListButton", main.makeListButton},
+        {"aboutButton", main.aboutButton},   {"gradeGroup", main.gradeGroup},
+        {"gradeNone", main.gradeButtons[0]}, {"gradeD", main.gradeButtons[1]},
+        {"gradeC", main.gradeButtons[2]},    {"gradeB", main.gradeButtons[3]},
+        {"gradeA", main.gradeButtons[4]},    {"gradeS", main.gradeButtons[5]},
+        {"statusLine", main.statusLine},     {"notes", about.notes},
         {"closeButton", about.closeButton},
     };
     for (const auto& [named, control] : controls) {
@@ -50,7 +44,7 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
         const HWND control = ControlNamed(*mainWindow, *aboutWindow, c.name);
         ASSERT_NE(control, nullptr);
         const bool main = std::string_view(c.window) == "MainWindow";
-        const HWND form = main ? mainWindow->Handle() : aboutWindow->Handle();
+        const HWND form = main ? mainWindow->handle() : aboutWindow->handle();
         // Windows places the grades within the window, not within their group box.
         const bool grade = std::string_view(c.name).rfind("grade", 0) == 0 &&
                            std::string_view(c.name) != "gradeGroup";
@@ -76,7 +70,7 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
 }
 
 TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     EXPECT_EQ(WindowText(form), L"Sorvale");
     EXPECT_EQ(ClassOf(form), L"MainWindow");
     const RECT client = ClientRect(form);
@@ -118,10 +112,10 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
 }
 
 TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
-    const HWND form = aboutWindow->Handle();
+    const HWND form = aboutWindow->handle();
     EXPECT_EQ(WindowText(form), L"About");
     EXPECT_FALSE(::IsWindowVisible(form)) << "hidden until the About command";
-    EXPECT_EQ(::GetWindow(form, GW_OWNER), mainWindow->Handle());
+    EXPECT_EQ(::GetWindow(form, GW_OWNER), mainWindow->handle());
     const RECT client = ClientRect(form);
     EXPECT_EQ(client.right, sorvale::test::kAboutWindowWidth);
     EXPECT_EQ(client.bottom, sorvale::test::kAboutWindowHeight);
@@ -168,7 +162,7 @@ inline RECT WindowRect(HWND window) {
 }
 
 TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
     MoveToDpi(form, 144, Suggested(form, w, h, 144, 40, 30));
     RECT frame = WindowRect(form);
@@ -192,7 +186,7 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, -11);
 
     // The About window scales too, its glyph included.
-    const HWND about = aboutWindow->Handle();
+    const HWND about = aboutWindow->handle();
     MoveToDpi(about, 144,
               Suggested(about, sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight,
                         144, 0, 0));
@@ -213,7 +207,7 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
 // or a few pixels off the window's own reckoning (Windows rounds the frame its own way).
 // Whatever its size, the buttons keep to its right edge; the tooltip's font follows the DPI.
 TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
     const LONG toolTipAt96 = FontOf(mainWindow->toolTip).lfHeight;
     ASSERT_NE(toolTipAt96, 0);
@@ -270,7 +264,7 @@ TEST_F(Win32WindowsTest, TheCloseGlyphHasAnImageForEachScale) {
     for (WORD i = 0; i < images; ++i)
         sizes.push_back(directory[6 + 14 * i] == 0 ? 256 : directory[6 + 14 * i]);
 
-    const HWND about = aboutWindow->Handle();
+    const HWND about = aboutWindow->handle();
     for (const UINT dpi : {96u, 120u, 144u, 192u, 240u, 288u}) {
         SCOPED_TRACE(std::to_string(dpi * 100 / 96) + " %");
         const int size = ::MulDiv(16, static_cast<int>(dpi), 96);
@@ -310,10 +304,10 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
     HWND first = nullptr;
     RECT left{};
     const bool answered = WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             first = about;
-            EXPECT_FALSE(::IsWindowEnabled(mainWindow->Handle())) << "the main window waits";
+            EXPECT_FALSE(::IsWindowEnabled(mainWindow->handle())) << "the main window waits";
             const std::wstring text = WindowText(aboutWindow->notes);
             EXPECT_EQ(text.substr(0, notes.size()), notes);
             EXPECT_NE(text.find(L'@', notes.size()), std::wstring::npos) << "a contact address";
@@ -346,14 +340,14 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
         },
         [&] { Click(mainWindow->aboutButton); });
     ASSERT_TRUE(answered);
-    EXPECT_EQ(first, aboutWindow->Handle());
-    EXPECT_FALSE(::IsWindowVisible(aboutWindow->Handle()));
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle()));
+    EXPECT_EQ(first, aboutWindow->handle());
+    EXPECT_FALSE(::IsWindowVisible(aboutWindow->handle()));
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle()));
 
     // Again: the same window, where it was left; the frame's close box closes it too.
     RECT again{};
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             EXPECT_EQ(about, first);
             ::GetWindowRect(about, &again);
@@ -362,22 +356,22 @@ TEST_F(Win32WindowsTest, TheAboutWindowShowsTheNotesAndIsTheSameEachTime) {
         [&] { Click(mainWindow->aboutButton); }));
     EXPECT_EQ(again.left, left.left);
     EXPECT_EQ(again.top, left.top);
-    EXPECT_FALSE(::IsWindowVisible(aboutWindow->Handle()));
-    EXPECT_TRUE(::IsWindowEnabled(mainWindow->Handle()));
-    EXPECT_TRUE(::IsWindow(aboutWindow->Handle()));
+    EXPECT_FALSE(::IsWindowVisible(aboutWindow->handle()));
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle()));
+    EXPECT_TRUE(::IsWindow(aboutWindow->handle()));
 }
 
 TEST_F(Win32WindowsTest, TheAboutWindowIsCentredTheFirstTime) {
     RECT frame{};
     EXPECT_TRUE(WithAnswer(
-        mainWindow->Handle(),
+        mainWindow->handle(),
         [&](HWND about) {
             ::GetWindowRect(about, &frame);
             ::PostMessageW(about, WM_CLOSE, 0, 0);
         },
         [&] { Click(mainWindow->aboutButton); }));
     // On its owner's monitor.
-    const RECT work = WorkAreaOf(mainWindow->Handle());
+    const RECT work = WorkAreaOf(mainWindow->handle());
     EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
     EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
 }
@@ -407,7 +401,7 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
         HWND focused = nullptr, caretAtOpen = nullptr, caretInNotes = nullptr;
         Deadline late;
         EXPECT_TRUE(WithAnswer(
-            mainWindow->Handle(),
+            mainWindow->handle(),
             [&](HWND about) {
                 StartDeadline(late, about);
                 focused = ::GetFocus();
@@ -426,7 +420,7 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
             EXPECT_EQ(caretInNotes, aboutWindow->notes) << "the notes, read by keyboard";
         }
         EXPECT_FALSE(late.forced) << "the key did not close it";
-        EXPECT_FALSE(::IsWindowVisible(aboutWindow->Handle()));
+        EXPECT_FALSE(::IsWindowVisible(aboutWindow->handle()));
     }
 }
 
@@ -441,7 +435,7 @@ TEST_F(Win32WindowsTest, TheAboutNotesStayReadableInHighContrast) {
     const COLORREF theme[] = {RGB(0, 0, 0), RGB(255, 255, 0), RGB(255, 255, 255), RGB(0, 0, 0)};
     ASSERT_TRUE(::SetSysColors(4, elements, theme));
     const HDC dc = ::GetDC(aboutWindow->notes);
-    ::SendMessageW(aboutWindow->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+    ::SendMessageW(aboutWindow->handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                    reinterpret_cast<LPARAM>(aboutWindow->notes));
     const COLORREF background = ::GetBkColor(dc), text = ::GetTextColor(dc);
     ::ReleaseDC(aboutWindow->notes, dc);
@@ -454,7 +448,7 @@ TEST_F(Win32WindowsTest, TheAboutNotesStayReadableInHighContrast) {
 // Any window size
 
 TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToTheRight) {
-    const HWND form = mainWindow->Handle();
+    const HWND form = mainWindow->handle();
     const auto resize = [&](int width, int height) {
         const SIZE frame = FrameSize(width, height, ::GetWindowLongW(form, GWL_STYLE),
                                      ::GetWindowLongW(form, GWL_EXSTYLE), 96);
@@ -482,7 +476,7 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
                 continue;
             SCOPED_TRACE(c.name);
             const std::string_view name = c.name;
-            const bool grows = name == "pathBox";
+            const bool grows = name == "pathBox" || name == "statusLine";
             const bool follows =
                 name == "chooseButton" || name == "makeListButton" || name == "aboutButton";
             const bool grade = name.rfind("grade", 0) == 0 && name != "gradeGroup";
@@ -505,7 +499,7 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
     resize(120, 90);
     RECT client = ClientRect(form);
     EXPECT_EQ(client.right, 324);
-    EXPECT_EQ(client.bottom, 290);
+    EXPECT_EQ(client.bottom, 318);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -522,7 +516,7 @@ TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
     wchar_t tip[80] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.hwnd = mainWindow->Handle();
+    tool.hwnd = mainWindow->handle();
     tool.uId = reinterpret_cast<UINT_PTR>(mainWindow->chooseButton);
     tool.lpszText = tip;
     ::SendMessageW(mainWindow->toolTip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
@@ -562,8 +556,9 @@ TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
 class RecordingService final : public IAccPropServices {
 public:
     HRESULT setResult = S_OK, clearResult = S_OK;
-    std::vector<std::string> calls; // "set", "clear", each with whether the button was a window
-    ULONG references = 1;           // the test's own
+    std::vector<std::string> calls;  // "set", "clear", each with whether the button was a window
+    ULONG references = 1;            // the test's own
+    std::vector<std::wstring> names; // given
 
     HRESULT WINAPI QueryInterface(REFIID id, void** object) override {
         if (id == IID_IUnknown || id == IID_IAccPropServices) {
@@ -580,7 +575,7 @@ public:
                                   LPCWSTR text) override {
         calls.push_back(std::string("set") + (::IsWindow(hwnd) ? "" : " (no window)"));
         EXPECT_EQ(property, PROPID_ACC_NAME);
-        EXPECT_STREQ(text, MainWindow::ChooseButtonName);
+        names.push_back(text);
         return setResult;
     }
     HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD, DWORD, const MSAAPROPID* properties,
@@ -638,42 +633,55 @@ private:
     }
 };
 
-// The name of "..." is given to the accessibility service and taken back while the button
-// is still a window: the service keeps it by the window's handle, which Windows reuses. The
-// window may be closed (destroyed before its object) or go with its object. A service that
-// refuses the name is not asked to clear it; one that fails to clear it is let go all the
-// same.
-TEST_F(Win32WindowsTest, TheAccessibleNameIsTakenBackWhileTheButtonExists) {
+// The names of "..." and of the About notes are given to the accessibility service and
+// taken back while the control is still a window: the service keeps a name by the window's
+// handle, which Windows reuses. The window may be closed (destroyed before its object) or go
+// with its object. A service that refuses the name is not asked to clear it; one that fails
+// to clear it is let go all the same.
+TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
     struct Row {
         const char* what;
+        bool about; // the About window's notes, else "..." of the main window
         bool closedFirst;
         HRESULT setResult, clearResult;
         std::vector<std::string> calls;
     };
     const Row rows[] = {
-        {"closed", true, S_OK, S_OK, {"set", "clear"}},
-        {"destroyed with its object", false, S_OK, S_OK, {"set", "clear"}},
-        {"the name refused", true, E_FAIL, S_OK, {"set"}},
-        {"the clearing failed", true, S_OK, E_FAIL, {"set", "clear"}},
+        {"closed", false, true, S_OK, S_OK, {"set", "clear"}},
+        {"destroyed with its object", false, false, S_OK, S_OK, {"set", "clear"}},
+        {"the name refused", false, true, E_FAIL, S_OK, {"set"}},
+        {"the clearing failed", false, true, S_OK, E_FAIL, {"set", "clear"}},
+        {"the About notes, closed", true, true, S_OK, S_OK, {"set", "clear"}},
+        {"the About notes, destroyed with their window", true, false, S_OK, S_OK, {"set", "clear"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         RecordingService service;
         service.setResult = row.setResult;
         service.clearResult = row.clearResult;
-        MainWindow::AccessibilityService = [&service] {
+        AccessibleName::service = [&service] {
             service.AddRef();
             return &service;
         };
-        auto window = std::make_unique<MainWindow>();
-        MainWindow::AccessibilityService = nullptr;
-        const HWND form = window->Handle();
+        std::unique_ptr<Window> window;
+        if (row.about)
+            window = std::make_unique<AboutWindow>(mainWindow->handle());
+        else
+            window = std::make_unique<MainWindow>();
+        AccessibleName::service = nullptr;
+        const HWND form = window->handle();
         if (row.closedFirst) {
-            ::SendMessageW(form, WM_CLOSE, 0, 0);
+            if (row.about)
+                ::DestroyWindow(form); // as its owner's closing does
+            else
+                ::SendMessageW(form, WM_CLOSE, 0, 0);
             EXPECT_FALSE(::IsWindow(form));
         }
         window.reset();
         EXPECT_EQ(service.calls, row.calls);
+        EXPECT_EQ(service.names,
+                  std::vector<std::wstring>{row.about ? AboutWindow::kNotesName
+                                                      : MainWindow::kChooseButtonName});
         EXPECT_EQ(service.references, 1u) << "the window keeps no reference";
     }
 }

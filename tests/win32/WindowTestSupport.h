@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstdlib>
 #include <functional>
@@ -161,6 +162,7 @@ inline std::function<void(HWND)> AnswerBox(Box& seen) {
 // The open-file dialog's file name box.
 constexpr int kFileNameCombo = 0x047c; // cmb13
 constexpr int kFileNameEdit = 0x0480;  // edt1
+constexpr int kFileTypeCombo = 0x0470; // cmb1
 
 inline std::wstring DialogFileName(HWND dialog) {
     HWND box = ::GetDlgItem(dialog, kFileNameCombo);
@@ -265,9 +267,9 @@ protected:
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
         mainWindow = std::make_unique<MainWindow>();
-        aboutWindow = std::make_unique<AboutWindow>(mainWindow->Handle());
-        mainWindow->SetAboutWindow(aboutWindow.get());
-        ::ShowWindow(mainWindow->Handle(), SW_SHOW);
+        aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle());
+        mainWindow->setAboutWindow(aboutWindow.get());
+        ::ShowWindow(mainWindow->handle(), SW_SHOW);
     }
 
     void TearDown() override {
@@ -277,13 +279,13 @@ protected:
     }
 
     void ChooseFile(const std::wstring& name, std::wstring* opened = nullptr) {
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerFileDialog(name, opened),
+        EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerFileDialog(name, opened),
                                [&] { Click(mainWindow->chooseButton); }));
     }
 
     Box MakeListExpectingABox() {
         Box seen;
-        EXPECT_TRUE(WithAnswer(mainWindow->Handle(), AnswerBox(seen),
+        EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerBox(seen),
                                [&] { Click(mainWindow->makeListButton); }));
         return seen;
     }
@@ -297,7 +299,7 @@ protected:
     }
 
     std::unique_ptr<ScratchFolder> folder;
-    TApplication application;
+    Application application;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AboutWindow> aboutWindow;
 };

@@ -44,22 +44,27 @@ LRESULT CALLBACK NotesProc(HWND notes, UINT message, WPARAM wParam, LPARAM lPara
 } // namespace
 
 AboutWindow::AboutWindow(HWND owner) {
-    CreateForm(kForm, owner);
-    notes = Item(IdNotes);
-    closeButton = Item(IdCloseButton);
+    create(kForm, owner);
+    notes = item(IdNotes);
+    closeButton = item(IdCloseButton);
     ::SetWindowTextW(notes, NotesText().c_str());
     // The text starts at the memo's edge, as on a panel.
     ::SendMessageW(notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
     ::SetWindowSubclass(notes, NotesProc, 1, 0);
+    notesName_.give(notes, kNotesName);
+}
+
+AboutWindow::~AboutWindow() {
+    notesName_.takeBack(); // while the notes still exist
 }
 
 // In a font wider than the classic one the longest line of the notes would run past the
 // memo's edge: the notes then get a smaller size of the same font, the largest with which
 // every line fits.
-void AboutWindow::FitNotes() {
-    const HWND memo = Item(IdNotes);
+void AboutWindow::fitNotes() {
+    const HWND memo = item(IdNotes);
     const auto formFont =
-        reinterpret_cast<HFONT>(::SendMessageW(Item(IdCloseButton), WM_GETFONT, 0, 0));
+        reinterpret_cast<HFONT>(::SendMessageW(item(IdCloseButton), WM_GETFONT, 0, 0));
     LOGFONTW font{};
     if (memo == nullptr || formFont == nullptr || !::GetObjectW(formFont, sizeof font, &font))
         return;
@@ -108,31 +113,34 @@ void AboutWindow::FitNotes() {
     notesFont_ = std::move(fitting);
 }
 
-void AboutWindow::Scaled() {
-    if (Item(IdCloseButton) == nullptr)
+void AboutWindow::scaled() {
+    if (item(IdCloseButton) == nullptr)
         return;
-    const int size = Scale(16);
+    const int size = scale(16);
     const HICON glyph =
         static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CLOSEGLYPH),
                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-    ::SendMessageW(Item(IdCloseButton), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
+    ::SendMessageW(item(IdCloseButton), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
     glyph_.reset(glyph);
-    FitNotes();
+    fitNotes();
 }
 
-LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT AboutWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK)
             break; // Enter: the form presses the focused button
         // The close button, or Esc.
         if (LOWORD(wParam) == IdCloseButton || LOWORD(wParam) == IDCANCEL)
-            Close();
+            close();
         return 0;
+    case WM_DESTROY:
+        notesName_.takeBack();
+        break;
     case WM_CTLCOLORSTATIC:
         // The notes sit on the menu colour, as a flat panel rather than an input box, in the
         // menu's text colour: the pair that a high-contrast theme keeps apart.
-        if (reinterpret_cast<HWND>(lParam) == Item(IdNotes)) {
+        if (reinterpret_cast<HWND>(lParam) == item(IdNotes)) {
             const HDC dc = reinterpret_cast<HDC>(wParam);
             ::SetBkColor(dc, ::GetSysColor(COLOR_MENU));
             ::SetTextColor(dc, ::GetSysColor(COLOR_MENUTEXT));
@@ -142,5 +150,5 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return TForm::HandleMessage(message, wParam, lParam);
+    return Window::handleMessage(message, wParam, lParam);
 }

@@ -1,27 +1,33 @@
 // The About window: usage notes and credits.
 #pragma once
 
+#include "AccessibleName.h"
 #include "Forms.h"
 #include "Owners.h"
 
-class AboutWindow : public TForm {
+class AboutWindow : public Window {
 public:
     enum : int { IdNotes = 101, IdCloseButton };
 
     // `owner` is the window it belongs to (and that waits while it is shown).
     explicit AboutWindow(HWND owner);
+    ~AboutWindow() override;
+
+    // What screen readers call the notes, which have no label of their own.
+    static constexpr const wchar_t* kNotesName = L"Usage and credits";
 
     HWND notes = nullptr, closeButton = nullptr;
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Scaled() override;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void scaled() override;
     // Close: the notes, read-only, would show a caret over their first letter.
-    HWND FirstFocus() const override { return Item(IdCloseButton); }
+    HWND firstFocus() const override { return item(IdCloseButton); }
 
 private:
-    void FitNotes();
+    void fitNotes();
 
+    AccessibleName notesName_;
     UniqueIcon glyph_;     // the close button's glyph, at this window's DPI
     UniqueFont notesFont_; // the notes' own smaller font, when the form's is too wide
 };

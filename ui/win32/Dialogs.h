@@ -1,21 +1,34 @@
-// The system's common dialogs as the forms use them.
+// The system's common dialogs as the windows use them, and the shell's view of a path.
 #pragma once
 
 #include "Forms.h"
+#include "Owners.h"
 
+#include <filesystem>
 #include <string>
 
-// The open-file dialog: any name may be confirmed (the file need not exist), no filter, no
-// title, no initial folder, and the current folder is left as it was. It keeps the name the
-// user last confirmed.
-class TOpenDialog {
-public:
-    // Shows the dialog, opened on the last confirmed file. Returns whether the user
-    // confirmed a file; FileName is then its full path.
-    bool Execute(HWND owner);
+struct IFileDialog;
+struct IShellItem;
 
-    std::wstring FileName;
+// The open-file dialog, the common item dialog of Windows Vista and later: any name may be
+// confirmed (the file need not exist), text files are offered first, and the current folder
+// is left as it was. It keeps the name the user last confirmed.
+class OpenFileDialog {
+public:
+    // Shows the dialog, opened in the folder of the last confirmed file with its name filled
+    // in. Returns whether the user confirmed a file; fileName is then its full path.
+    bool show(HWND owner);
+
+    std::wstring fileName;
+
+    // The dialog while it is shown, for tests; null otherwise.
+    static inline IFileDialog* shown = nullptr;
 };
+
+// The shell's item for `path`, a file or folder that exists, at any length: the shell parses
+// at most MAX_PATH characters at once, so a longer path is taken one name at a time. Null
+// when the shell does not know it.
+ComPtr<IShellItem> ShellItemFor(const std::filesystem::path& path);
 
 // A plain message box with one OK button.
 void ShowMessage(HWND owner, const std::wstring& text);

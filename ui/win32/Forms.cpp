@@ -50,25 +50,25 @@ std::wstring WindowText(HWND window) {
 }
 
 // ---------------------------------------------------------------------------------------
-// TForm
+// Window
 
-TForm::~TForm() {
+Window::~Window() {
     if (handle_ != nullptr) {
-        if (TApplication::mainWindow_ == handle_)
-            TApplication::mainWindow_ = nullptr;
+        if (Application::mainWindow_ == handle_)
+            Application::mainWindow_ = nullptr;
         // The derived form is gone: no more messages for it.
         ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         ::DestroyWindow(handle_);
     }
 }
 
-void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
+void Window::create(const FormDefinition& definition, HWND owner) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     if (!::GetClassInfoExW(instance, definition.ClassName, &windowClass)) {
         windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = WindowProc;
+        windowClass.lpfnWndProc = windowProc;
         windowClass.hInstance = instance;
         windowClass.hIcon = ::LoadIconW(instance, L"MAINICON");
         windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -85,8 +85,8 @@ void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
                                 instance, this);
     if (handle_ == nullptr)
         ThrowLastError("Cannot create the window");
-    if (owner == nullptr && TApplication::mainWindow_ == nullptr)
-        TApplication::mainWindow_ = handle_;
+    if (owner == nullptr && Application::mainWindow_ == nullptr)
+        Application::mainWindow_ = handle_;
     dpi_ = WindowDpi(handle_);
     for (const ControlDefinition& control : definition.Controls) {
         if (!::CreateWindowExW(control.ExStyle, control.ClassName, control.Text,
@@ -95,17 +95,17 @@ void TForm::CreateForm(const FormDefinition& definition, HWND owner) {
                                nullptr))
             ThrowLastError("Cannot create a control");
     }
-    LayOut();
+    layOut();
     RECT frame{};
     ::GetWindowRect(handle_, &frame);
-    SetClientSize(frame.left, frame.top, Scale(definition.ClientWidth),
-                  Scale(definition.ClientHeight));
+    setClientSize(frame.left, frame.top, scale(definition.ClientWidth),
+                  scale(definition.ClientHeight));
 }
 
 // Sizes the window for a client area of `width` × `height`, at `left`, `top`. The frame is
 // worked out for the window's DPI, then checked: where the system draws the frame at
 // another size than it said, the window is corrected once.
-void TForm::SetClientSize(int left, int top, int width, int height) {
+void Window::setClientSize(int left, int top, int width, int height) {
     const SIZE frame = FrameSize(width, height, definition_->Style, definition_->ExStyle, dpi_);
     ::SetWindowPos(handle_, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
@@ -116,17 +116,17 @@ void TForm::SetClientSize(int left, int top, int width, int height) {
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::LayOut() {
+void Window::layOut() {
     const HFONT font = CreateFormFont(dpi_);
     for (const ControlDefinition& control : definition_->Controls) {
-        const HWND item = Item(control.Id);
-        ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        ::SetWindowPos(item, nullptr, Scale(control.Left), Scale(control.Top),
-                       FittingWidth(item, control, font, Scale(control.Width)),
-                       Scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+        const HWND child = item(control.Id);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SetWindowPos(child, nullptr, scale(control.Left), scale(control.Top),
+                       FittingWidth(child, control, font, scale(control.Width)),
+                       scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     font_.reset(font);
-    Scaled();
+    scaled();
 }
 
 // Moved to a monitor of another DPI: everything in the client area keeps its size in
@@ -134,15 +134,15 @@ void TForm::LayOut() {
 // keeps the window where the user put it (across a monitor's edge, say); a size worked out
 // here from the client area may differ from it by the frame's rounding and move the window
 // back over the edge.
-void TForm::OnDpiChanged(UINT dpi, const RECT& suggested) {
+void Window::onDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
-    LayOut();
+    layOut();
     ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
                    suggested.right - suggested.left, suggested.bottom - suggested.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool TForm::PressFocusedButton() {
+bool Window::pressFocusedButton() {
     const HWND focus = ::GetFocus();
     if (focus == nullptr || ::GetParent(focus) != handle_ || !::IsWindowEnabled(focus))
         return false;
@@ -154,7 +154,7 @@ bool TForm::PressFocusedButton() {
 }
 
 // Keyboard focus comes back to the control that had it when the form was last active.
-void TForm::OnActivate(bool active) {
+void Window::onActivate(bool active) {
     if (!active) {
         const HWND focus = ::GetFocus();
         if (focus != nullptr && ::IsChild(handle_, focus))
@@ -163,16 +163,16 @@ void TForm::OnActivate(bool active) {
     }
     HWND focus = focus_ != nullptr && ::IsChild(handle_, focus_) ? focus_ : nullptr;
     if (focus == nullptr)
-        focus = FirstFocus();
+        focus = firstFocus();
     if (focus != nullptr && ::GetFocus() != focus)
         ::SetFocus(focus);
 }
 
-HWND TForm::FirstFocus() const {
+HWND Window::firstFocus() const {
     return ::GetNextDlgTabItem(handle_, nullptr, FALSE);
 }
 
-void TForm::CenterOnScreen() {
+void Window::centerOnScreen() {
     const HWND owner = ::GetWindow(handle_, GW_OWNER);
     // Moved to a monitor of another DPI, the form changes its size on the way: then it is
     // centred once more, at its new size.
@@ -197,19 +197,19 @@ void TForm::CenterOnScreen() {
     }
 }
 
-void TForm::ShowModal() {
+void Window::runModal() {
     if (modal_)
         return;
     if (!shown_) {
         shown_ = true;
-        CenterOnScreen();
+        centerOnScreen();
     }
     const HWND owner = ::GetWindow(handle_, GW_OWNER);
     if (owner != nullptr)
         ::EnableWindow(owner, FALSE);
     modal_ = true;
     ::ShowWindow(handle_, SW_SHOW);
-    if (const HWND first = FirstFocus())
+    if (const HWND first = firstFocus())
         ::SetFocus(first);
     MSG message{};
     bool quit = false;
@@ -234,26 +234,26 @@ void TForm::ShowModal() {
         ::PostQuitMessage(static_cast<int>(message.wParam));
 }
 
-void TForm::Close() {
+void Window::close() {
     if (modal_)
         modal_ = false;
     else
         ::DestroyWindow(handle_);
 }
 
-LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
-        Close();
+        close();
         return 0;
     case WM_ACTIVATE:
-        OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        onActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_SETFOCUS:
-        OnActivate(true);
+        onActivate(true);
         return 0;
     case WM_DPICHANGED:
-        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_GETMINMAXINFO:
         // A sizeable form is never smaller than designed, at its DPI.
@@ -264,14 +264,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::GetClientRect(handle_, &client);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = POINT{
-                Scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
-                Scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
+                scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
+                scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
             return 0;
         }
         break;
     case WM_COMMAND:
         // Enter, through the dialog manager: the focused button is pressed.
-        if (LOWORD(wParam) == IDOK && lParam == 0 && PressFocusedButton())
+        if (LOWORD(wParam) == IDOK && lParam == 0 && pressFocusedButton())
             return 0;
         break;
     case WM_DESTROY:
@@ -279,8 +279,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::PostQuitMessage(0);
         break;
     case WM_NCDESTROY:
-        if (TApplication::mainWindow_ == handle_)
-            TApplication::mainWindow_ = nullptr;
+        if (Application::mainWindow_ == handle_)
+            Application::mainWindow_ = nullptr;
         break;
     default:
         break;
@@ -288,20 +288,20 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* form = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->handle_ = window;
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
         EnableNonClientScaling(window);
     }
-    auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = reinterpret_cast<Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr)
         return ::DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     bool handled = false;
-    TApplication::Guard([&] {
-        result = form->HandleMessage(message, wParam, lParam);
+    Application::guard([&] {
+        result = form->handleMessage(message, wParam, lParam);
         handled = true;
     });
     if (message == WM_NCDESTROY)
@@ -310,28 +310,29 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 // ---------------------------------------------------------------------------------------
-// TApplication
+// Application
 
-TApplication::TApplication() {
+Application::Application() {
     // COM for the accessibility service that names controls for screen readers.
     coInitialized_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_LINK_CLASS};
     ::InitCommonControlsEx(&controls);
 }
 
-TApplication::~TApplication() {
+Application::~Application() {
     if (coInitialized_)
         ::CoUninitialize();
 }
 
-int TApplication::Run(TForm& mainForm, int show) {
+int Application::run(Window& mainForm, int show) {
     mainForm.mainForm_ = true;
-    ::ShowWindow(mainForm.Handle(), show);
-    ::UpdateWindow(mainForm.Handle());
+    ::ShowWindow(mainForm.handle(), show);
+    ::UpdateWindow(mainForm.handle());
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab, arrow keys and the buttons' access keys, as in a dialog.
-        if (::IsWindow(mainForm.Handle()) && ::IsDialogMessageW(mainForm.Handle(), &message))
+        if (::IsWindow(mainForm.handle()) && ::IsDialogMessageW(mainForm.handle(), &message))
             continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
@@ -339,15 +340,15 @@ int TApplication::Run(TForm& mainForm, int show) {
     return static_cast<int>(message.wParam);
 }
 
-void TApplication::HandleException() noexcept {
+void Application::handleException() noexcept {
     try {
-        ShowException(sorvale::WideFromUtf8(sorvale::CurrentErrorMessage()));
+        showException(sorvale::WideFromUtf8(sorvale::CurrentErrorMessage()));
     } catch (...) {
-        ShowException(L"Not enough memory"); // not even for the message
+        showException(L"Not enough memory"); // not even for the message
     }
 }
 
-void TApplication::ShowException(const std::wstring& message) noexcept {
+void Application::showException(const std::wstring& message) noexcept {
     // Not the active window: there is none while the user works in another program.
     HWND owner = mainWindow_;
     if (owner != nullptr && !::IsWindowEnabled(owner)) {
@@ -357,5 +358,5 @@ void TApplication::ShowException(const std::wstring& message) noexcept {
         if (popup != owner && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup))
             owner = popup;
     }
-    ::MessageBoxW(owner, message.c_str(), Title, MB_OK | MB_ICONERROR);
+    ::MessageBoxW(owner, message.c_str(), kTitle, MB_OK | MB_ICONERROR);
 }

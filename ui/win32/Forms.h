@@ -39,48 +39,48 @@ struct FormDefinition {
     std::span<const ControlDefinition> Controls;
 };
 
-class TForm {
+class Window {
 public:
-    TForm() = default;
-    virtual ~TForm();
-    TForm(const TForm&) = delete;
-    TForm& operator=(const TForm&) = delete;
+    Window() = default;
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
-    HWND Handle() const { return handle_; }
-    HWND Item(int id) const { return ::GetDlgItem(handle_, id); }
-    UINT Dpi() const { return dpi_; }
+    HWND handle() const { return handle_; }
+    HWND item(int id) const { return ::GetDlgItem(handle_, id); }
+    UINT dpi() const { return dpi_; }
     // `pixels` at 96 DPI, in this form's DPI.
-    int Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); }
+    int scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); }
 
     // Shows the form and runs its own message loop until it is closed; the owner is disabled
     // meanwhile. Centred on the screen the first time, afterwards where it was left.
-    void ShowModal();
-    // Ends ShowModal; a form that is not modal is destroyed.
-    void Close();
+    void runModal();
+    // Ends runModal; a form that is not modal is destroyed.
+    void close();
     // Centres the form in the work area of its owner's monitor; a form without an owner, of
     // the monitor it is on (where Windows put it: the one the program was started on).
-    void CenterOnScreen();
+    void centerOnScreen();
 
 protected:
     // Creates the window and its controls. Called by the derived form's constructor.
-    void CreateForm(const FormDefinition& definition, HWND owner);
+    void create(const FormDefinition& definition, HWND owner);
     // A message for this form; the default handling for anything not handled.
-    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // After the form was laid out for a (new) DPI.
-    virtual void Scaled() {}
+    virtual void scaled() {}
     // The control that has the focus when the form is shown: the first in tab order.
-    virtual HWND FirstFocus() const;
+    virtual HWND firstFocus() const;
     // Enter in the dialog manager: presses the focused push button, if one is focused.
-    bool PressFocusedButton();
+    bool pressFocusedButton();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void LayOut();
-    void SetClientSize(int left, int top, int width, int height);
-    void OnDpiChanged(UINT dpi, const RECT& suggested);
-    void OnActivate(bool active);
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void layOut();
+    void setClientSize(int left, int top, int width, int height);
+    void onDpiChanged(UINT dpi, const RECT& suggested);
+    void onActivate(bool active);
 
-    friend class TApplication;
+    friend class Application;
     HWND handle_ = nullptr;
     const FormDefinition* definition_ = nullptr;
     UINT dpi_ = 96;
@@ -93,36 +93,36 @@ private:
 
 // The application: start-up of the common controls, the message loop, and the error box
 // where every failure of a command ends up.
-class TApplication {
+class Application {
 public:
-    static constexpr const wchar_t* Title = L"Sorvale";
+    static constexpr const wchar_t* kTitle = L"Sorvale";
 
-    TApplication();
-    ~TApplication();
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
     // Shows `mainForm` and runs the message loop until it is closed. Returns the exit code.
-    int Run(TForm& mainForm, int show);
+    int run(Window& mainForm, int show);
 
     // Shows the exception being handled in the error box. Call it from a catch block.
-    static void HandleException() noexcept;
+    static void handleException() noexcept;
     // The error box belongs to the main form (or to the form it shows modally), whether or
     // not the program is in the foreground: its owner waits until it is answered.
-    static void ShowException(const std::wstring& message) noexcept;
+    static void showException(const std::wstring& message) noexcept;
     // The main form: the first form made without an owner, while it lives. Null before.
-    static HWND MainForm() { return mainWindow_; }
+    static HWND mainWindow() { return mainWindow_; }
     // Runs `command`; whatever it throws goes to the error box. Exceptions must not unwind
     // through the system's code that called a window procedure.
-    template <class Command> static void Guard(Command&& command) noexcept {
+    template <class Command> static void guard(Command&& command) noexcept {
         try {
             command();
         } catch (...) {
-            HandleException();
+            handleException();
         }
     }
 
 private:
-    friend class TForm;
+    friend class Window;
     bool coInitialized_ = false;
     static inline HWND mainWindow_ = nullptr;
 };

@@ -4,9 +4,9 @@
 #include "Version.h"
 
 #include <commctrl.h>
-#include <initguid.h>
-#include <oleacc.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int kGroupLeft = 8, kGroupTop = 56; // the radio buttons sit inside the group box
+constexpr const wchar_t* kMakeList = L"&Make List";
+// Windows 8 and later: screen readers read out a control that says it changed this way.
+constexpr DWORD kLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
 
 // The main window's form definition.
 constexpr ControlDefinition kControls[] = {
@@ -25,11 +28,12 @@ constexpr ControlDefinition kControls[] = {
     {L"EDIT", MainWindow::IdPathBox, L"", 8, 24, 121, 21,
      WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE},
     {L"BUTTON", MainWindow::IdChooseButton, L"...", 136, 24, 23, 22,
-     BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", MainWindow::IdMakeListButton, L"Make List", 128, 64, 81, 25,
-     BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", MainWindow::IdAboutButton, L"About", 128, 96, 81, 25,
-     BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
+     BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
+    // Make List is the default button: Enter anywhere but on another button presses it.
+    {L"BUTTON", MainWindow::IdMakeListButton, kMakeList, 128, 64, 81, 25,
+     BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+    {L"BUTTON", MainWindow::IdAboutButton, L"&About", 128, 96, 81, 25,
+     BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
     {L"BUTTON", MainWindow::IdGradeGroup, L"Select the Grade", kGroupLeft, kGroupTop, 105, 129,
      BS_GROUPBOX | WS_GROUP},
     // The grades in tab order: "No-Grade" first, then from the bottom up.
@@ -45,6 +49,8 @@ constexpr ControlDefinition kControls[] = {
      BS_RADIOBUTTON},
     {L"BUTTON", MainWindow::IdGradeButtons + 1, L"D-Grade", kGroupLeft + 12, kGroupTop + 34, 80, 17,
      BS_RADIOBUTTON | WS_TABSTOP},
+    // Shown once a list is written; its link opens the list's folder.
+    {L"SysLink", MainWindow::IdStatusLine, L"", 8, 191, 200, 13, WS_TABSTOP | WS_GROUP},
 };
 
 // A button for each row of the grade table, and no more.
@@ -55,13 +61,13 @@ static_assert(std::count_if(std::begin(kControls), std::end(kControls),
                             }) == std::ssize(sorvale::GradeTable));
 
 constexpr FormDefinition kForm{
-    L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 193, kControls};
+    L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 212, kControls};
 
 // The hourglass while a command runs, however it ends.
 class WaitCursor {
 public:
-    WaitCursor() : previous_(::SetCursor(Busy())) {}
-    static HCURSOR Busy() { return ::LoadCursorW(nullptr, IDC_WAIT); }
+    WaitCursor() : previous_(::SetCursor(busy())) {}
+    static HCURSOR busy() { return ::LoadCursorW(nullptr, IDC_WAIT); }
     ~WaitCursor() { ::SetCursor(previous_); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -73,93 +79,68 @@ private:
 } // namespace
 
 MainWindow::MainWindow(AboutWindow* about) : about_(about) {
-    CreateForm(kForm, nullptr);
-    pathLabel = Item(IdPathLabel);
-    pathBox = Item(IdPathBox);
-    chooseButton = Item(IdChooseButton);
-    makeListButton = Item(IdMakeListButton);
-    aboutButton = Item(IdAboutButton);
-    gradeGroup = Item(IdGradeGroup);
+    create(kForm, nullptr);
+    pathLabel = item(IdPathLabel);
+    pathBox = item(IdPathBox);
+    chooseButton = item(IdChooseButton);
+    makeListButton = item(IdMakeListButton);
+    aboutButton = item(IdAboutButton);
+    gradeGroup = item(IdGradeGroup);
+    statusLine = item(IdStatusLine);
+    ::ShowWindow(statusLine, SW_HIDE); // until a list is written
     for (std::size_t i = 0; i < gradeButtons.size(); ++i)
-        gradeButtons[i] = Item(IdGradeButtons + static_cast<int>(i));
+        gradeButtons[i] = item(IdGradeButtons + static_cast<int>(i));
     ::SendMessageW(gradeButtons[sorvale::kDefaultGrade], BM_SETCHECK, BST_CHECKED, 0);
     for (HWND grade : gradeButtons)
-        ::SetWindowSubclass(grade, GradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        ::SetWindowSubclass(grade, gradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
-    NameChooseButton();
+    // "..." keeps its text; screen readers and the tooltip say what it does.
+    chooseButtonName_.give(chooseButton, kChooseButtonName);
     toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                                handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = Handle();
+    tool.hwnd = handle();
     tool.uId = reinterpret_cast<UINT_PTR>(chooseButton);
-    tool.lpszText = const_cast<wchar_t*>(ChooseButtonName);
+    tool.lpszText = const_cast<wchar_t*>(kChooseButtonName);
     ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    Scaled();
-    CenterOnScreen();
+    scaled();
+    centerOnScreen();
 }
 
 MainWindow::~MainWindow() {
     // Destroyed with its object (not closed first): its controls still exist here.
-    ForgetChooseButtonName();
+    chooseButtonName_.takeBack();
 }
 
-// "..." keeps its text; screen readers and the tooltip say what it does. The name is an
-// annotation on the button's window, kept by the system's accessibility service. Without
-// it, screen readers say "..."; the tooltip still tells what the button does.
-void MainWindow::NameChooseButton() {
-    if (AccessibilityService) {
-        *accessibility_.put() = AccessibilityService();
-    } else if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                         IID_IAccPropServices, accessibility_.put()))) {
-        accessibility_.reset();
-    }
-    if (accessibility_ &&
-        FAILED(accessibility_->SetHwndPropStr(chooseButton, static_cast<DWORD>(OBJID_CLIENT),
-                                              CHILDID_SELF, PROPID_ACC_NAME, ChooseButtonName)))
-        accessibility_.reset();
-}
-
-// The service keeps the name by the button's window handle, which Windows gives to another
-// window once this one is gone: it is taken back before.
-void MainWindow::ForgetChooseButtonName() noexcept {
-    if (!accessibility_)
-        return;
-    MSAAPROPID name = PROPID_ACC_NAME;
-    const HRESULT cleared = accessibility_->ClearHwndProps(
-        chooseButton, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
-    if (FAILED(cleared))
-        ::OutputDebugStringW(L"Sorvale: the accessible name of \"...\" could not be cleared\n");
-    accessibility_.reset();
-}
-
-void MainWindow::Scaled() {
-    FollowRightEdge();
+void MainWindow::scaled() {
+    followRightEdge();
     if (toolTip == nullptr)
         return;
-    const HFONT font = CreateToolTipFont(Dpi());
+    const HFONT font = CreateToolTipFont(dpi());
     ::SendMessageW(toolTip, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     toolTipFont_.reset(font); // the old one is no longer in use
 }
 
-void MainWindow::Choose(const std::filesystem::path& file) {
+void MainWindow::choose(const std::filesystem::path& file) {
     chosen_ = sorvale::desktop::ChosenFile(file);
-    openDialog.FileName = chosen_.wstring();
-    ::SetWindowTextW(pathBox, openDialog.FileName.c_str());
+    openDialog.fileName = chosen_.wstring();
+    ::SetWindowTextW(pathBox, openDialog.fileName.c_str());
     // The end of a long path shows, where the file's name is.
     const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(pathBox));
     ::SendMessageW(pathBox, EM_SETSEL, end, static_cast<LPARAM>(end));
     ::SendMessageW(pathBox, EM_SCROLLCARET, 0, 0);
+    showStatus({});
 }
 
 void MainWindow::chooseFile() {
-    if (openDialog.Execute(Handle()))
-        Choose(openDialog.FileName);
+    if (openDialog.show(handle()))
+        choose(openDialog.fileName);
 }
 
-std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
+std::vector<sorvale::desktop::GradeButton> MainWindow::buttonStates() const {
     std::vector<sorvale::desktop::GradeButton> buttons;
     for (HWND button : gradeButtons)
         buttons.push_back({sorvale::Utf8FromWide(WindowText(button)),
@@ -169,86 +150,244 @@ std::vector<sorvale::desktop::GradeButton> MainWindow::GradeButtons() const {
 }
 
 void MainWindow::makeList() {
-    if (running_)
-        return; // pressed again while the list is made
+    if (running_) {
+        stop_.request_stop(); // Cancel, pressed during the run
+        return;
+    }
+    const std::vector<sorvale::desktop::GradeButton> buttons = buttonStates();
     running_ = true;
+    stop_ = std::stop_source();
+    closeAfterRun_ = false;
+    quitAfterRun_.reset();
+    showStatus({});
+    showRunning(true);
     sorvale::desktop::MadeList made;
     try {
         const WaitCursor wait;
-        made = sorvale::desktop::MakeList(chosen_, GradeButtons(), RepaintOnly);
+        made = sorvale::desktop::MakeList(
+            chosen_, buttons, [this] { repaintOnly(); }, stop_.get_token());
     } catch (...) {
         running_ = false;
+        if (handle() != nullptr)
+            showRunning(false);
         throw;
     }
     running_ = false;
+    if (handle() == nullptr) {
+        // Destroyed during the run: the message loop ends, now or when it next looks.
+        if (quitAfterRun_)
+            ::PostQuitMessage(*quitAfterRun_);
+        return;
+    }
+    showRunning(false);
+    if (quitAfterRun_) {
+        ::PostQuitMessage(*quitAfterRun_); // taken from the queue during the run
+        return;
+    }
+    if (closeAfterRun_) {
+        close();
+        return;
+    }
     using Notice = sorvale::desktop::Notice;
+    if (made.Result == sorvale::desktop::MadeList::Outcome::Written) {
+        statusList_ = made.ListFile;
+        showStatus(made.Status);
+    }
     const std::wstring text = sorvale::WideFromUtf8(made.Shown.Text);
     if (made.Shown.What == Notice::Kind::Message)
-        ShowMessage(Handle(), text);
+        ShowMessage(handle(), text);
     else if (made.Shown.What == Notice::Kind::Warning)
-        ShowWarning(Handle(), text);
+        ShowWarning(handle(), text);
     else if (made.Shown.What == Notice::Kind::Error)
-        TApplication::ShowException(text);
+        Application::showException(text);
+}
+
+void MainWindow::closeAfterRun() {
+    closeAfterRun_ = true;
+    stop_.request_stop();
+}
+
+void MainWindow::showRunning(bool running) {
+    if (running) {
+        focusBeforeRun_ = ::GetFocus();
+        ::SetFocus(makeListButton); // Space and Enter on it, or Esc anywhere, cancel
+    }
+    ::SetWindowTextW(makeListButton, running
+                                         ? sorvale::WideFromUtf8(sorvale::desktop::kCancel).c_str()
+                                         : kMakeList);
+    for (const HWND control : {pathBox, chooseButton, aboutButton, gradeGroup})
+        ::EnableWindow(control, !running);
+    // "No-Grade" stays disabled.
+    for (std::size_t i = 0; i < gradeButtons.size(); ++i) {
+        if (running)
+            gradeEnabled_[i] = ::IsWindowEnabled(gradeButtons[i]) != FALSE;
+        ::EnableWindow(gradeButtons[i], !running && gradeEnabled_[i]);
+    }
+    // The shell shows that nothing can be dropped here now.
+    ::DragAcceptFiles(handle(), !running);
+    if (!running && focusBeforeRun_ != nullptr && ::IsChild(handle(), focusBeforeRun_) &&
+        ::IsWindowEnabled(focusBeforeRun_) && ::IsWindowVisible(focusBeforeRun_))
+        ::SetFocus(focusBeforeRun_);
+}
+
+void MainWindow::showStatus(const sorvale::desktop::StatusLine& status) {
+    std::wstring markup;
+    if (!status.Empty())
+        markup = sorvale::WideFromUtf8(status.Before) + L"<a>" +
+                 sorvale::WideFromUtf8(status.Link) + L"</a>" + sorvale::WideFromUtf8(status.After);
+    if (markup.empty() && !::IsWindowVisible(statusLine))
+        return;
+    ::SetWindowTextW(statusLine, markup.c_str());
+    ::ShowWindow(statusLine, markup.empty() ? SW_HIDE : SW_SHOWNA);
+    if (markup.empty())
+        return;
+    // Read out as it appears: its name is its text.
+    ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, statusLine, OBJID_CLIENT, CHILDID_SELF);
+    ::NotifyWinEvent(kLiveRegionChanged, statusLine, OBJID_CLIENT, CHILDID_SELF);
+}
+
+// Explorer, on the list's folder with the list selected.
+void MainWindow::openListFolder() const {
+    if (openFolder) {
+        openFolder(statusList_);
+        return;
+    }
+    const ComPtr<IShellItem> list = ShellItemFor(statusList_);
+    PIDLIST_ABSOLUTE names = nullptr;
+    if (!list || FAILED(::SHGetIDListFromObject(list.get(), &names)))
+        return;
+    ::SHOpenFolderAndSelectItems(names, 0, nullptr, 0);
+    ::CoTaskMemFree(names);
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
-// tells Windows that the program still responds. Keys, clicks, taps and pen strokes
-// meanwhile are dropped, not kept for later: a second press of Make List must not make the
-// list again. (Alt+F4 and the close box are keys and clicks too; a close posted by another
-// program waits in the queue and closes the window when the list is written.)
-void MainWindow::RepaintOnly() {
+// tells Windows that the program still responds. Cancel (clicked, or Space and Enter on it)
+// and Esc stop the run; Alt+F4, the close box and a close posted or sent by another program
+// stop it and close the window. Every other key, click, tap, pen stroke or drop meanwhile is
+// dropped, not kept for later: a second press of a button must not act after the run. The
+// end of the message loop, which these filters take from the queue too, is put back after
+// the run.
+void MainWindow::repaintOnly() {
     // Touch and pen input, from Windows 8 on: the window's default handling would turn a
     // tap into a click.
     constexpr UINT kPointerFirst = 0x0240; // WM_TOUCH, then the WM_NCPOINTER* and WM_POINTER*
     constexpr UINT kPointerLast = 0x024F;  // WM_POINTERHWHEEL
     MSG message{};
-    while (::PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    const auto take = [&](HWND window, UINT first, UINT last) {
+        if (!::PeekMessageW(&message, window, first, last, PM_REMOVE))
+            return false;
+        if (message.message == WM_QUIT) {
+            quitAfterRun_ = static_cast<int>(message.wParam);
+            stop_.request_stop();
+        }
+        return true;
+    };
+    const auto forCancel = [&] { return message.hwnd == makeListButton; };
+    while (take(nullptr, WM_KEYFIRST, WM_KEYLAST)) {
+        if (message.message == WM_KEYDOWN &&
+            (message.wParam == VK_ESCAPE ||
+             (forCancel() && (message.wParam == VK_SPACE || message.wParam == VK_RETURN))))
+            stop_.request_stop();
+        else if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4)
+            closeAfterRun();
     }
-    while (::PeekMessageW(&message, nullptr, kPointerFirst, kPointerLast, PM_REMOVE)) {
+    while (take(nullptr, kPointerFirst, kPointerLast)) {
+        if (message.message != WM_QUIT && forCancel())
+            ::DispatchMessageW(&message);
     }
-    while (::PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    while (take(nullptr, WM_MOUSEFIRST, WM_MOUSELAST)) {
+        if (message.message != WM_QUIT && forCancel())
+            ::DispatchMessageW(&message); // Cancel is a button like any other
     }
-    while (::PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+    while (take(nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK)) {
+        if (message.message == WM_NCLBUTTONDOWN && message.wParam == HTCLOSE)
+            closeAfterRun();
     }
-    while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        ::DispatchMessageW(&message);
+    while (take(nullptr, WM_DROPFILES, WM_DROPFILES)) {
+        if (message.message == WM_DROPFILES)
+            ::DragFinish(reinterpret_cast<HDROP>(message.wParam));
+    }
+    if (handle() != nullptr) {
+        while (take(handle(), WM_CLOSE, WM_CLOSE)) {
+            if (message.message == WM_CLOSE)
+                closeAfterRun();
+        }
+    }
+    while (take(nullptr, WM_PAINT, WM_PAINT)) {
+        if (message.message == WM_PAINT)
+            ::DispatchMessageW(&message);
+    }
 }
 
 void MainWindow::showAbout() {
     if (about_ != nullptr)
-        about_->ShowModal();
+        about_->runModal();
 }
 
-LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK)
             break; // Enter: the form presses the focused button
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        onCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
+    case DM_GETDEFID: {
+        // The dialog manager asks on Enter: the focused push button or link, else Make List.
+        const HWND focus = ::GetFocus();
+        int id = IdMakeListButton;
+        if (focus == statusLine)
+            id = IdStatusLine;
+        else if (focus != nullptr && ::GetParent(focus) == handle() &&
+                 (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
+                  (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0)
+            id = ::GetDlgCtrlID(focus);
+        return MAKELRESULT(id, DC_HASDEFID);
+    }
+    case WM_NOTIFY:
+        return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        onDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_SIZE:
-        FollowRightEdge();
+        followRightEdge();
+        break;
+    case WM_CLOSE:
+        if (running_) {
+            closeAfterRun(); // once the run has stopped
+            return 0;
+        }
         break;
     case WM_DESTROY:
-        ForgetChooseButtonName();
+        if (running_)
+            stop_.request_stop(); // nothing is written for a window that is gone
+        chooseButtonName_.takeBack();
         break;
     case WM_SETCURSOR:
         if (running_) {
-            ::SetCursor(WaitCursor::Busy());
+            ::SetCursor(WaitCursor::busy());
             return TRUE;
         }
         break;
     default:
         break;
     }
-    return TForm::HandleMessage(message, wParam, lParam);
+    return Window::handleMessage(message, wParam, lParam);
 }
 
-void MainWindow::OnCommand(int id, int code) {
-    if (code != BN_CLICKED)
+void MainWindow::onCommand(int id, int code) {
+    // The focused push button looks like the default one, which Enter presses; elsewhere
+    // Make List does, as in any dialog.
+    if ((code == BN_SETFOCUS || code == BN_KILLFOCUS) &&
+        (id == IdChooseButton || id == IdAboutButton)) {
+        const bool focused = code == BN_SETFOCUS;
+        ::SendMessageW(item(id), BM_SETSTYLE, focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        ::SendMessageW(makeListButton, BM_SETSTYLE, focused ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON,
+                       TRUE);
+        return;
+    }
+    // During a run only Cancel acts, whatever presses the others (an assistive technology,
+    // another program).
+    if (code != BN_CLICKED || (running_ && id != IdMakeListButton))
         return;
     switch (id) {
     case IdChooseButton:
@@ -260,18 +399,30 @@ void MainWindow::OnCommand(int id, int code) {
     case IdAboutButton:
         showAbout();
         break;
+    case IdStatusLine:
+        openListFolder();
+        break;
     default:
         if (id >= IdGradeButtons && id <= IdLastGradeButton)
-            OnRadioClicked(id);
+            onRadioClicked(id);
         break;
     }
 }
 
+// The status line's link, clicked or given Enter.
+LRESULT MainWindow::onNotify(const NMHDR& header) {
+    if (header.hwndFrom == statusLine && (header.code == NM_CLICK || header.code == NM_RETURN))
+        Application::guard([this] { openListFolder(); });
+    return 0;
+}
+
 // Checks the grade clicked, unless it is disabled ("No-Grade"); Tab goes to the checked one.
-void MainWindow::OnRadioClicked(int id) {
-    if (!::IsWindowEnabled(Item(id)))
+void MainWindow::onRadioClicked(int id) {
+    if (!::IsWindowEnabled(item(id)))
         return;
-    ::CheckRadioButton(Handle(), IdGradeButtons, IdLastGradeButton, id);
+    if (::SendMessageW(item(id), BM_GETCHECK, 0, 0) != BST_CHECKED)
+        showStatus({}); // it spoke of another grade's list
+    ::CheckRadioButton(handle(), IdGradeButtons, IdLastGradeButton, id);
     for (HWND button : gradeButtons) {
         const bool checked = ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
         const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
@@ -283,7 +434,7 @@ void MainWindow::OnRadioClicked(int id) {
 // The arrow keys move the check among the grades, as in any radio group: Up and Left go up
 // the screen, Down and Right go down it. The dialog manager would follow the creation
 // order instead (bottom-up here, for the tab order) and move the focus alone.
-LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+LRESULT CALLBACK MainWindow::gradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR, DWORD_PTR form) {
     switch (message) {
     case WM_GETDLGCODE:
@@ -292,11 +443,11 @@ LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam,
         switch (wParam) {
         case VK_UP:
         case VK_LEFT:
-            reinterpret_cast<MainWindow*>(form)->MoveGrade(button, -1);
+            reinterpret_cast<MainWindow*>(form)->moveGrade(button, -1);
             return 0;
         case VK_DOWN:
         case VK_RIGHT:
-            reinterpret_cast<MainWindow*>(form)->MoveGrade(button, 1);
+            reinterpret_cast<MainWindow*>(form)->moveGrade(button, 1);
             return 0;
         default:
             break;
@@ -308,38 +459,38 @@ LRESULT CALLBACK MainWindow::GradeProc(HWND button, UINT message, WPARAM wParam,
     return ::DefSubclassProc(button, message, wParam, lParam);
 }
 
-void MainWindow::MoveGrade(HWND from, int step) {
+void MainWindow::moveGrade(HWND from, int step) {
     const auto at = std::find(std::begin(gradeButtons), std::end(gradeButtons), from);
     const auto to =
-        sorvale::desktop::GradeAfter(GradeButtons(), at - std::begin(gradeButtons), step);
+        sorvale::desktop::GradeAfter(buttonStates(), at - std::begin(gradeButtons), step);
     if (!to)
         return;
     ::SetFocus(gradeButtons[*to]);
-    OnRadioClicked(IdGradeButtons + static_cast<int>(*to));
+    onRadioClicked(IdGradeButtons + static_cast<int>(*to));
 }
 
 // A file dropped on the window counts as confirmed in the dialog.
-void MainWindow::OnDropFiles(HDROP drop) {
-    if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+void MainWindow::onDropFiles(HDROP drop) {
+    if (!running_ && ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
         name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-        Choose(name);
+        choose(name);
     }
     ::DragFinish(drop);
 }
 
-void MainWindow::FollowRightEdge() {
+void MainWindow::followRightEdge() {
     RECT client{};
-    ::GetClientRect(Handle(), &client);
-    const int wider = std::max(0, static_cast<int>(client.right) - Scale(kForm.ClientWidth));
+    ::GetClientRect(handle(), &client);
+    const int wider = std::max(0, static_cast<int>(client.right) - scale(kForm.ClientWidth));
     for (const ControlDefinition& control : kControls) {
-        const bool grows = control.Id == IdPathBox;
+        const bool grows = control.Id == IdPathBox || control.Id == IdStatusLine;
         const bool follows = control.Id == IdChooseButton || control.Id == IdMakeListButton ||
                              control.Id == IdAboutButton;
         if (grows || follows)
-            ::SetWindowPos(Item(control.Id), nullptr, Scale(control.Left) + (follows ? wider : 0),
-                           Scale(control.Top), Scale(control.Width) + (grows ? wider : 0),
-                           Scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(item(control.Id), nullptr, scale(control.Left) + (follows ? wider : 0),
+                           scale(control.Top), scale(control.Width) + (grows ? wider : 0),
+                           scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -374,26 +525,26 @@ std::optional<int> AnswerWithoutStarting(const sorvale::desktop::StartRequest& r
         wide += c;
     }
     const bool error = request.What == Kind::UsageError;
-    ::MessageBoxW(nullptr, wide.c_str(), TApplication::Title,
+    ::MessageBoxW(nullptr, wide.c_str(), Application::kTitle,
                   MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
     return error ? 2 : 0;
 }
 
 int RunSorvale(std::span<const std::filesystem::path> arguments, int show) {
-    TApplication application;
+    Application application;
     int status = 1;
-    TApplication::Guard([&] {
+    Application::guard([&] {
         const sorvale::desktop::StartRequest start = ParseStartArguments(arguments);
         if (const std::optional<int> answered = AnswerWithoutStarting(start)) {
             status = *answered;
             return;
         }
         MainWindow mainWindow;
-        AboutWindow aboutWindow(mainWindow.Handle());
-        mainWindow.SetAboutWindow(&aboutWindow);
+        AboutWindow aboutWindow(mainWindow.handle());
+        mainWindow.setAboutWindow(&aboutWindow);
         if (!start.File.empty())
-            mainWindow.Choose(start.File);
-        status = application.Run(mainWindow, show);
+            mainWindow.choose(start.File);
+        status = application.run(mainWindow, show);
     });
     return status;
 }

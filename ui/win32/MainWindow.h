@@ -1,6 +1,7 @@
 // The main window and the program's start-up.
 #pragma once
 
+#include "AccessibleName.h"
 #include "DesktopCommand.h"
 #include "Dialogs.h"
 #include "Forms.h"
@@ -13,12 +14,12 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 class AboutWindow;
-struct IAccPropServices;
 
-class MainWindow : public TForm {
+class MainWindow : public Window {
 public:
     // The controls' identifiers; creation order is tab order.
     enum : int {
@@ -30,62 +31,75 @@ public:
         IdGradeGroup,
         IdGradeButtons, // one a row of the grade table, in its order: "No-Grade" first
         IdLastGradeButton = IdGradeButtons + static_cast<int>(sorvale::GradeTable.size()) - 1,
+        IdStatusLine, // under the controls: how many items the list written last holds, and where
     };
 
     // What screen readers and the tooltip call "...".
-    static constexpr const wchar_t* ChooseButtonName = L"Choose the item data file";
+    static constexpr const wchar_t* kChooseButtonName = L"Choose the item data file";
 
     // `about` is the About window that the About command shows.
     explicit MainWindow(AboutWindow* about = nullptr);
     ~MainWindow() override;
-    void SetAboutWindow(AboutWindow* about) { about_ = about; }
+    void setAboutWindow(AboutWindow* about) { about_ = about; }
 
     // Takes `file` as if it were confirmed in the open-file dialog: the path box shows it
     // and Make List reads it.
-    void Choose(const std::filesystem::path& file);
+    void choose(const std::filesystem::path& file);
     // The file Make List reads: the one chosen last, by its full path; empty before any.
-    const std::filesystem::path& ChosenFile() const { return chosen_; }
+    const std::filesystem::path& chosenFile() const { return chosen_; }
 
-    HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup;
+    HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup, statusLine;
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
     HWND toolTip = nullptr;                                    // the tooltip of "..."
-    TOpenDialog openDialog;
+    OpenFileDialog openDialog;
 
-    // For tests: makes the accessibility service in place of the system's (null: none).
-    static inline std::function<IAccPropServices*()> AccessibilityService;
+    // For tests: opens the folder of `list` with it selected, in place of Explorer.
+    static inline std::function<void(const std::filesystem::path& list)> openFolder;
 
     void chooseFile();
     void makeList();
     void showAbout();
 
 protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Scaled() override;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void scaled() override;
 
 private:
-    static LRESULT CALLBACK GradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+    static LRESULT CALLBACK gradeProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR form);
-    std::vector<sorvale::desktop::GradeButton> GradeButtons() const;
+    std::vector<sorvale::desktop::GradeButton> buttonStates() const;
     // Checks and focuses the grade an arrow key moves to from `from`.
-    void MoveGrade(HWND from, int step);
-    void OnCommand(int id, int code);
-    void OnDropFiles(HDROP drop);
-    void OnRadioClicked(int id);
+    void moveGrade(HWND from, int step);
+    void onCommand(int id, int code);
+    LRESULT onNotify(const NMHDR& header);
+    void onDropFiles(HDROP drop);
+    void onRadioClicked(int id);
     // The path box grows with the window's width; "..." and the buttons keep to its right.
-    void FollowRightEdge();
-    // While a list is made: the window repaints, and what the user types, clicks or taps is
-    // dropped.
-    static void RepaintOnly();
-    // The accessible name of "...", given to the system's accessibility service, and taken
-    // back while the button still exists.
-    void NameChooseButton();
-    void ForgetChooseButtonName() noexcept;
+    void followRightEdge();
+    // While a list is made: the window repaints, Cancel, Esc and a close stop the run, and
+    // whatever else the user types, clicks, taps or drops is dropped.
+    void repaintOnly();
+    // A close or the end of the program asked for during a run: the run stops, and the
+    // window closes (or the message loop ends) once it has.
+    void closeAfterRun();
+    // The controls other than Make List, disabled (or enabled again) for a run; Make List
+    // says Cancel meanwhile.
+    void showRunning(bool running);
+    // The line under the controls, empty to clear it; read out by screen readers.
+    void showStatus(const sorvale::desktop::StatusLine& status);
+    void openListFolder() const;
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
-    bool running_ = false;                   // a list is being made
-    ComPtr<IAccPropServices> accessibility_; // while it keeps the name of "..."
-    UniqueFont toolTipFont_;                 // at this window's DPI
+    bool running_ = false;             // a list is being made
+    std::stop_source stop_;            // asks the run to stop
+    bool closeAfterRun_ = false;       // closed during the run
+    std::optional<int> quitAfterRun_;  // the end of the message loop, asked for meanwhile
+    std::filesystem::path statusList_; // the list the status line names
+    HWND focusBeforeRun_ = nullptr;
+    std::array<bool, sorvale::GradeTable.size()> gradeEnabled_{}; // before the run
+    AccessibleName chooseButtonName_;
+    UniqueFont toolTipFont_; // at this window's DPI
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.

@@ -45,6 +45,14 @@ template <class Interface> class ComPtr {
 public:
     ComPtr() = default;
     ~ComPtr() { reset(); }
+    ComPtr(ComPtr&& other) noexcept : interface_(std::exchange(other.interface_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            interface_ = std::exchange(other.interface_, nullptr);
+        }
+        return *this;
+    }
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
 

@@ -1,0 +1,30 @@
+// A name for a control that screen readers say in place of its text, kept as an annotation
+// on the control's window by the system's accessibility service.
+#pragma once
+
+#include "Owners.h"
+
+#include <oleacc.h>
+
+#include <functional>
+
+class AccessibleName {
+public:
+    AccessibleName() = default;
+    ~AccessibleName();
+    AccessibleName(const AccessibleName&) = delete;
+    AccessibleName& operator=(const AccessibleName&) = delete;
+
+    // Names `control`. Without the service, screen readers go on saying what they said.
+    void give(HWND control, const wchar_t* name);
+    // The service keeps the name by the control's window handle, which Windows gives to
+    // another window once this one is gone: it is taken back while the control exists.
+    void takeBack() noexcept;
+
+    // For tests: makes the accessibility service in place of the system's (null: none).
+    static inline std::function<IAccPropServices*()> service;
+
+private:
+    ComPtr<IAccPropServices> service_; // while it keeps the name
+    HWND control_ = nullptr;
+};
