@@ -717,18 +717,36 @@ TEST_F(Win32WindowsTest, TheProgramTakesItsCommandLine) {
 // ---------------------------------------------------------------------------------------
 // Wide text
 
-TEST_F(Win32WindowsTest, AUtf16FileGivesAnEmptyListAndAWarning) {
-    std::string wide = "\xff\xfe";
+// A file saved as Unicode in Notepad (UTF-16LE, a byte order mark, CR LF) gives its list,
+// in the same encoding, with no box: the status line counts its items.
+TEST_F(Win32WindowsTest, AUtf16FileGivesItsListInUtf16) {
+    const auto utf16 = [](const std::u16string& text) {
+        std::string bytes = "\xff\xfe";
+        for (const char16_t unit : text)
+            bytes += {static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)};
+        return bytes;
+    };
+    WriteFile("wide.txt", utf16(u"[\u00e9p\u00e9e]\tcrystal_type=d\r\n[bow]\tcrystal_type=c\r\n"
+                                u"[\U0001F5E1 dagger]\tcrystal_type=d\r\n"));
+    ChooseFile(Absolute("wide.txt"));
+    Click(mainWindow->makeListButton);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"),
+              utf16(u"\U0001F5E1 dagger\r\n\u00e9p\u00e9e\r\n"));
+    EXPECT_EQ(StatusText(mainWindow->statusLine), L"2 items in \"List of items D-Grade.txt\"");
+}
+
+// UTF-32 without a byte order mark is not read: an empty list, and a warning that says why.
+TEST_F(Win32WindowsTest, AUtf32FileWithoutAMarkGivesAnEmptyListAndAWarning) {
+    std::string wide;
     for (const char c : std::string("[wide]\tcrystal_type=d\r\n"))
-        wide += std::string{c, '\0'};
+        wide += std::string{c, '\0', '\0', '\0'};
     WriteFile("wide.txt", wide);
     ChooseFile(Absolute("wide.txt"));
     const Box seen = MakeListExpectingABox();
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "") << "written, empty";
     EXPECT_EQ(seen.text.rfind(Absolute("wide.txt") + L" looks like ", 0), 0u)
         << sorvale::Utf8FromWide(seen.text);
-    EXPECT_NE(seen.text.find(L"16-bit"), std::wstring::npos);
-    EXPECT_NE(seen.text.find(L"ANSI"), std::wstring::npos);
+    EXPECT_NE(seen.text.find(L"32-bit"), std::wstring::npos);
     EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_WARNING));
     EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
 }
