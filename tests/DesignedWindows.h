@@ -10,8 +10,10 @@ struct DesignedControl {
     const char* name;   // the control's name on both front ends
     int left, top;      // within the window's client area; the grades within their group box
     int width, height;
-    const char* text;   // nullptr: not compared here (the About notes have their own test)
-    bool mayWiden;      // a label or button is widened where its text would be clipped
+    // With "&" before the access key; nullptr: not compared here (the About notes have
+    // their own test).
+    const char* text;
+    bool mayWiden; // a label or button is widened where its text would be clipped
 };
 
 inline constexpr int kGradeGroupLeft = 8, kGradeGroupTop = 56;
@@ -20,8 +22,8 @@ inline constexpr DesignedControl kDesignedControls[] = {
     {"MainWindow", "pathLabel", 8, 8, 41, 13, "Itemdata", true},
     {"MainWindow", "pathBox", 8, 24, 121, 21, "", false},
     {"MainWindow", "chooseButton", 136, 24, 23, 22, "...", false},
-    {"MainWindow", "makeListButton", 128, 64, 81, 25, "Make List", false},
-    {"MainWindow", "aboutButton", 128, 96, 81, 25, "About", false},
+    {"MainWindow", "makeListButton", 128, 64, 81, 25, "&Make List", false},
+    {"MainWindow", "aboutButton", 128, 96, 81, 25, "&About", false},
     {"MainWindow", "gradeGroup", kGradeGroupLeft, kGradeGroupTop, 105, 129, "Select the Grade",
      false},
     {"MainWindow", "gradeNone", 12, 19, 80, 17, "No-Grade", true},
@@ -30,12 +32,14 @@ inline constexpr DesignedControl kDesignedControls[] = {
     {"MainWindow", "gradeB", 12, 70, 80, 17, "B-Grade", true},
     {"MainWindow", "gradeA", 12, 86, 80, 17, "A-Grade", true},
     {"MainWindow", "gradeS", 12, 103, 80, 17, "S-Grade", true},
+    // Empty until a list is written; then as wide as the window allows.
+    {"MainWindow", "statusLine", 8, 189, 200, 13, "", false},
     {"AboutWindow", "notes", 0, 0, 233, 169, nullptr, false},
     {"AboutWindow", "closeButton", 79, 184, 75, 25, "&Close", false},
 };
 
 // The client areas at 96 DPI.
-inline constexpr int kMainWindowWidth = 216, kMainWindowHeight = 193;
+inline constexpr int kMainWindowWidth = 216, kMainWindowHeight = 210;
 inline constexpr int kAboutWindowWidth = 233, kAboutWindowHeight = 226;
 
 // An arrow key pressed on a grade: the grades by their index in the grade table, which is
@@ -47,10 +51,10 @@ struct ArrowKeyRow {
     int after;
 };
 inline constexpr ArrowKeyRow kArrowKeyRows[] = {
-    {1, Arrow::Down, 2},  {2, Arrow::Down, 3}, {4, Arrow::Down, 5},
-    {5, Arrow::Down, 5},  // the last stays
+    {1, Arrow::Down, 2},  {2, Arrow::Down, 3},
+    {4, Arrow::Down, 5},  {5, Arrow::Down, 5}, // the last stays
     {2, Arrow::Up, 1},    {5, Arrow::Up, 4},
-    {1, Arrow::Up, 1},    // not to No-Grade, which is disabled
+    {1, Arrow::Up, 1}, // not to No-Grade, which is disabled
     {3, Arrow::Right, 4}, {3, Arrow::Left, 2},
 };
 
