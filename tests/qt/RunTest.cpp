@@ -256,13 +256,15 @@ private slots:
     }
 
     // Screen readers are told of the line each time a list is written, the same list
-    // again included. Only where accessibility is on: under X with
-    // QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and a session bus; the offscreen platform has
-    // nothing to tell.
+    // again included. Only where accessibility is on (with_accessibility.sh); the
+    // offscreen platform has nobody to tell.
     void screenReadersAreToldOfTheStatusLine() {
         const AccessibleEvents events;
-        if (!QAccessible::isActive())
+        if (!QAccessible::isActive()) {
+            if (qEnvironmentVariableIsSet("SORVALE_EXPECT_ACCESSIBILITY"))
+                QFAIL("accessibility should be on in this session, but is off");
             QSKIP("accessibility is off on this platform");
+        }
         mainWindow->choose("other.txt");
         // Once each time, so that it is said once.
         for (int run = 1; run <= 2; ++run) {
