@@ -229,10 +229,22 @@ private slots:
         ChooseFile("sub folder/" + file);
         QCOMPARE(StatusText(status), QString());
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
-        QCOMPARE(StatusText(status), line);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->text(QAccessible::Name), line);
+        // Whole where there is room for it; where there is not, the list's name is
+        // shortened in the middle, and the rest stays.
+        const QSize designed = mainWindow->size();
+        mainWindow->resize(designed.width() * 2, designed.height());
+        QTRY_COMPARE(StatusText(status), line);
+        mainWindow->resize(designed);
+        QTRY_COMPARE(status->width(), designed.width() - 16);
+        const QString shown = StatusText(status);
+        QVERIFY2(shown == line || (shown.startsWith(line.left(line.indexOf('"') + 1)) &&
+                                   shown.endsWith(".txt\"") && shown.contains(QChar(0x2026))),
+                 qPrintable(shown));
+        QVERIFY2(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width(),
+                 qPrintable(shown));
 
         // The name is a link, reached by Tab, that opens the list's folder.
         const FileOpener opener;

@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -252,17 +253,32 @@ void MainWindow::showStatus(const sorvale::desktop::MadeList& made) {
     } else {
         ui.statusLine->setAccessibleName(name);
     }
-    ui.statusLine->setText(text(line.Before).toHtmlEscaped() + "<a href=\"list\">" +
-                           text(line.Link).toHtmlEscaped() + "</a>" +
-                           text(line.After).toHtmlEscaped());
+    statusBefore_ = text(line.Before);
+    statusLink_ = text(line.Link);
+    statusAfter_ = text(line.After);
+    fitStatus();
     ui.statusLine->setToolTip(QFile::decodeName(QByteArray::fromStdString(made.ListFile.native())));
     // Reachable by Tab now that it has a link.
     ui.statusLine->setFocusPolicy(Qt::TabFocus);
 }
 
+void MainWindow::fitStatus() {
+    if (statusLink_.isEmpty())
+        return;
+    const QFontMetrics metrics = ui.statusLine->fontMetrics();
+    const int room = ui.statusLine->contentsRect().width() -
+                     metrics.horizontalAdvance(statusBefore_ + statusAfter_);
+    const QString link = metrics.elidedText(statusLink_, Qt::ElideMiddle, std::max(room, 0));
+    ui.statusLine->setText(statusBefore_.toHtmlEscaped() + "<a href=\"list\">" +
+                           link.toHtmlEscaped() + "</a>" + statusAfter_.toHtmlEscaped());
+}
+
 void MainWindow::clearStatus() {
     if (ui.statusLine->text().isEmpty())
         return;
+    statusBefore_.clear();
+    statusLink_.clear();
+    statusAfter_.clear();
     if (ui.statusLine->hasFocus())
         focusNextChild();
     ui.statusLine->clear();
@@ -370,6 +386,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     ui.makeListButton->setGeometry(makeListButtonPlace_.translated(wider, 0));
     ui.aboutButton->setGeometry(aboutButtonPlace_.translated(wider, 0));
     ui.statusLine->setGeometry(statusLinePlace_.adjusted(0, 0, wider, 0));
+    fitStatus();
     QWidget::resizeEvent(event);
 }
 

@@ -69,6 +69,9 @@ private:
     // The line under the controls: what was written and where, or nothing.
     void showStatus(const sorvale::desktop::MadeList& made);
     void clearStatus();
+    // Puts the status line's words on it, the list's name shortened in the middle when the
+    // line is too narrow for all of them.
+    void fitStatus();
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
@@ -77,7 +80,8 @@ private:
     bool closeAfterRun_ = false; // the window was closed during the run
     QString makeListText_;       // the button's text when no list is being made
     QPointer<QWidget> focusBeforeRun_;
-    std::filesystem::path listFolder_; // where the list on the status line is
+    std::filesystem::path listFolder_;                // where the list on the status line is
+    QString statusBefore_, statusLink_, statusAfter_; // its words, in full
     // The designed places of the controls that follow the window's right edge.
     QRect pathBoxPlace_, chooseButtonPlace_, makeListButtonPlace_, aboutButtonPlace_,
         statusLinePlace_;
