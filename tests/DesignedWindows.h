@@ -10,10 +10,8 @@ struct DesignedControl {
     const char* name;   // the control's name on both front ends
     int left, top;      // within the window's client area; the grades within their group box
     int width, height;
-    // With "&" before the access key; nullptr: not compared here (the About notes have
-    // their own test).
-    const char* text;
-    bool mayWiden; // a label or button is widened where its text would be clipped
+    const char* text;   // nullptr: not compared here (the About notes have their own test)
+    bool mayWiden;      // a label or button is widened where its text would be clipped
 };
 
 inline constexpr int kGradeGroupLeft = 8, kGradeGroupTop = 56;
@@ -22,6 +20,7 @@ inline constexpr DesignedControl kDesignedControls[] = {
     {"MainWindow", "pathLabel", 8, 8, 41, 13, "Itemdata", true},
     {"MainWindow", "pathBox", 8, 24, 121, 21, "", false},
     {"MainWindow", "chooseButton", 136, 24, 23, 22, "...", false},
+    // The buttons' access keys: Alt+M, Alt+A.
     {"MainWindow", "makeListButton", 128, 64, 81, 25, "&Make List", false},
     {"MainWindow", "aboutButton", 128, 96, 81, 25, "&About", false},
     {"MainWindow", "gradeGroup", kGradeGroupLeft, kGradeGroupTop, 105, 129, "Select the Grade",
@@ -32,14 +31,14 @@ inline constexpr DesignedControl kDesignedControls[] = {
     {"MainWindow", "gradeB", 12, 70, 80, 17, "B-Grade", true},
     {"MainWindow", "gradeA", 12, 86, 80, 17, "A-Grade", true},
     {"MainWindow", "gradeS", 12, 103, 80, 17, "S-Grade", true},
-    // Empty until a list is written; then as wide as the window allows.
-    {"MainWindow", "statusLine", 8, 189, 200, 13, "", false},
+    // Under the controls, empty until a list is written; it grows with the window's width.
+    {"MainWindow", "statusLine", 8, 191, 200, 13, "", false},
     {"AboutWindow", "notes", 0, 0, 233, 169, nullptr, false},
     {"AboutWindow", "closeButton", 79, 184, 75, 25, "&Close", false},
 };
 
 // The client areas at 96 DPI.
-inline constexpr int kMainWindowWidth = 216, kMainWindowHeight = 210;
+inline constexpr int kMainWindowWidth = 216, kMainWindowHeight = 212;
 inline constexpr int kAboutWindowWidth = 233, kAboutWindowHeight = 226;
 
 // An arrow key pressed on a grade: the grades by their index in the grade table, which is
@@ -51,10 +50,10 @@ struct ArrowKeyRow {
     int after;
 };
 inline constexpr ArrowKeyRow kArrowKeyRows[] = {
-    {1, Arrow::Down, 2},  {2, Arrow::Down, 3},
-    {4, Arrow::Down, 5},  {5, Arrow::Down, 5}, // the last stays
+    {1, Arrow::Down, 2},  {2, Arrow::Down, 3}, {4, Arrow::Down, 5},
+    {5, Arrow::Down, 5},  // the last stays
     {2, Arrow::Up, 1},    {5, Arrow::Up, 4},
-    {1, Arrow::Up, 1}, // not to No-Grade, which is disabled
+    {1, Arrow::Up, 1},    // not to No-Grade, which is disabled
     {3, Arrow::Right, 4}, {3, Arrow::Left, 2},
 };
 

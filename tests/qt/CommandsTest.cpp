@@ -138,15 +138,11 @@ private slots:
         QTest::addColumn<QString>("chosen");
         // How the message starts; FILE: the chosen file's full path, LIST: the list's.
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << ""
-                                      << "missing.txt"
-                                      << "FILE: File not found";
-        QTest::newRow("endless input") << ""
-                                       << "/dev/zero"
-                                       << "FILE: Not a regular file";
-        QTest::newRow("list name taken by a folder") << "folder"
-                                                     << "itemdata.txt"
-                                                     << "Cannot create file \"LIST\".";
+        QTest::newRow("missing file") << "" << "missing.txt" << "FILE: File not found";
+        QTest::newRow("endless input") << "" << "/dev/zero" << "FILE: Not a regular file";
+        QTest::newRow("list name taken by a folder")
+            << "folder" << "itemdata.txt"
+            << "Cannot create file \"LIST\".";
     }
 
     void failuresShowTheErrorBoxAndTheWindowGoesOn() {
@@ -162,8 +158,7 @@ private slots:
         const auto answered = AnswerMessageBox(seen);
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(*answered);
-        message.replace("FILE", Absolute(chosen))
-            .replace("LIST", Absolute("List of items D-Grade.txt"));
+        message.replace("FILE", Absolute(chosen)).replace("LIST", Absolute("List of items D-Grade.txt"));
         QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -224,11 +219,9 @@ private slots:
             for (int k = 0; k < i; ++k)
                 data += "[click" + std::to_string(i) + "]\tcrystal_type=d\r\n";
             QMetaObject::invokeMethod(
-                mainWindow.get(), [data] { WriteFile("itemdata.txt", data); },
-                Qt::QueuedConnection);
+                mainWindow.get(), [data] { WriteFile("itemdata.txt", data); }, Qt::QueuedConnection);
             QMetaObject::invokeMethod(
-                mainWindow.get(),
-                [this] { QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton); },
+                mainWindow.get(), [this] { QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton); },
                 Qt::QueuedConnection);
             QMetaObject::invokeMethod(
                 mainWindow.get(),

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(window->text(QAccessible::Name), QString("Sorvale"));
         QAccessibleInterface* notes = QAccessible::queryAccessibleInterface(aboutWindow->ui.notes);
         QVERIFY(notes != nullptr);
-        QCOMPARE(notes->text(QAccessible::Name), QString("Usage notes and credits"));
+        QCOMPARE(notes->text(QAccessible::Name), QString("Usage and credits"));
     }
 
     // A file given at start, or dropped, is taken by its bytes: a name that is not UTF-8

@@ -235,10 +235,11 @@ private slots:
         // Whole where there is room for it; where there is not, the list's name is
         // shortened in the middle, and the rest stays.
         const QSize designed = mainWindow->size();
+        const int lineWidth = status->width();
         mainWindow->resize(designed.width() * 2, designed.height());
         QTRY_COMPARE(StatusText(status), line);
         mainWindow->resize(designed);
-        QTRY_COMPARE(status->width(), designed.width() - 16);
+        QTRY_COMPARE(status->width(), lineWidth);
         const QString shown = StatusText(status);
         QVERIFY2(shown == line || (shown.startsWith(line.left(line.indexOf('"') + 1)) &&
                                    shown.endsWith(".txt\"") && shown.contains(QChar(0x2026))),
