@@ -25,8 +25,10 @@ esac
 cli=(cmake ninja-build g++ libcli11-dev dpkg-dev)
 # Qt's CMake files look for OpenGL's headers.
 desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev)
-# The installed tree and the Debian package are checked with these.
-test=("${desktop[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file)
+# The installed tree and the Debian package are checked with these; the windows also under
+# Xvfb, as X11 and a screen reader's session see them.
+test=("${desktop[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file
+    xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
 windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
 case "$what" in
 cli) packages=("${cli[@]}") ;;

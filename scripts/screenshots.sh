@@ -3,7 +3,9 @@
 # with no window manager, so each shows the window's client area alone.
 #   scripts/screenshots.sh [SORVALE]   (default: the release preset's build)
 # Writes docs/main-window.png (the designed and least size, with the sample file given at
-# start), docs/main-window-twice.png (twice as wide and tall) and docs/about-window.png.
+# start), docs/main-window-twice.png (twice as wide and tall) and docs/about-window.png;
+# then, with a long file given at start, docs/qt-main-window-before.png, -running.png (Make
+# List pressed: Cancel, the other controls disabled) and -done.png (the status line).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" xvfb xauth xdotool imagemagick
@@ -33,4 +35,33 @@ xdotool mousemove --window "$main" 168 108 click 1
 about="$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)"
 sleep 1
 import -window "$about" "$root/docs/about-window.png"
-echo "Wrote docs/main-window.png, docs/main-window-twice.png and docs/about-window.png"
+kill "$pid"
+wait "$pid" || true
+
+# The whole screen, cut to the window: what the user sees of it, whatever it is drawing.
+shoot() {
+    local x y w h
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    x=$X y=$Y w=$WIDTH h=$HEIGHT
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
+}
+# About 1.5 GB of C-Grade items, then the sample file: a run of a few seconds for its
+# D-Grade items.
+{ yes $'[an item with a longish name]\tcrystal_type=c\r' || true; } | head -c 1500M >long.txt
+cat "$root/examples/itemdata.txt" >>long.txt
+"$exe" "$work/long.txt" &
+pid=$!
+main="$(xdotool search --sync --onlyvisible --name '^Sorvale$' | head -n 1)"
+sleep 1
+shoot "$main" "$root/docs/qt-main-window-before.png"
+# Click Make List, at the middle of the button.
+xdotool mousemove --window "$main" 168 76 click 1
+sleep 1
+shoot "$main" "$root/docs/qt-main-window-running.png"
+# The list appears, by its name, when it is whole.
+until [ -e "List of items D-Grade.txt" ]; do sleep 0.2; done
+sleep 1
+xdotool mousemove 0 0
+shoot "$main" "$root/docs/qt-main-window-done.png"
+echo "Wrote docs/main-window.png, docs/main-window-twice.png, docs/about-window.png and" \
+    "docs/qt-main-window-before.png, -running.png, -done.png"

@@ -52,18 +52,56 @@ private slots:
         QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("other\r\n"));
     }
 
-    void theDialogOpensOnTheLastConfirmedFile() {
-        ChooseFile("other.txt");
-        QString opened;
-        const auto answered = AnswerNextModal([&opened](QWidget* modal) {
+    // The dialog opens in the folder of the file chosen last, however it was chosen and
+    // however long its path, with its name filled in, and offers text files first; a file
+    // that is not one is shown by the filter that takes it.
+    void theDialogOpensOnTheLastChosenFile_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        const QString deep = QString(100, 'd') + '/' + QString(100, 'e') + '/' + QString(100, 'f');
+        QTest::newRow("here") << "."
+                              << "other.txt"
+                              << "Text files (*.txt)";
+        QTest::newRow("300 characters") << deep << "long.txt"
+                                        << "Text files (*.txt)";
+        QTest::newRow("not a text file") << "sub"
+                                         << "items.dat"
+                                         << "All files (*)";
+    }
+
+    void theDialogOpensOnTheLastChosenFile() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        fs::create_directories(folder.toStdString());
+        const QString file = QDir::cleanPath(Absolute(folder + '/' + name));
+        WriteFile(file.toStdString(), "[x]\tcrystal_type=d\n");
+        if (QByteArray(QTest::currentDataTag()) == "300 characters")
+            QVERIFY(file.size() > 300);
+        // Left elsewhere last time; the file comes by a drop.
+        ChooseFile("itemdata.txt");
+        DropFile(file);
+        QString directory, typed, offered;
+        QStringList filters;
+        const auto answered = AnswerNextModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog != nullptr);
-            opened = dialog->selectedFiles().value(0);
+            directory = dialog->directory().absolutePath();
+            typed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            filters = dialog->nameFilters();
+            offered = dialog->selectedNameFilter();
             dialog->reject();
         });
         QTest::mouseClick(mainWindow->ui.chooseButton, Qt::LeftButton);
         QVERIFY(*answered);
-        QCOMPARE(opened, Absolute("other.txt"));
+        QCOMPARE(directory, QFileInfo(file).absolutePath());
+        QCOMPARE(typed, name);
+        QCOMPARE(filters, (QStringList{"Text files (*.txt)", "All files (*)"}));
+        QCOMPARE(offered, filter);
+        // Confirmed as it opened, it gives the same file back.
+        ChooseFile(directory + '/' + typed);
+        QCOMPARE(mainWindow->chosenFile().string(), file.toStdString());
     }
 
     void theCheckedGradeAndItsCaptionNameTheList_data() {

@@ -1,5 +1,5 @@
-// The main window for every user: the keyboard alone, a screen reader, a file given at
-// start or dropped with a name that is not UTF-8, any window size, and a long run.
+// The main window for every user: the keyboard alone and its access keys, a screen reader,
+// a file given at start or dropped with a name that is not UTF-8, and any window size.
 #include "WindowTestSupport.h"
 
 #include <QAccessible>
@@ -105,6 +105,14 @@ private slots:
         QCOMPARE(choose->text(QAccessible::Name), QString("Choose the item data file"));
         QCOMPARE(mainWindow->ui.chooseButton->toolTip(), QString("Choose the item data file"));
         QCOMPARE(mainWindow->ui.chooseButton->text(), QString("...")); // as designed
+        // The main window is a window, not a pane; the About notes have a name.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(mainWindow.get());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Sorvale"));
+        QAccessibleInterface* notes = QAccessible::queryAccessibleInterface(aboutWindow->ui.notes);
+        QVERIFY(notes != nullptr);
+        QCOMPARE(notes->text(QAccessible::Name), QString("Usage and credits"));
     }
 
     // A file given at start, or dropped, is taken by its bytes: a name that is not UTF-8
@@ -170,34 +178,57 @@ private slots:
         QCOMPARE(mainWindow->ui.makeListButton->y(), 64);
     }
 
-    // During a long run the window is served (timers fire, it repaints), but a press of
-    // Make List meanwhile starts no second run.
-    void aLongRunKeepsTheWindowServedAndTakesNoSecondPress() {
-        std::string big;
-        while (big.size() < 3 * sorvale::kProgressStep)
-            big += "[filler item with a longish name]\tcrystal_type=c\r\n";
-        big += "[last]\tcrystal_type=d\r\n";
-        WriteFile("big.txt", big);
-        ChooseFile("big.txt");
-        bool timerFired = false, served = false, pressed = false, secondRun = false;
-        sorvale::desktop::hooks::duringRun = [&] {
-            if (pressed) {
-                served = served || timerFired; // the window was served since the first call
-                return;
-            }
-            QTimer::singleShot(0, mainWindow.get(), [&timerFired] { timerFired = true; });
-            pressed = true;
-            QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
-            QTest::keyClick(mainWindow->ui.makeListButton, Qt::Key_Space);
-            mainWindow->makeList(); // even a press that got through
-            secondRun = fs::exists("List of items D-Grade.txt");
-        };
-        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
-        QVERIFY(pressed);
-        QVERIFY2(!secondRun, "a press during the run made a list");
-        QVERIFY2(served, "the window was not served during the run");
-        QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string("last\r\n"));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // The keys of a dialog: Alt with the underlined letter presses Make List or About, and
+    // Enter anywhere but on another button makes the list.
+    void accessKeysAndEnterMakeTheList_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("list");
+        const int alt = Qt::AltModifier, none = Qt::NoModifier;
+        QTest::newRow("Alt+M") << "pathBox" << int(Qt::Key_M) << alt << "D-Grade";
+        QTest::newRow("Enter in the path box")
+            << "pathBox" << int(Qt::Key_Return) << none << "D-Grade";
+        QTest::newRow("keypad Enter in the path box")
+            << "pathBox" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "D-Grade";
+        QTest::newRow("Enter on a grade") << "gradeC" << int(Qt::Key_Return) << none << "C-Grade";
+    }
+
+    void accessKeysAndEnterMakeTheList() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, list);
+        mainWindow->choose("other.txt");
+        mainWindow->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow.get()));
+        auto* start = mainWindow->findChild<QWidget*>(focus);
+        QVERIFY(start != nullptr);
+        if (auto* grade = qobject_cast<QRadioButton*>(start))
+            grade->setChecked(true);
+        start->setFocus();
+        QTest::keyClick(start, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        const std::string name = "List of items " + list.toStdString() + ".txt";
+        QTRY_VERIFY(fs::exists(name));
+        QCOMPARE(ReadFile(name), std::string(list == "D-Grade" ? "other\r\n" : ""));
+        // The underlined letters aside, the buttons say what they did.
+        QCOMPARE(mainWindow->ui.makeListButton->text().remove('&'), QString("Make List"));
+        QVERIFY(mainWindow->ui.makeListButton->isDefault());
+    }
+
+    void altAOpensTheAboutWindow() {
+        mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow.get()));
+        QWidget* seen = nullptr;
+        const auto answered = AnswerNextModal([&seen](QWidget* modal) {
+            seen = modal;
+            modal->close();
+        });
+        QTest::keyClick(mainWindow->ui.pathBox, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(*answered);
+        QCOMPARE(seen, static_cast<QWidget*>(aboutWindow.get()));
+        QCOMPARE(mainWindow->ui.aboutButton->text().remove('&'), QString("About"));
     }
 };
 

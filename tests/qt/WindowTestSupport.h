@@ -114,6 +114,34 @@ inline std::shared_ptr<bool> AnswerMessageBox(Box& seen) {
     });
 }
 
+// While it lives, closes any modal window as soon as it opens, and tells whether one did.
+class ModalWatch {
+public:
+    ModalWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        timer_.start(10);
+    }
+    bool opened = false;
+
+private:
+    QTimer timer_;
+};
+
+// A file whose list takes several progress calls to make: three steps' worth of C-Grade
+// items, then one of D-Grade, "last".
+inline void WriteLongItemData(const fs::path& name) {
+    std::string big;
+    while (big.size() < 3 * sorvale::kProgressStep)
+        big += "[filler item with a longish name]\tcrystal_type=c\r\n";
+    big += "[last]\tcrystal_type=d\r\n";
+    WriteFile(name, big);
+}
+
 inline QString Absolute(const QString& name) {
     return QFileInfo(name).absoluteFilePath();
 }
@@ -157,10 +185,20 @@ protected:
     void DropFile(const QString& file) {
         DropFile(fs::path(QFile::encodeName(file).toStdString()));
     }
+    void DropFile(const fs::path& file) {
+        const Dropped dropped = Drop(file);
+        QVERIFY(dropped.enterAccepted);
+        QVERIFY(dropped.dropAccepted);
+    }
+
+    // Whether the window took a drag of `file` over it, and then its drop.
+    struct Dropped {
+        bool enterAccepted, dropAccepted;
+    };
     // The name's bytes as a file manager sends them: percent-encoded in a file URL. A drop
     // from another program hands over the list as sent (Qt's own mime data would turn it
     // into URLs at once).
-    void DropFile(const fs::path& file) {
+    Dropped Drop(const fs::path& file) {
         class FromAnotherProgram : public QMimeData {
         public:
             explicit FromAnotherProgram(QByteArray list) : list_(std::move(list)) {}
@@ -178,10 +216,9 @@ protected:
                "\r\n");
         QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(mainWindow.get(), &enter);
-        QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(mainWindow.get(), &drop);
-        QVERIFY(drop.isAccepted());
+        return {enter.isAccepted(), drop.isAccepted()};
     }
 
     void ExpectSelectTheFile() {

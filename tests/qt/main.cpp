@@ -4,11 +4,17 @@
 int RunCommandsTest(int argc, char** argv);
 int RunFormsTest(int argc, char** argv);
 int RunEveryUserTest(int argc, char** argv);
+int RunRunTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
     const int commands = RunCommandsTest(argc, argv);
     const int forms = RunFormsTest(argc, argv);
     const int everyUser = RunEveryUserTest(argc, argv);
-    return commands != 0 ? commands : forms != 0 ? forms : everyUser;
+    const int run = RunRunTest(argc, argv);
+    for (const int status : {commands, forms, everyUser, run}) {
+        if (status != 0)
+            return status;
+    }
+    return 0;
 }

@@ -1,9 +1,24 @@
 #include "Dialogs.h"
 
+#include "FileFilters.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+
+namespace {
+
+// A filter as the dialog takes it: its name, with its pattern in brackets after it unless
+// the name shows it already.
+QString DialogFilter(const sorvale::desktop::FileFilter& filter) {
+    const QString name = QString::fromUtf8(filter.Name);
+    const QString pattern = QString::fromUtf8(filter.Pattern);
+    return name.endsWith('(' + pattern + ')') ? name : name + " (" + pattern + ')';
+}
+
+} // namespace
 
 OpenFileDialog::OpenFileDialog(QWidget* parent) : parent_(parent) {}
 
@@ -14,9 +29,24 @@ bool OpenFileDialog::exec() {
         // Any name may be confirmed, even one of a file that does not exist.
         dialog_->setFileMode(QFileDialog::AnyFile);
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        QStringList filters;
+        for (const auto& filter : sorvale::desktop::kItemDataFilters)
+            filters << DialogFilter(filter);
+        dialog_->setNameFilters(filters);
     }
-    if (!fileName.isEmpty())
-        dialog_->selectFile(fileName);
+    if (!fileName.isEmpty()) {
+        // In the chosen file's folder, with its name, however long the path; shown by the
+        // first filter that takes it.
+        const QFileInfo chosen(fileName);
+        dialog_->setDirectory(chosen.absolutePath());
+        for (const auto& filter : sorvale::desktop::kItemDataFilters) {
+            if (QDir::match(QString::fromUtf8(filter.Pattern), chosen.fileName())) {
+                dialog_->selectNameFilter(DialogFilter(filter));
+                break;
+            }
+        }
+        dialog_->selectFile(chosen.fileName());
+    }
     const bool accepted = dialog_->exec() == QDialog::Accepted;
     // A name confirmed with Enter while its completions were shown leaves their list open
     // after the dialog has closed, where it would take the next click.

@@ -3,6 +3,7 @@
 #include "ItemList.h"
 #include "Version.h"
 
+#include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,4 +86,13 @@ void Application::handleException() noexcept {
 
 void Application::showException(const QString& message) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+}
+
+void LinkLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    // The label moves its focus among its links as Tab moves it among widgets.
+    if (event->reason() == Qt::TabFocusReason)
+        QLabel::focusNextPrevChild(true);
+    else if (event->reason() == Qt::BacktabFocusReason)
+        QLabel::focusNextPrevChild(false);
 }

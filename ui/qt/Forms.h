@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 // The application object: where a failure of a command or an event handler ends up. It
@@ -40,3 +41,15 @@ void ConnectCommand(QAbstractButton* button, QObject* context, Command command) 
 // sans-serif at 8 pt. A label or button whose text would be clipped in that font is
 // widened just enough, keeping its place. Enter presses a focused button, as Space does.
 void PrepareForm(QWidget* form);
+
+// A label whose links Tab reaches at once: focused from the keyboard, the first link (the
+// last, going back) has the focus, and Enter opens it.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};

@@ -3,17 +3,26 @@
 #include "AboutWindow.h"
 #include "Version.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -48,31 +57,47 @@ std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data) {
 }
 
 // While a list is made the window repaints, but what the user types or clicks meanwhile
-// is dropped, not kept for later.
-class InputDropper : public QObject {
+// is dropped, not kept for later: only the Cancel button takes its clicks and keys, and
+// Esc anywhere stops the run.
+class RunInput : public QObject {
 public:
-    InputDropper() { QApplication::instance()->installEventFilter(this); }
-    ~InputDropper() override { QApplication::instance()->removeEventFilter(this); }
+    RunInput(QAbstractButton* cancel, std::function<void()> onEscape)
+        : cancel_(cancel), onEscape_(std::move(onEscape)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~RunInput() override { QApplication::instance()->removeEventFilter(this); }
+    RunInput(const RunInput&) = delete;
+    RunInput& operator=(const RunInput&) = delete;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                onEscape_();
+                return true;
+            }
+            [[fallthrough]];
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::Wheel:
         case QEvent::ShortcutOverride:
-        case QEvent::Drop:
+        case QEvent::Shortcut:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-            return true;
+            // A window hands its input on to the control it is for, where it is judged.
+            return watched != cancel_ && !watched->isWindowType();
         default:
             return false;
         }
     }
+
+private:
+    QAbstractButton* cancel_;
+    std::function<void()> onEscape_;
 };
 
 // Restores the cursor however the command ends.
@@ -84,11 +109,24 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The main window is a window to assistive technologies, not a pane in one.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("MainWindow") && object != nullptr && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     : QWidget(parent), openDialog(this), about_(about) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(MainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     ui.setupUi(this);
+    makeListText_ = ui.makeListButton->text();
     QRadioButton* const designed[] = {ui.gradeNone, ui.gradeD, ui.gradeC,
                                       ui.gradeB,    ui.gradeA, ui.gradeS};
     static_assert(std::size(designed) == sorvale::GradeTable.size(),
@@ -102,18 +140,27 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     chooseButtonPlace_ = ui.chooseButton->geometry();
     makeListButtonPlace_ = ui.makeListButton->geometry();
     aboutButtonPlace_ = ui.aboutButton->geometry();
+    statusLinePlace_ = ui.statusLine->geometry();
     ConnectCommand(ui.chooseButton, this, [this] { chooseFile(); });
-    ConnectCommand(ui.makeListButton, this, [this] { makeList(); });
+    // During a run the button is Cancel.
+    ConnectCommand(ui.makeListButton, this, [this] { running_ ? cancelRun() : makeList(); });
     ConnectCommand(ui.aboutButton, this, [this] { showAbout(); });
+    connect(ui.statusLine, &QLabel::linkActivated, this, [this] { openListFolder(); });
     for (QRadioButton* grade : gradeButtons) {
         grade->installEventFilter(this);
-        connect(grade, &QAbstractButton::toggled, this, [this] { keepTabOnCheckedGrade(); });
+        connect(grade, &QAbstractButton::toggled, this, [this](bool checked) {
+            keepTabOnCheckedGrade();
+            // The line spoke of the list of another grade.
+            if (checked)
+                clearStatus();
+        });
     }
     keepTabOnCheckedGrade();
 }
 
 void MainWindow::choose(const std::filesystem::path& file) {
     chosen_ = sorvale::desktop::ChosenFile(file);
+    clearStatus();
     openDialog.fileName = QFile::decodeName(QByteArray::fromStdString(chosen_.native()));
     ui.pathBox->setText(openDialog.fileName);
     // The end of a long path, where the file's name is.
@@ -138,15 +185,29 @@ void MainWindow::makeList() {
     if (running_)
         return;
     running_ = true;
-    const auto done = qScopeGuard([this] { running_ = false; });
+    closeAfterRun_ = false;
+    stop_ = std::stop_source();
     sorvale::desktop::MadeList made;
     {
-        const WaitCursor wait;
-        const InputDropper dropper;
-        made = sorvale::desktop::MakeList(chosen_, buttonStates(), [] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto done = qScopeGuard([this] {
+            setBusy(false);
+            running_ = false;
         });
+        setBusy(true);
+        const WaitCursor wait;
+        const RunInput input(ui.makeListButton, [this] { cancelRun(); });
+        made = sorvale::desktop::MakeList(
+            chosen_, buttonStates(), [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+            stop_.get_token());
     }
+    using Outcome = sorvale::desktop::MadeList::Outcome;
+    if (closeAfterRun_) {
+        // The user closed the window to stop the run: it is stopped, and the window goes.
+        close();
+        return;
+    }
+    if (made.Result == Outcome::Written)
+        showStatus(made);
     using Notice = sorvale::desktop::Notice;
     const QString text = QString::fromLocal8Bit(made.Shown.Text);
     if (made.Shown.What == Notice::Kind::Message)
@@ -157,23 +218,136 @@ void MainWindow::makeList() {
         Application::showException(text);
 }
 
+void MainWindow::cancelRun() {
+    if (running_)
+        stop_.request_stop();
+}
+
+void MainWindow::setBusy(bool busy) {
+    QWidget* const others[] = {ui.pathBox, ui.chooseButton, ui.aboutButton, ui.gradeGroup,
+                               ui.statusLine};
+    // The focus goes to Cancel for the run and comes back where it was.
+    if (busy) {
+        focusBeforeRun_ = focusWidget();
+        ui.makeListButton->setFocus(Qt::OtherFocusReason);
+    }
+    for (QWidget* control : others)
+        control->setEnabled(!busy);
+    setAcceptDrops(!busy);
+    ui.makeListButton->setText(busy ? QString::fromUtf8(sorvale::desktop::kCancel) : makeListText_);
+    if (!busy && focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled())
+        focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showStatus(const sorvale::desktop::MadeList& made) {
+    const auto text = [](const std::string& bytes) { return QString::fromLocal8Bit(bytes); };
+    const sorvale::desktop::StatusLine& line = made.Status;
+    listFolder_ = made.ListFile.parent_path();
+    // Screen readers say the line when it changes, and again when the same list is made
+    // again: once each time, by the name, which is set before the text so that the label
+    // does not tell of the text as well.
+    const QString name = text(line.Text());
+    if (ui.statusLine->accessibleName() == name) {
+        QAccessibleEvent said(ui.statusLine, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&said);
+    } else {
+        ui.statusLine->setAccessibleName(name);
+    }
+    statusBefore_ = text(line.Before);
+    statusLink_ = text(line.Link);
+    statusAfter_ = text(line.After);
+    fitStatus();
+    ui.statusLine->setToolTip(QFile::decodeName(QByteArray::fromStdString(made.ListFile.native())));
+    // Reachable by Tab now that it has a link.
+    ui.statusLine->setFocusPolicy(Qt::TabFocus);
+}
+
+void MainWindow::fitStatus() {
+    if (statusLink_.isEmpty())
+        return;
+    const QFontMetrics metrics = ui.statusLine->fontMetrics();
+    const int room = ui.statusLine->contentsRect().width() -
+                     metrics.horizontalAdvance(statusBefore_ + statusAfter_);
+    const QString link = metrics.elidedText(statusLink_, Qt::ElideMiddle, std::max(room, 0));
+    ui.statusLine->setText(statusBefore_.toHtmlEscaped() + "<a href=\"list\">" +
+                           link.toHtmlEscaped() + "</a>" + statusAfter_.toHtmlEscaped());
+}
+
+void MainWindow::clearStatus() {
+    if (ui.statusLine->text().isEmpty())
+        return;
+    statusBefore_.clear();
+    statusLink_.clear();
+    statusAfter_.clear();
+    if (ui.statusLine->hasFocus())
+        focusNextChild();
+    ui.statusLine->clear();
+    ui.statusLine->setToolTip({});
+    ui.statusLine->setFocusPolicy(Qt::NoFocus);
+    ui.statusLine->setAccessibleName({});
+    listFolder_.clear();
+}
+
+void MainWindow::openListFolder() {
+    if (!listFolder_.empty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(
+            QFile::decodeName(QByteArray::fromStdString(listFolder_.native()))));
+}
+
 void MainWindow::showAbout() {
     if (about_ != nullptr)
         about_->exec();
 }
 
+// Closing the window during a run stops it; the window closes once it has stopped, so no
+// run goes on without a window, and the old list stays as it was.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        closeAfterRun_ = true;
+        cancelRun();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+// One local file may be dropped, but not while a list is being made.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFiles(event->mimeData()).size() == 1)
+    if (!running_ && DroppedFiles(event->mimeData()).size() == 1)
         event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (running_)
+        event->ignore();
+    else
+        QWidget::dragMoveEvent(event);
 }
 
 // A file dropped on the window counts as confirmed in the dialog.
 void MainWindow::dropEvent(QDropEvent* event) {
     const auto files = DroppedFiles(event->mimeData());
-    if (files.size() != 1)
+    if (running_ || files.size() != 1) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
         return;
+    }
     choose(files.front());
     event->acceptProposedAction();
+}
+
+// Enter makes the list, wherever the focus is, as a dialog's default button does; a
+// focused button takes Enter itself.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!running_)
+            ui.makeListButton->animateClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // The arrow keys move the check among the grades, as in any radio group: Up and Left go
@@ -211,6 +385,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     ui.chooseButton->setGeometry(chooseButtonPlace_.translated(wider, 0));
     ui.makeListButton->setGeometry(makeListButtonPlace_.translated(wider, 0));
     ui.aboutButton->setGeometry(aboutButtonPlace_.translated(wider, 0));
+    ui.statusLine->setGeometry(statusLinePlace_.adjusted(0, 0, wider, 0));
+    fitStatus();
     QWidget::resizeEvent(event);
 }
 

@@ -6,11 +6,13 @@
 #include "Forms.h"
 #include "ui_MainWindow.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <array>
 #include <filesystem>
+#include <stop_token>
 #include <vector>
 
 class AboutWindow;
@@ -28,6 +30,8 @@ public:
     void choose(const std::filesystem::path& file);
     // The file Make List reads: the one chosen last, by its full path; empty before any.
     const std::filesystem::path& chosenFile() const { return chosen_; }
+    // Whether a list is being made.
+    bool running() const { return running_; }
 
     Ui::MainWindow ui;
     // The grades in the grade table's order, "No-Grade" first.
@@ -36,12 +40,20 @@ public:
 
 public slots:
     void chooseFile();
+    // Makes the list; nothing while one is being made.
     void makeList();
+    // Stops the list being made: nothing is written and the old list stays.
+    void cancelRun();
     void showAbout();
+    // Opens the folder of the list written last.
+    void openListFolder();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -51,12 +63,28 @@ private:
     void moveGrade(QRadioButton* from, int step);
     // Tab reaches the grades at the checked one only.
     void keepTabOnCheckedGrade();
+    // While a list is made Make List is Cancel, the other controls are disabled and drops
+    // are refused.
+    void setBusy(bool busy);
+    // The line under the controls: what was written and where, or nothing.
+    void showStatus(const sorvale::desktop::MadeList& made);
+    void clearStatus();
+    // Puts the status line's words on it, the list's name shortened in the middle when the
+    // line is too narrow for all of them.
+    void fitStatus();
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
-    bool running_ = false; // a list is being made
+    bool running_ = false;       // a list is being made
+    std::stop_source stop_;      // of the run under way
+    bool closeAfterRun_ = false; // the window was closed during the run
+    QString makeListText_;       // the button's text when no list is being made
+    QPointer<QWidget> focusBeforeRun_;
+    std::filesystem::path listFolder_;                // where the list on the status line is
+    QString statusBefore_, statusLink_, statusAfter_; // its words, in full
     // The designed places of the controls that follow the window's right edge.
-    QRect pathBoxPlace_, chooseButtonPlace_, makeListButtonPlace_, aboutButtonPlace_;
+    QRect pathBoxPlace_, chooseButtonPlace_, makeListButtonPlace_, aboutButtonPlace_,
+        statusLinePlace_;
 };
 
 // Start-up: the command line, the application, the main window, the hidden About window,
