@@ -136,11 +136,32 @@ private slots:
     }
 
     // A file saved as UTF-16: the list is written, empty, and a warning says why.
-    void aWideTextFileIsWarnedOf() {
-        std::string utf16 = "\xff\xfe";
+    // A file saved as Unicode in Notepad (UTF-16LE, a byte order mark, CR LF) gives its
+    // list, in the same encoding, with no box: the status line counts its items.
+    void aUtf16FileGivesItsListInUtf16() {
+        const auto utf16 = [](const std::u16string& text) {
+            std::string bytes = "\xff\xfe";
+            for (const char16_t unit : text)
+                bytes += {static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)};
+            return bytes;
+        };
+        WriteFile("wide.txt", utf16(u"[\u00e9p\u00e9e]\tcrystal_type=d\r\n[bow]\tcrystal_type=c\r\n"
+                                    u"[\U0001F5E1 dagger]\tcrystal_type=d\r\n"));
+        ChooseFile("wide.txt");
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
+        QCOMPARE(ReadFile("List of items D-Grade.txt"),
+                 utf16(u"\U0001F5E1 dagger\r\n\u00e9p\u00e9e\r\n"));
+        QCOMPARE(mainWindow->ui.statusLine->accessibleName(),
+                 QString("2 items in \"List of items D-Grade.txt\""));
+    }
+
+    // UTF-32 without a byte order mark is not read: an empty list, and a warning that says
+    // why.
+    void aUtf32FileWithoutAMarkIsWarnedOf() {
+        std::string utf32;
         for (const char c : std::string("[sword]\tcrystal_type=d\r\n"))
-            utf16 += std::string{c, '\0'};
-        WriteFile("wide.txt", utf16);
+            utf32 += std::string{c, '\0', '\0', '\0'};
+        WriteFile("wide.txt", utf32);
         ChooseFile("wide.txt");
         Box seen;
         const auto answered = AnswerMessageBox(seen);
@@ -148,7 +169,7 @@ private slots:
         QVERIFY(*answered);
         QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string());
         QCOMPARE(seen.icon, QMessageBox::Warning);
-        QVERIFY2(seen.text.startsWith(Absolute("wide.txt") + " looks like 16-bit (Unicode) text"),
+        QVERIFY2(seen.text.startsWith(Absolute("wide.txt") + " looks like 32-bit (UTF-32) text"),
                  qPrintable(seen.text));
     }
 
