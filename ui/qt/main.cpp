@@ -1,5 +1,6 @@
 #include "DesktopCommand.h"
 #include "MainWindow.h"
+#include "Version.h"
 
 #include <QtGlobal>
 
