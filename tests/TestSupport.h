@@ -133,6 +133,14 @@ inline std::string ModelList(std::string_view data, std::string_view key) {
     return list;
 }
 
+// `text` as a file saved as Unicode in Notepad holds it: UTF-16LE after its byte order mark.
+inline std::string NotepadUnicode(std::u16string_view text) {
+    std::string bytes = "\xff\xfe";
+    for (const char16_t unit : text)
+        bytes += {static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)};
+    return bytes;
+}
+
 // The same rule for wide text, `data` in `encoding` (UTF-16 or UTF-32) with or without its
 // byte order mark, unit by unit, as the list file holds it: the mark, then each name's bytes
 // as they stand and CR LF in the encoding; nothing at all for no name. The key's bytes are

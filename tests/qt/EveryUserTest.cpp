@@ -139,18 +139,13 @@ private slots:
     // A file saved as Unicode in Notepad (UTF-16LE, a byte order mark, CR LF) gives its
     // list, in the same encoding, with no box: the status line counts its items.
     void aUtf16FileGivesItsListInUtf16() {
-        const auto utf16 = [](const std::u16string& text) {
-            std::string bytes = "\xff\xfe";
-            for (const char16_t unit : text)
-                bytes += {static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)};
-            return bytes;
-        };
-        WriteFile("wide.txt", utf16(u"[\u00e9p\u00e9e]\tcrystal_type=d\r\n[bow]\tcrystal_type=c\r\n"
-                                    u"[\U0001F5E1 dagger]\tcrystal_type=d\r\n"));
+        WriteFile("wide.txt", sorvale::test::NotepadUnicode(
+                                  u"[\u00e9p\u00e9e]\tcrystal_type=d\r\n[bow]\tcrystal_type=c\r\n"
+                                  u"[\U0001F5E1 dagger]\tcrystal_type=d\r\n"));
         ChooseFile("wide.txt");
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile("List of items D-Grade.txt"),
-                 utf16(u"\U0001F5E1 dagger\r\n\u00e9p\u00e9e\r\n"));
+                 sorvale::test::NotepadUnicode(u"\U0001F5E1 dagger\r\n\u00e9p\u00e9e\r\n"));
         QCOMPARE(mainWindow->ui.statusLine->accessibleName(),
                  QString("2 items in \"List of items D-Grade.txt\""));
     }

@@ -218,16 +218,8 @@ TEST_F(Win32WindowsTest, DuringARunOnlyCancelActs) {
             about->Release();
         }
         Click(mainWindow->gradeButtons[5]);
-        DropFile(form, Absolute("other.txt")); // sent
-        const std::wstring name = Absolute("other.txt");
-        const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
-        const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
-        auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
-        drop->pFiles = sizeof(DROPFILES);
-        drop->fWide = TRUE;
-        name.copy(reinterpret_cast<wchar_t*>(drop + 1), name.size());
-        ::GlobalUnlock(memory);
-        ::PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0); // posted
+        DropFile(form, Absolute("other.txt"));       // sent
+        DropFile(form, Absolute("other.txt"), true); // posted
     };
     Click(mainWindow->makeListButton);
     MSG message{};

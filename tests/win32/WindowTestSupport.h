@@ -188,8 +188,9 @@ inline std::function<void(HWND)> AnswerFileDialog(const std::wstring& name,
     };
 }
 
-// Drops the file `name` on `window`, as the shell does.
-inline void DropFile(HWND window, const std::wstring& name) {
+// Drops the file `name` on `window`, as the shell does; `posted` puts the drop in the
+// window's queue instead.
+inline void DropFile(HWND window, const std::wstring& name, bool posted = false) {
     const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
     const HGLOBAL memory = ::GlobalAlloc(GHND, bytes);
     auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
@@ -197,7 +198,10 @@ inline void DropFile(HWND window, const std::wstring& name) {
     drop->fWide = TRUE;
     name.copy(reinterpret_cast<wchar_t*>(drop + 1), name.size());
     ::GlobalUnlock(memory);
-    ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    if (posted)
+        ::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    else
+        ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
 // A key pressed and released on the focused control, through the dialog manager of `form`,
