@@ -51,6 +51,8 @@ HANDLE HandleOfThisThread(const InputFile* file, HANDLE shared) {
         if (range.file == file && range.thread == thread)
             return range.handle.get();
     }
+    if (hooks::noOwnReadHandles)
+        return shared;
     UniqueHandle own(::ReOpenFile(shared, GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
     if (!own)
@@ -121,20 +123,24 @@ std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return ReadSome(HandleOfThisThread(this, handle_->file.get()), dst, capacity, &at);
-}
-
-void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
+    const HANDLE shared = handle_->file.get();
+    const HANDLE handle = HandleOfThisThread(this, shared);
+    if (handle != shared)
+        return ReadSome(handle, dst, capacity, &at);
     // A read at an offset through the handle Read uses (if no other could be had) moves the
     // file's position: it is put back for the next Read, however this one ends.
     LARGE_INTEGER position{};
-    ::SetFilePointerEx(handle_->file.get(), {}, &position, FILE_CURRENT);
+    ::SetFilePointerEx(shared, {}, &position, FILE_CURRENT);
     struct PutBack {
         HANDLE file;
         LARGE_INTEGER position;
         ~PutBack() { ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN); }
-    } putBack{handle_->file.get(), position};
-    ReadExactlyAt(offset, dst, size);
+    } putBack{shared, position};
+    return ReadSome(shared, dst, capacity, &at);
+}
+
+void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
+    ReadExactlyAt(offset, dst, size); // ReadAtOffset leaves the position Read reads from alone
 }
 
 std::size_t StandardInput::Read(char* dst, std::size_t capacity) {

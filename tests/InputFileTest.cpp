@@ -2,6 +2,10 @@
 #include "ItemList.h"
 #include "TestSupport.h"
 
+#ifdef _WIN32
+#include "SystemInternals.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,6 +92,36 @@ TEST(InputFile, ReadsAtOffsetsLeaveTheReadingPositionAlone) {
     ASSERT_EQ(file.Read(next, sizeof next), sizeof next);
     EXPECT_EQ(std::string(next, sizeof next), data.substr(10, 10));
 }
+
+#ifdef _WIN32
+// Where the system gives no handle of their own to reads at an offset, they go through the
+// one Read uses: its position is put back after each, so that the scan after a look at the
+// file's start still reads it from its first byte.
+TEST(InputFile, ReadsAtOffsetsThroughTheSharedHandleLeaveTheReadingPositionAlone) {
+    ScratchFolder folder;
+    std::string data = "[first]\tcrystal_type=d\r\n";
+    while (data.size() < 20000)
+        data += "[filler]\tcrystal_type=c\r\n";
+    data += "[last]\tcrystal_type=d\r\n";
+    WriteFile("items.txt", data);
+    const std::string_view key = "crystal_type=d";
+    hooks::noOwnReadHandles = true;
+    const std::string list =
+        ReadItemLists(std::filesystem::path("items.txt"), std::span(&key, 1)).lists.front().Text();
+    InputFile file(std::filesystem::path("items.txt"));
+    char head[10];
+    const bool read = file.Read(head, sizeof head) == sizeof head;
+    std::string at(100, '\0');
+    file.ReadExactlyAt(5000, at.data(), at.size());
+    char next[10];
+    const bool readNext = file.Read(next, sizeof next) == sizeof next;
+    hooks::noOwnReadHandles = false;
+    EXPECT_EQ(list, ModelList(data, key));
+    ASSERT_TRUE(read && readNext);
+    EXPECT_EQ(at, data.substr(5000, 100));
+    EXPECT_EQ(std::string(next, sizeof next), data.substr(10, 10));
+}
+#endif
 
 } // namespace
 } // namespace sorvale
