@@ -122,8 +122,11 @@ TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
     WriteFile(".sorvale-0123456789abcdef.tmp.keep", "mine");
     WriteFile(".sorvale-notsixteenhexdigit.tmp", "mine");
     fs::create_directory(".sorvale-00000000000000aa.tmp");
-    WriteFile(".sorvale-00000000000000bb.tmp", "another user's");
-    ASSERT_EQ(::chown(".sorvale-00000000000000bb.tmp", 4321, 4321), 0);
+    // Only root can give a file away; as another user, the row is left out.
+    if (::geteuid() == 0) {
+        WriteFile(".sorvale-00000000000000bb.tmp", "another user's");
+        ASSERT_EQ(::chown(".sorvale-00000000000000bb.tmp", 4321, 4321), 0);
+    }
     auto expected = folder.Names();
     std::erase_if(expected, [](const std::string& name) {
         return name.size() == 29 && name.rfind(".sorvale-", 0) == 0 &&
