@@ -86,8 +86,10 @@ inline std::function<void()> duringRun;
 // was), written beside that file, empty or not. A file that cannot be read or a list that
 // cannot be written comes back as Failed, with the words for the error box.
 // A stop requested through `stop` (by a Cancel pressed during `progress`, or from another
-// thread) is taken at the next progress call, or before the list is put in place: then
-// nothing is written, the old list stays as it was, and no temporary file is left.
+// thread) is taken at the next progress call, or before the list is written; then nothing
+// is written, the old list stays as it was, and no temporary file is left. Once the list
+// is being written it is finished, save while it waits for another program to let go of
+// the old one (Windows), where progress is called and a stop is taken too.
 MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons,
                   const Progress& progress = {}, std::stop_token stop = {});
 
