@@ -1,6 +1,7 @@
 // A long run of Make List, as the user sees it: the window stays served, the run can be
 // stopped by Cancel, Esc or closing the window, nothing else can be started meanwhile, and
 // a written list is told on the status line.
+#include "OutputFile.h"
 #include "WindowTestSupport.h"
 
 #include <QAccessible>
@@ -69,6 +70,7 @@ private slots:
     }
     void cleanup() {
         sorvale::desktop::hooks::duringRun = nullptr;
+        sorvale::hooks::whileTemporary = nullptr;
         TearDownWindows();
     }
 
@@ -94,6 +96,32 @@ private slots:
         QVERIFY2(served, "the window was not served during the run");
         QCOMPARE(ReadFile(kList), std::string("last\r\n"));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A click on Cancel that comes while the list is written, when no more progress calls
+    // come, is taken before the button says Make List again: it starts no second run.
+    void aLateCancelStartsNoNewRun() {
+        ChooseFile("big.txt");
+        static int writes;
+        static QPushButton* button;
+        writes = 0;
+        button = mainWindow->ui.makeListButton;
+        sorvale::hooks::whileTemporary = [] {
+            if (++writes > 1)
+                return; // a second run, which must not be
+            const QPointF at = button->rect().center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                            Qt::LeftButton, Qt::NoModifier));
+        };
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        sorvale::hooks::whileTemporary = nullptr;
+        QCOMPARE(writes, 1);
+        QCOMPARE(ReadFile(kList), std::string("last\r\n"));
+        QCOMPARE(mainWindow->ui.makeListButton->text(), QString("&Make List"));
+        QVERIFY(!mainWindow->ui.makeListButton->isDown());
     }
 
     // Stopped by Cancel, by Esc, or by closing the window (as the window system closes

@@ -1,6 +1,7 @@
 // A long run of Make List on the Win32 main window: what it looks like, how it is stopped
 // (Cancel, Esc, a close of any kind, the end of the message loop) and what is refused
 // meanwhile. Each run is paused by the test hook, which acts at a known moment.
+#include "OutputFile.h"
 #include "WindowTestSupport.h"
 
 #include <oleacc.h>
@@ -183,6 +184,36 @@ TEST_F(Win32WindowsTest, AQuitOrADestroyDuringARunEndsTheMessageLoop) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), kOldList);
     }
+}
+
+// A click on Cancel that comes while the list is written, when no more progress calls
+// come, is taken before the button says Make List again: it starts no second run.
+TEST_F(Win32WindowsTest, ALateCancelStartsNoNewRun) {
+    ChooseABigFile(*mainWindow);
+    static int writes;
+    static HWND button;
+    writes = 0;
+    button = mainWindow->makeListButton;
+    sorvale::hooks::whileTemporary = [] {
+        if (++writes > 1)
+            return; // a second run, which must not be
+        const RECT inside = ClientRect(button);
+        const LPARAM at =
+            MAKELPARAM((inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2);
+        ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageW(button, WM_LBUTTONUP, 0, at);
+    };
+    Click(mainWindow->makeListButton);
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    sorvale::hooks::whileTemporary = nullptr;
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
+    EXPECT_EQ(WindowText(mainWindow->makeListButton), L"&Make List");
+    EXPECT_EQ(::SendMessageW(mainWindow->makeListButton, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
 }
 
 // During a run nothing but Cancel acts: the other buttons pressed by an assistive

@@ -196,9 +196,22 @@ void MainWindow::makeList() {
         setBusy(true);
         const WaitCursor wait;
         const RunInput input(ui.makeListButton, [this] { cancelRun(); });
+        bool cancelShown = false; // the window has repainted since the run began
         made = sorvale::desktop::MakeList(
-            chosen_, buttonStates(), [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+            chosen_, buttonStates(),
+            [&cancelShown] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                cancelShown = true;
+            },
             stop_.get_token());
+        // Once Cancel has been seen, what came while the list was written is taken while
+        // the run still counts: a late Cancel does not become a new Make List, nor a press
+        // held on it a click. (A run too short to show Cancel leaves a second press to make
+        // the list again.)
+        if (cancelShown) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            ui.makeListButton->setDown(false);
+        }
     }
     using Outcome = sorvale::desktop::MadeList::Outcome;
     if (closeAfterRun_) {

@@ -157,6 +157,7 @@ void MainWindow::makeList() {
     const std::vector<sorvale::desktop::GradeButton> buttons = buttonStates();
     running_ = true;
     stop_ = std::stop_source();
+    cancelShown_ = false;
     closeAfterRun_ = false;
     quitAfterRun_.reset();
     showStatus({});
@@ -165,12 +166,27 @@ void MainWindow::makeList() {
     try {
         const WaitCursor wait;
         made = sorvale::desktop::MakeList(
-            chosen_, buttons, [this] { repaintOnly(); }, stop_.get_token());
+            chosen_, buttons,
+            [this] {
+                repaintOnly();
+                cancelShown_ = true;
+            },
+            stop_.get_token());
     } catch (...) {
         running_ = false;
         if (handle() != nullptr)
             showRunning(false);
         throw;
+    }
+    if (cancelShown_ && handle() != nullptr) {
+        // Once Cancel has been seen, what came while the list was written is taken while
+        // the run still counts: a late Cancel does not become a new Make List, nor a press
+        // held on it a click. (A run too short to show Cancel leaves a second press to make
+        // the list again.)
+        repaintOnly();
+        if (::GetCapture() == makeListButton)
+            ::ReleaseCapture();
+        ::SendMessageW(makeListButton, BM_SETSTATE, FALSE, 0);
     }
     running_ = false;
     if (handle() == nullptr) {

@@ -94,6 +94,7 @@ private:
     bool running_ = false;             // a list is being made
     std::stop_source stop_;            // asks the run to stop
     bool closeAfterRun_ = false;       // closed during the run
+    bool cancelShown_ = false;         // the window has repainted since the run began
     std::optional<int> quitAfterRun_;  // the end of the message loop, asked for meanwhile
     std::filesystem::path statusList_; // the list the status line names
     HWND focusBeforeRun_ = nullptr;
