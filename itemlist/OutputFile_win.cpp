@@ -4,6 +4,7 @@
 #include "SystemInternals.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -116,7 +117,25 @@ bool MarkForDeletion(HANDLE file, bool deleted) {
                                         sizeof disposition) != FALSE;
 }
 
+// Windows' own calls, for every file not given others.
+const PlacingCalls windowsPlacing;
+
 } // namespace
+
+unsigned long PlacingCalls::Replace(const std::wstring& replaced,
+                                    const std::wstring& replacement) const {
+    return ::ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                          nullptr)
+               ? DWORD{0}
+               : ::GetLastError();
+}
+
+unsigned long PlacingCalls::Move(const std::wstring& from, const std::wstring& to,
+                                 bool overwrite) const {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : ::GetLastError();
+}
 
 int OutputFile::Remember(const std::string& name) const {
     static std::once_flag once;
@@ -297,30 +316,39 @@ std::error_code OutputFile::Commit(const std::function<void()>& waiting) {
     if (const std::error_code closed = Close())
         return fail(closed);
 
+    const PlacingCalls& calls = placing_ != nullptr ? *placing_ : windowsPlacing;
     DWORD error = 0;
+    bool overwrite = false;
     if (replace) {
         // The old list's security (its ACL and owner), creation time, attributes and other
         // streams stay: the new content takes the old file's place, rather than a new
         // file with what its folder passes on.
-        error = WaitingOutHolds(target, waiting, [&] {
-            return ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                  nullptr, nullptr)
-                       ? DWORD{0}
-                       : ::GetLastError();
-        });
-        if (error == ERROR_FILE_NOT_FOUND) // the old list went meanwhile: a new one
+        error = WaitingOutHolds(target, waiting, [&] { return calls.Replace(target, temporary); });
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            // The replace went half way: the old list is gone (1176) or under another name
+            // (1177), and the new one is still under its temporary name, the only list
+            // left. It takes the free name now; where it cannot, it stays where it is, and
+            // the error's words say where that is.
+            Committed();
+            if (calls.Move(temporary, target, false) != 0)
+                return WindowsError(error);
+            return {};
+        }
+        if (error == ERROR_FILE_NOT_FOUND) { // the old list went meanwhile: a new one
             replace = false;
-        else if (CannotReplaceHere(error))
+        } else if (CannotReplaceHere(error)) {
+            // Moved over the old list instead, with nothing of it kept: between the look
+            // at it above and the move, nothing tells one file at the name from another.
             replace = false;
+            overwrite = true;
+        }
     }
     if (!replace) {
-        error = WaitingOutHolds(target, waiting, [&] {
-            return ::MoveFileExW(temporary.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                       ? DWORD{0}
-                       : ::GetLastError();
-        });
+        // A new list takes a free name, never one that another file took since the look.
+        error = WaitingOutHolds(target, waiting,
+                                [&] { return calls.Move(temporary, target, overwrite); });
+        if (!overwrite && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+            return fail(make_error_code(OutputError::kReplacedMeanwhile));
     }
     if (error != 0)
         return fail(WindowsError(error));
