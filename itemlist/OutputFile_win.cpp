@@ -372,20 +372,65 @@ std::error_code OutputFile::SyncFolder() {
     return {};
 }
 
+namespace {
+
+// The file's full path as Windows resolves it (links followed); empty where the handle
+// tells none.
+std::wstring FinalPath(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
+
+// Whether the handles `a` and `b` are of one file. Windows tells which file a handle is of
+// by its volume and its number (GetFileInformationByHandle), but not for every handle that
+// a program is given: not for one opened without the right to read its attributes, and not
+// under Wine for a file that the Unix shell opened, whose handle has neither a volume nor a
+// name (both calls fail with ERROR_INVALID_HANDLE), only the file's number. Then the paths
+// that the handles resolve to are compared, and where there are none, the numbers, sizes
+// and times.
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    if (::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y))
+        return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+               x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    const std::wstring pathA = FinalPath(a), pathB = FinalPath(b);
+    if (!pathA.empty() && !pathB.empty())
+        return ::CompareStringOrdinal(pathA.data(), static_cast<int>(pathA.size()), pathB.data(),
+                                      static_cast<int>(pathB.size()), TRUE) == CSTR_EQUAL;
+    FILE_ID_INFO idA{}, idB{};
+    FILE_BASIC_INFO basicA{}, basicB{};
+    FILE_STANDARD_INFO sizeA{}, sizeB{};
+    const auto query = [](HANDLE file, FILE_ID_INFO& id, FILE_BASIC_INFO& basic,
+                          FILE_STANDARD_INFO& size) {
+        return ::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id) &&
+               ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+               ::GetFileInformationByHandleEx(file, FileStandardInfo, &size, sizeof size);
+    };
+    return query(a, idA, basicA, sizeA) && query(b, idB, basicB, sizeB) &&
+           std::memcmp(&idA.FileId, &idB.FileId, sizeof idA.FileId) == 0 &&
+           basicA.CreationTime.QuadPart == basicB.CreationTime.QuadPart &&
+           basicA.LastWriteTime.QuadPart == basicB.LastWriteTime.QuadPart &&
+           sizeA.EndOfFile.QuadPart == sizeB.EndOfFile.QuadPart;
+}
+
+} // namespace
+
 bool ReadsFromStandardInput(const fs::path& list) {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    BY_HANDLE_FILE_INFORMATION in{};
-    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
-        ::GetFileType(input) != FILE_TYPE_DISK || !::GetFileInformationByHandle(input, &in))
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || ::GetFileType(input) != FILE_TYPE_DISK)
         return false;
     const UniqueHandle file(::CreateFileW(SystemPath(list).c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                           nullptr));
-    BY_HANDLE_FILE_INFORMATION out{};
-    return file && ::GetFileInformationByHandle(file.get(), &out) &&
-           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
-           in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+    return file && SameFile(input, file.get());
 }
 
 } // namespace sorvale
