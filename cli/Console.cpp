@@ -39,6 +39,13 @@ std::wstring Wide(std::string_view text) {
     return wide;
 }
 
+// Whether an error of a write to a pipe says that its reader has gone: the pipe is closed
+// (ERROR_BROKEN_PIPE), being closed (ERROR_NO_DATA), or disconnected by its server
+// (ERROR_PIPE_NOT_CONNECTED, which is also what Wine says of a Unix pipe whose reader quit).
+bool ReaderGone(DWORD error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 } // namespace
 
 bool IsConsole(void* handle) {
@@ -111,8 +118,7 @@ bool HandleBuffer::Flush() {
         }
         if (!::WriteFile(handle_, at, part, &written, nullptr)) {
             const DWORD error = ::GetLastError();
-            if (options_.endWhenReaderGone &&
-                (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE))
+            if (options_.endWhenReaderGone && ReaderGone(error))
                 ::ExitProcess(1); // nothing else is being written: no file is left half done
             return Failed();
         }
