@@ -324,7 +324,8 @@ std::error_code OutputFile::Commit(const std::function<void()>& waiting) {
         // streams stay: the new content takes the old file's place, rather than a new
         // file with what its folder passes on.
         error = WaitingOutHolds(target, waiting, [&] { return calls.Replace(target, temporary); });
-        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+            error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
             // The replace went half way: the old list is gone (1176) or under another name
             // (1177), and the new one is still under its temporary name, the only list
             // left. It takes the free name now; where it cannot, it stays where it is, and

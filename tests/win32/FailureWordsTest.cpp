@@ -139,7 +139,8 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         Inheritable(out);
         break;
     case Out::Disconnects: {
-        const std::wstring name = L"\\\\.\\pipe\\sorvale-test-" + std::to_wstring(::GetCurrentProcessId());
+        const std::wstring name =
+            L"\\\\.\\pipe\\sorvale-test-" + std::to_wstring(::GetCurrentProcessId());
         pipeEnd = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
                                      1, 0, 4096, 0, nullptr);
         ASSERT_NE(pipeEnd, INVALID_HANDLE_VALUE);
@@ -175,9 +176,8 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         ::CloseHandle(pipeEnd);
     };
     const bool readerGoes = c.out == Out::ReaderQuits || c.out == Out::Disconnects;
-    const DWORD status =
-        RunProgram(L"\"" SORVALE_CLI_EXE "\" " + withFolder(c.args), out, err,
-                   readerGoes ? std::function<void()>(readAndQuit) : nullptr);
+    const DWORD status = RunProgram(L"\"" SORVALE_CLI_EXE "\" " + withFolder(c.args), out, err,
+                                    readerGoes ? std::function<void()>(readAndQuit) : nullptr);
     if (probe != nullptr) {
         ::TerminateProcess(probe, 0);
         ::WaitForSingleObject(probe, 10000);

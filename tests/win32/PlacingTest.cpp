@@ -2,9 +2,9 @@
 // move that takes only a free name for a new one, and what is done where Windows goes
 // half way. The calls are Windows' own unless a case stands in for one, or does what
 // another program could do at the moment just before one.
+#include "../TestSupport.h"
 #include "ItemList.h"
 #include "OutputFile.h"
-#include "../TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +146,7 @@ TEST_P(Placing, TheListTakesItsNameAndNothingIsLost) {
     std::vector<std::pair<std::string, std::string>> others;
     for (const std::string& name : folder.Names()) {
         if (name != kList)
-            others.emplace_back(name.starts_with(".sorvale-") ? "temporary" : name,
-                                ReadFile(name));
+            others.emplace_back(name.starts_with(".sorvale-") ? "temporary" : name, ReadFile(name));
     }
     std::sort(others.begin(), others.end());
     EXPECT_EQ(others, c.others);
