@@ -120,6 +120,7 @@ private:
 
     void WriteToStandardOutput(const NameList& list) {
         errno = 0;
+        ListTextFollows(out_, list.Encoding());
         list.WriteText([&](std::string_view piece) {
             out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         });

@@ -1,8 +1,18 @@
-// Why a write to standard output (or standard error) failed, in the system's own terms.
-// Console.cpp keeps what Windows said; OutputError_posix.cpp reads errno.
+// Standard output and standard error, as the system's part of sorvale-cli (Console.cpp on
+// Windows, OutputError_posix.cpp elsewhere) has them: why a write failed, in the system's
+// own terms, and what a console is to show.
 #pragma once
 
+#include "WideText.h"
+
+#include <iosfwd>
+
 namespace sorvale {
+
+// Says that what follows on standard output, `out`, is the text of a list in `encoding`,
+// from its start: a console shows it decoded so (Windows, Console.cpp); a file or a pipe
+// takes its bytes as they are.
+void ListTextFollows(std::ostream& out, TextEncoding encoding);
 
 // The system's error code for the last write that failed, for SystemReason: errno on
 // POSIX systems (set it to 0 before the write), and on Windows what Windows said, kept by

@@ -8,4 +8,7 @@ int LastOutputError() {
     return errno;
 }
 
+// A terminal shows bytes: the list's are written as they are.
+void ListTextFollows(std::ostream&, TextEncoding) {}
+
 } // namespace sorvale

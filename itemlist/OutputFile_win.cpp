@@ -4,6 +4,7 @@
 #include "SystemInternals.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -116,7 +117,25 @@ bool MarkForDeletion(HANDLE file, bool deleted) {
                                         sizeof disposition) != FALSE;
 }
 
+// Windows' own calls, for every file not given others.
+const PlacingCalls windowsPlacing;
+
 } // namespace
+
+unsigned long PlacingCalls::Replace(const std::wstring& replaced,
+                                    const std::wstring& replacement) const {
+    return ::ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                          nullptr)
+               ? DWORD{0}
+               : ::GetLastError();
+}
+
+unsigned long PlacingCalls::Move(const std::wstring& from, const std::wstring& to,
+                                 bool overwrite) const {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+    return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : ::GetLastError();
+}
 
 int OutputFile::Remember(const std::string& name) const {
     static std::once_flag once;
@@ -297,30 +316,40 @@ std::error_code OutputFile::Commit(const std::function<void()>& waiting) {
     if (const std::error_code closed = Close())
         return fail(closed);
 
+    const PlacingCalls& calls = placing_ != nullptr ? *placing_ : windowsPlacing;
     DWORD error = 0;
+    bool overwrite = false;
     if (replace) {
         // The old list's security (its ACL and owner), creation time, attributes and other
         // streams stay: the new content takes the old file's place, rather than a new
         // file with what its folder passes on.
-        error = WaitingOutHolds(target, waiting, [&] {
-            return ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                  nullptr, nullptr)
-                       ? DWORD{0}
-                       : ::GetLastError();
-        });
-        if (error == ERROR_FILE_NOT_FOUND) // the old list went meanwhile: a new one
+        error = WaitingOutHolds(target, waiting, [&] { return calls.Replace(target, temporary); });
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+            error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            // The replace went half way: the old list is gone (1176) or under another name
+            // (1177), and the new one is still under its temporary name, the only list
+            // left. It takes the free name now; where it cannot, it stays where it is, and
+            // the error's words say where that is.
+            Committed();
+            if (calls.Move(temporary, target, false) != 0)
+                return WindowsError(error);
+            return {};
+        }
+        if (error == ERROR_FILE_NOT_FOUND) { // the old list went meanwhile: a new one
             replace = false;
-        else if (CannotReplaceHere(error))
+        } else if (CannotReplaceHere(error)) {
+            // Moved over the old list instead, with nothing of it kept: between the look
+            // at it above and the move, nothing tells one file at the name from another.
             replace = false;
+            overwrite = true;
+        }
     }
     if (!replace) {
-        error = WaitingOutHolds(target, waiting, [&] {
-            return ::MoveFileExW(temporary.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                       ? DWORD{0}
-                       : ::GetLastError();
-        });
+        // A new list takes a free name, never one that another file took since the look.
+        error = WaitingOutHolds(target, waiting,
+                                [&] { return calls.Move(temporary, target, overwrite); });
+        if (!overwrite && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+            return fail(make_error_code(OutputError::kReplacedMeanwhile));
     }
     if (error != 0)
         return fail(WindowsError(error));
@@ -344,20 +373,65 @@ std::error_code OutputFile::SyncFolder() {
     return {};
 }
 
+namespace {
+
+// The file's full path as Windows resolves it (links followed); empty where the handle
+// tells none.
+std::wstring FinalPath(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
+
+// Whether the handles `a` and `b` are of one file. Windows tells which file a handle is of
+// by its volume and its number (GetFileInformationByHandle), but not for every handle that
+// a program is given: not for one opened without the right to read its attributes, and not
+// under Wine for a file that the Unix shell opened, whose handle has neither a volume nor a
+// name (both calls fail with ERROR_INVALID_HANDLE), only the file's number. Then the paths
+// that the handles resolve to are compared, and where there are none, the numbers, sizes
+// and times.
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    if (::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y))
+        return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+               x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    const std::wstring pathA = FinalPath(a), pathB = FinalPath(b);
+    if (!pathA.empty() && !pathB.empty())
+        return ::CompareStringOrdinal(pathA.data(), static_cast<int>(pathA.size()), pathB.data(),
+                                      static_cast<int>(pathB.size()), TRUE) == CSTR_EQUAL;
+    FILE_ID_INFO idA{}, idB{};
+    FILE_BASIC_INFO basicA{}, basicB{};
+    FILE_STANDARD_INFO sizeA{}, sizeB{};
+    const auto query = [](HANDLE file, FILE_ID_INFO& id, FILE_BASIC_INFO& basic,
+                          FILE_STANDARD_INFO& size) {
+        return ::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id) &&
+               ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+               ::GetFileInformationByHandleEx(file, FileStandardInfo, &size, sizeof size);
+    };
+    return query(a, idA, basicA, sizeA) && query(b, idB, basicB, sizeB) &&
+           std::memcmp(&idA.FileId, &idB.FileId, sizeof idA.FileId) == 0 &&
+           basicA.CreationTime.QuadPart == basicB.CreationTime.QuadPart &&
+           basicA.LastWriteTime.QuadPart == basicB.LastWriteTime.QuadPart &&
+           sizeA.EndOfFile.QuadPart == sizeB.EndOfFile.QuadPart;
+}
+
+} // namespace
+
 bool ReadsFromStandardInput(const fs::path& list) {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    BY_HANDLE_FILE_INFORMATION in{};
-    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
-        ::GetFileType(input) != FILE_TYPE_DISK || !::GetFileInformationByHandle(input, &in))
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || ::GetFileType(input) != FILE_TYPE_DISK)
         return false;
     const UniqueHandle file(::CreateFileW(SystemPath(list).c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                           nullptr));
-    BY_HANDLE_FILE_INFORMATION out{};
-    return file && ::GetFileInformationByHandle(file.get(), &out) &&
-           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
-           in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+    return file && SameFile(input, file.get());
 }
 
 } // namespace sorvale

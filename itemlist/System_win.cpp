@@ -44,6 +44,12 @@ const char* OwnWords(int error) {
         return "The file is read-only.";
     case kIsAFolder:
         return "It is a folder, not a file.";
+    // A replace of a list that took the old one away and left the new one where it was
+    // made: the only errors that keep a list under its temporary name.
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+        return "The old list was taken away, but the new one could not take its name: it is "
+               "kept beside it, in a file whose name begins with \".sorvale-\".";
     default:
         return nullptr;
     }

@@ -30,6 +30,24 @@ struct InPlace {
     static InPlace Failed(std::error_code error) { return {false, error}; }
 };
 
+#ifdef _WIN32
+// The calls by which Commit puts a list in its place. The program makes Windows' own; a
+// caller may give others, standing for a system that fails as Windows seldom does. Each
+// returns 0 or Windows' error code.
+class PlacingCalls {
+public:
+    virtual ~PlacingCalls() = default;
+    // ReplaceFileW: `replacement` takes the place of `replaced`, with its security and
+    // attributes, and no backup of it is kept.
+    virtual unsigned long Replace(const std::wstring& replaced,
+                                  const std::wstring& replacement) const;
+    // MoveFileExW, written through: `from` takes the name `to`; over a file there only when
+    // `overwrite`, else a file there is an error (ERROR_ALREADY_EXISTS).
+    virtual unsigned long Move(const std::wstring& from, const std::wstring& to,
+                               bool overwrite) const;
+};
+#endif
+
 // A file being written. Each operation returns no error or the system's (in
 // std::system_category()), or one of the program's own (OutputError).
 //
@@ -70,7 +88,9 @@ public:
     // Puts the temporary file in the located one's place in one step: only if the entry
     // there is still the one Locate looked at (or is gone), with what that one had besides
     // its content (or what a new file has). On failure the temporary file is removed, and
-    // the located file is as it was. The folder's entry is not flushed yet: SyncFolder's.
+    // the located file is as it was; but where Windows' replace took the old file away and
+    // then could not give the new one its name, the new one is kept under its temporary
+    // name, and the error says so. The folder's entry is not flushed yet: SyncFolder's.
     // `waiting`, where given, is called while another program's brief hold of the old file
     // is waited out (Windows).
     std::error_code Commit(const std::function<void()>& waiting = {});
@@ -83,6 +103,11 @@ public:
 
     std::error_code Write(std::string_view bytes);
     std::error_code Close();
+
+#ifdef _WIN32
+    // A file whose Commit makes `calls` (which must outlive it) instead of Windows' own.
+    explicit OutputFile(const PlacingCalls& calls) : placing_(&calls) {}
+#endif
 
 private:
     // Gives `make` new temporary names (random ones) until it makes a file with one
@@ -122,7 +147,8 @@ private:
     int slot_ = -1;        // where the interrupt handler finds that name
     bool unnamed_ = false; // a temporary file without a name
 #ifdef _WIN32
-    std::filesystem::path real_; // the located file, links followed
+    std::filesystem::path real_;            // the located file, links followed
+    const PlacingCalls* placing_ = nullptr; // none: Windows' own
 #else
     UniqueFd folder_; // the located folder, open
 #endif

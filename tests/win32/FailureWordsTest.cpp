@@ -26,6 +26,7 @@ enum class Out {
     FullDisk,    // a device that is always full (Wine's view of /dev/full)
     ClosedPipe,  // a pipe whose reader has gone
     ReaderQuits, // a pipe whose reader takes a little and goes (`| more`, then q)
+    Disconnects, // a named pipe whose server takes a little and disconnects it
     NotOpen,     // a handle that is not open (Wine gives a program started without one its own)
 };
 
@@ -137,6 +138,16 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         ASSERT_TRUE(::CreatePipe(&pipeEnd, &out, nullptr, 0));
         Inheritable(out);
         break;
+    case Out::Disconnects: {
+        const std::wstring name =
+            L"\\\\.\\pipe\\sorvale-test-" + std::to_wstring(::GetCurrentProcessId());
+        pipeEnd = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                     1, 0, 4096, 0, nullptr);
+        ASSERT_NE(pipeEnd, INVALID_HANDLE_VALUE);
+        out = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(out, INVALID_HANDLE_VALUE);
+        break;
+    }
     case Out::NotOpen:
         out = reinterpret_cast<HANDLE>(0x7ff0);
         break;
@@ -159,11 +170,14 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         DWORD got = 0;
         if (::ReadFile(pipeEnd, part, sizeof part, &got, nullptr))
             readBeforeQuitting.assign(part, got);
+        // A server disconnects its clients, who then hear ERROR_PIPE_NOT_CONNECTED.
+        if (c.out == Out::Disconnects)
+            ::DisconnectNamedPipe(pipeEnd);
         ::CloseHandle(pipeEnd);
     };
-    const DWORD status =
-        RunProgram(L"\"" SORVALE_CLI_EXE "\" " + withFolder(c.args), out, err,
-                   c.out == Out::ReaderQuits ? std::function<void()>(readAndQuit) : nullptr);
+    const bool readerGoes = c.out == Out::ReaderQuits || c.out == Out::Disconnects;
+    const DWORD status = RunProgram(L"\"" SORVALE_CLI_EXE "\" " + withFolder(c.args), out, err,
+                                    readerGoes ? std::function<void()>(readAndQuit) : nullptr);
     if (probe != nullptr) {
         ::TerminateProcess(probe, 0);
         ::WaitForSingleObject(probe, 10000);
@@ -175,7 +189,7 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
 
     EXPECT_EQ(status, static_cast<DWORD>(c.status));
     EXPECT_EQ(ReadFile("err.txt"), Utf8FromWide(withFolder(WideFromUtf8(c.err))));
-    if (c.out == Out::ReaderQuits) {
+    if (readerGoes) {
         EXPECT_TRUE(readBeforeQuitting.starts_with("item39999\r\n")) << readBeforeQuitting;
     }
     // Nothing is left behind, whatever happened.
@@ -242,6 +256,7 @@ const Case kCases[] = {
     {"list_to_a_closed_pipe", {}, L"-o - items.txt", Out::ClosedPipe, {}, 1, "", {}},
     {"help_to_a_closed_pipe", {}, L"--help", Out::ClosedPipe, {}, 1, "", {}},
     {"list_to_a_reader_that_quits", {}, L"-o - items.txt", Out::ReaderQuits, {}, 1, "", {}},
+    {"list_to_a_pipe_that_is_disconnected", {}, L"-o - items.txt", Out::Disconnects, {}, 1, "", {}},
     // Help and the version are text: CR LF in a file. A list keeps its own bytes.
     {"help_into_a_file", {}, L"--help", Out::File, {}, 0, "", [] { ExpectWindowsText("Writes the names of every item"); }},
     {"version_into_a_file", {}, L"--version", Out::File, {}, 0, "",
