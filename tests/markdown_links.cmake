@@ -1,6 +1,7 @@
 # Every link and image of every Markdown file in the sources leads somewhere: a file or
 # folder that exists, and a "#section" that is one of the target's headings, as GitHub
-# names them. Links to the web are left alone.
+# names them. Links to the web are left alone. And every picture in docs/ is shown by one
+# of them: a screenshot that nothing shows is one nobody looks at when it goes stale.
 #   cmake -DSOURCE=path/to/sources -P markdown_links.cmake
 cmake_policy(VERSION 3.25)
 
@@ -96,6 +97,7 @@ function(anchors path out)
 endfunction()
 
 set(broken "")
+set(linked "")
 foreach(document IN LISTS documents)
     get_filename_component(folder "${SOURCE}/${document}" DIRECTORY)
     prose_lines("${SOURCE}/${document}" lines)
@@ -137,6 +139,7 @@ foreach(document IN LISTS documents)
         else()
             get_filename_component(file "${folder}/${path}" ABSOLUTE)
         endif()
+        list(APPEND linked "${file}")
         if(NOT EXISTS "${file}")
             list(APPEND broken "${document}: ${target}: no such file")
         elseif(anchor AND file MATCHES "\\.md$")
@@ -148,9 +151,18 @@ foreach(document IN LISTS documents)
     endforeach()
 endforeach()
 
+file(GLOB pictures "${SOURCE}/docs/*.png" "${SOURCE}/docs/*.jpg" "${SOURCE}/docs/*.svg"
+     "${SOURCE}/docs/*.gif")
+foreach(picture IN LISTS pictures)
+    if(NOT picture IN_LIST linked)
+        file(RELATIVE_PATH name "${SOURCE}" "${picture}")
+        list(APPEND broken "${name}: shown by no document")
+    endif()
+endforeach()
+
 if(broken)
     list(JOIN broken "\n  " text)
-    message(FATAL_ERROR "Links that lead nowhere:\n  ${text}")
+    message(FATAL_ERROR "Links that lead nowhere, and pictures nothing shows:\n  ${text}")
 endif()
 list(LENGTH documents count)
 message(STATUS "The links of ${count} Markdown files lead where they say")
