@@ -15,6 +15,12 @@ cd "$(dirname "$0")"
 # other name, and llvm-14 alone has only llvm-symbolizer-14.
 scripts/deps.sh --for test clang libclang-rt-14-dev llvm strace lintian
 export QT_QPA_PLATFORM=offscreen
+# What this run makes outside the build folders goes in one scratch folder, removed at its
+# end: Qt's runtime files among them, which would otherwise stay in $TMPDIR/runtime-$USER.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime"
 
 passed=0
 failed=0
@@ -164,14 +170,17 @@ step "Fuzzer: kept inputs, then ${FUZZ_SECONDS:-60} s of fuzzing"
 cmake --preset fuzz >/dev/null
 build_preset fuzz
 run_ctest fuzz
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+work="$scratch/fuzz"
+mkdir "$work"
 build/fuzz/tests/fuzz/itemlist_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 \
     -artifact_prefix="$work/" "$work" tests/fuzz/corpus tests/fuzz/regressions 2>&1 |
     grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true
 if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
+    # Out of the scratch folder, which goes with this run.
+    mkdir -p build/fuzz/found
+    cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* build/fuzz/found/ 2>/dev/null || true
     echo "The fuzzer found a failing input; keep it in tests/fuzz/regressions:" >&2
-    ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null >&2
+    ls build/fuzz/found/* >&2
     totals 1
     exit 1
 fi

@@ -62,7 +62,7 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]}" | fold -s -w 80
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
