@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -55,6 +56,17 @@ std::string GradeWords() {
         words += GradeTable[i].Word + ", ";
     return words + GradeTable[kNoGrade].Word + " or all";
 }
+
+// Option names as GNU tools list them in --help and their manual pages: "-j, --threads".
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        std::string names = CLI::Formatter::make_option_name(option, positional);
+        for (std::size_t at = names.find(','); at != std::string::npos; at = names.find(',', at))
+            names.insert(++at, 1, ' ');
+        return names;
+    }
+};
 
 CommandLine Show(std::string text) {
     return {CommandLine::Kind::Show, {}, std::move(text)};
@@ -139,6 +151,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                "is written in the encoding of its ITEMDATA: the byte order mark, then each\n"
                "name followed by CR LF in that encoding. An empty list is an empty file.");
     app.name("sorvale-cli");
+    app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", "sorvale-cli " SORVALE_VERSION "\n"
                                       "Copyright (C) 2026 The Sorvale developers.\n"
                                       "License: MIT <https://opensource.org/licenses/MIT>.\n"
@@ -180,7 +193,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                  ", in decimal digits, not \"" + word + "\""
                            : std::string();
             },
-            "N"));
+            "")); // no description: the value is shown as N alone
     app.add_option("ITEMDATA", options.input,
                    "The item data file (8-bit text, UTF-16 or UTF-32); - for standard input")
         ->required();

@@ -3,9 +3,12 @@
 # says goes to standard error; apt's and dpkg's own output goes to a log, named on failure.
 # Usage: scripts/deps.sh [--for SET] [extra-package...]
 #        scripts/deps.sh --list SET      prints the packages of SET, one line, and exits
+# An extra package named by a path (./build/release/sorvale_*.deb) is that file, installed
+# whether or not a package of its name is.
 # The sets:
 #   cli      the compiler, CMake, Ninja and CLI11: enough for sorvale-cli
 #   desktop  the same and Qt 6: the desktop program
+#   package  the same and what making the Debian package needs (file, for CPack)
 #   test     everything the tests and benchmarks use (the default)
 #   windows  the same and the Windows build: mingw-w64, Wine and its fonts, GoogleTest's
 #            sources, NSIS for the installer, python3-pefile to read the programs' resources
@@ -25,18 +28,21 @@ esac
 cli=(cmake ninja-build g++ libcli11-dev dpkg-dev)
 # Qt's CMake files look for OpenGL's headers.
 desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev)
+# CPack finds the programs among the package's files with file, to work out what they need.
+package=("${desktop[@]}" file)
 # The installed tree and the Debian package are checked with these; the windows also under
 # Xvfb, as X11 and a screen reader's session see them.
-test=("${desktop[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file
+test=("${package[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db
     xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
 windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
 case "$what" in
 cli) packages=("${cli[@]}") ;;
 desktop) packages=("${desktop[@]}") ;;
+package) packages=("${package[@]}") ;;
 test) packages=("${test[@]}") ;;
 windows) packages=("${windows[@]}") ;;
 *)
-    echo "Usage: scripts/deps.sh [--for cli|desktop|test|windows] [extra-package...]" >&2
+    echo "Usage: scripts/deps.sh [--for cli|desktop|package|test|windows] [extra-package...]" >&2
     exit 2
     ;;
 esac
@@ -49,13 +55,14 @@ exec 1>&2
 
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if [[ $p == */* ]] ||
+        ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]}" | fold -s -w 80
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"

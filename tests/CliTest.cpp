@@ -268,7 +268,7 @@ TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
 TEST_F(Cli, HelpAndVersionSucceed) {
     auto r = RunCommand({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("-g,--grade"), std::string::npos);
+    EXPECT_NE(r.out.find("-g, --grade GRADE"), std::string::npos);
     r = RunCommand({"--version"});
     EXPECT_EQ(r.status, 0);
     // The version is the project's; the copyright and the licence are those of LICENSE,
