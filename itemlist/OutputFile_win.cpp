@@ -146,8 +146,6 @@ void OutputFile::RemoveName(const std::string& name) const noexcept {
     ::DeleteFileW(SystemPath(folderPath_ / name).c_str());
 }
 
-void hooks::AllowUnnamedTemporaries(bool) {}
-
 bool hooks::RunInterruptHandler() {
     return RemoveTemporaries(CTRL_C_EVENT) != FALSE;
 }
@@ -206,7 +204,9 @@ std::error_code OutputFile::Locate(const fs::path& target) {
     return {};
 }
 
-InPlace OutputFile::OpenDevice() {
+// Windows names a device by a name of its own (NUL, CON, \\.\pipe\...), never a list's: it
+// is written as it stands, named or not.
+InPlace OutputFile::OpenInPlace(bool) {
     if (located_.kind != Located::Kind::kDevice)
         return {};
     // The console's CON opens only for reading or writing.
@@ -225,6 +225,12 @@ InPlace OutputFile::OpenDevice() {
         return InPlace::Failed(OutputError::kReplacedMeanwhile);
     handle_ = std::move(file);
     return InPlace::Opened();
+}
+
+bool OutputFile::SameTarget(const OutputFile& other) const {
+    if (located_.kind == Located::Kind::kFile && other.located_.kind == Located::Kind::kFile)
+        return located_.device == other.located_.device && located_.inode == other.located_.inode;
+    return false;
 }
 
 std::error_code OutputFile::CreateTemporary() {
@@ -342,6 +348,40 @@ std::error_code OutputFile::Write(std::string_view bytes) {
 // The replace flushed the folder's entry already: it writes through.
 std::error_code OutputFile::SyncFolder() {
     return {};
+}
+
+namespace {
+
+// The identity of the file `handle` is open on, if it is a file on a disk.
+bool DiskFileOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info);
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+} // namespace
+
+bool StandardOutputIs(const fs::path& file) {
+    BY_HANDLE_FILE_INFORMATION out{};
+    if (!DiskFileOf(::GetStdHandle(STD_OUTPUT_HANDLE), out))
+        return false;
+    const UniqueHandle named(::CreateFileW(SystemPath(file).c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                           nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return named && ::GetFileInformationByHandle(named.get(), &info) && SameFile(out, info);
+}
+
+bool StandardStreamsAreOneFile() {
+    BY_HANDLE_FILE_INFORMATION in{};
+    BY_HANDLE_FILE_INFORMATION out{};
+    return DiskFileOf(::GetStdHandle(STD_INPUT_HANDLE), in) &&
+           DiskFileOf(::GetStdHandle(STD_OUTPUT_HANDLE), out) && SameFile(in, out);
 }
 
 bool ReadsFromStandardInput(const fs::path& list) {

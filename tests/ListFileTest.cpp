@@ -76,6 +76,13 @@ TEST(ListNames, ALinkLoopIsAnErrorAndNothingIsWritten) {
 
 using test::RunCommand;
 
+// Writes `list` to `name` as the user named it (sorvale-cli -o NAME).
+void WriteNamed(const fs::path& name, const NameList& list) {
+    ListWrite how;
+    how.named = true;
+    WriteListFile(name, list, how);
+}
+
 // A file opened for appending, on descriptor `fd`, as a shell's `>>` gives it.
 class AppendedTo {
 public:
@@ -126,7 +133,7 @@ std::string ThroughPipe(int fd, const char* name) {
     const int saved = ::dup(fd);
     ::dup2(pipe[1], fd);
     ::close(pipe[1]);
-    const std::string failure = FailureOf([&] { WriteListFile(name, ListOf({"x", "y"})); });
+    const std::string failure = FailureOf([&] { WriteNamed(name, ListOf({"x", "y"})); });
     if (saved >= 0) {
         ::dup2(saved, fd);
         ::close(saved);
@@ -163,7 +170,7 @@ TEST(OwnStreams, EverySpellingIsTheStreamItself) {
         ::stat("log.txt", &before);
         {
             const AppendedTo log("log.txt", stream.fd);
-            WriteListFile(stream.name, ListOf({"a", "b"}));
+            WriteNamed(stream.name, ListOf({"a", "b"}));
         }
         EXPECT_EQ(ReadFile("log.txt"), "kept\nb\r\na\r\n");
         struct stat after {};
@@ -176,18 +183,32 @@ TEST(OwnStreams, EverySpellingIsTheStreamItself) {
 }
 
 TEST(OwnStreams, AClosedOneIsAnError) {
-    const std::string message = FailureOf([] { WriteListFile("/dev/fd/97", ListOf({"x"})); });
+    const std::string message = FailureOf([] { WriteNamed("/dev/fd/97", ListOf({"x"})); });
     EXPECT_EQ(message, "Cannot create file \"/dev/fd/97\". " + SystemReason(EBADF));
 }
 
-TEST(ListNames, AFifoThatNoProgramReadsSaysSo) {
-    ScratchFolder folder;
-    ASSERT_EQ(::mkfifo("List of items D-Grade.txt", 0600), 0);
-    const std::string message =
-        FailureOf([] { WriteListFile("List of items D-Grade.txt", ListOf({"x"})); });
-    EXPECT_EQ(message, "Cannot create file \"List of items D-Grade.txt\". "
-                       "No program is reading from it");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+// A FIFO named by the user is written as it stands, once a program reads from it; as a
+// list's own name it is no file, and is refused. Either way it is left as it is.
+TEST(ListNames, AFifoIsWrittenOnlyWhereTheUserNamedIt) {
+    const struct {
+        bool named;
+        const char* message;
+    } cases[] = {
+        {true, "No program is reading from it"},
+        {false, "It is a FIFO, not a file; it is left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named ? "named" : "a list's own name");
+        ScratchFolder folder;
+        ASSERT_EQ(::mkfifo(kList, 0600), 0);
+        ListWrite how;
+        how.named = c.named;
+        const std::string message = FailureOf([&] { WriteListFile(kList, ListOf({"x"}), how); });
+        EXPECT_EQ(message, std::string("Cannot create file \"List of items D-Grade.txt\". ") +
+                               c.message);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
+        EXPECT_TRUE(fs::is_fifo(kList));
+    }
 }
 
 TEST(ListNames, ASocketIsSaidToBeOne) {
@@ -279,6 +300,13 @@ Attributes AttributesOf(const fs::path& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid, AccessAcl(path)};
+}
+
+// The umask the process started with, which the file layer applies to new lists.
+mode_t StartUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 // Each case makes "List of items D-Grade.txt" (and whatever it leads to); returns why it
@@ -384,7 +412,8 @@ TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
             fs::create_hard_link("program", kList);
         WriteListFile(kList, ListOf({"a"}));
         EXPECT_EQ(ReadFile(kList), "a\r\n");
-        EXPECT_EQ(AttributesOf(kList).mode, c.mode & 0777);
+        // A file with another name is not only a list: the new one is a new file.
+        EXPECT_EQ(AttributesOf(kList).mode, c.hardLink ? 0666 & ~StartUmask() : c.mode & 0777);
         if (c.hardLink) {
             EXPECT_EQ(ReadFile("program"), "#!/bin/sh\n");
             EXPECT_EQ(AttributesOf("program").mode, c.mode);
@@ -396,30 +425,22 @@ TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
 // nothing of the old one's.
 TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
     // Once the old list was looked at, and once the new one is in its temporary file.
-    for (void (**moment)() : {&hooks::afterLocating, &hooks::whileTemporary}) {
-        SCOPED_TRACE(moment == &hooks::afterLocating ? "after the look" : "while written");
+    for (const bool afterTheLook : {true, false}) {
+        SCOPED_TRACE(afterTheLook ? "after the look" : "while written");
         ScratchFolder folder;
         WriteFile(kList, "old\r\n");
         ::chmod(kList, 0600);
-        *moment = [] { fs::remove(kList); };
-        const mode_t umask = ::umask(022);
-        const std::string failure = FailureOf([] { WriteListFile(kList, ListOf({"a"})); });
-        ::umask(umask);
-        *moment = nullptr;
+        test::ListFileSeams seams;
+        (afterTheLook ? seams.located : seams.written) = [] { fs::remove(kList); };
+        const std::string failure = FailureOf([&] { seams.Write(kList, ListOf({"a"})); });
         EXPECT_EQ(failure, "no failure");
         EXPECT_EQ(ReadFile(kList), "a\r\n");
-        EXPECT_EQ(AttributesOf(kList), (Attributes{0644, ::geteuid(), ::getegid(), ""}));
+        EXPECT_EQ(AttributesOf(kList),
+                  (Attributes{0666 & ~StartUmask(), ::geteuid(), ::getegid(), ""}));
         EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
     }
 }
 
-TEST(ReplacedList, ANewListHasTheDefaultPermissionsWhateverTheUmask) {
-    ScratchFolder folder;
-    const mode_t umask = ::umask(0);
-    WriteListFile(kList, ListOf({"a"}));
-    ::umask(umask);
-    EXPECT_EQ(AttributesOf(kList), (Attributes{0666, ::geteuid(), ::getegid(), ""}));
-}
 
 // ---------------------------------------------------------------------------------------
 // Links that another user planted
@@ -538,13 +559,13 @@ TEST_F(SharedFolder, AnEntrySwappedInAfterTheLookIsLeftAsItIs) {
     fs::create_directory("open");
     ASSERT_EQ(::chmod("open", 0777), 0);
     WriteFile("open/List of items D-Grade.txt", "old\r\n");
-    hooks::afterLocating = [] {
+    test::ListFileSeams seams;
+    seams.located = [] {
         fs::create_symlink(program, "open/swapped");
         fs::rename("open/swapped", "open/List of items D-Grade.txt");
     };
     const std::string failure =
-        FailureOf([] { WriteListFile("open/List of items D-Grade.txt", ListOf({"x"})); });
-    hooks::afterLocating = nullptr;
+        FailureOf([&] { seams.Write("open/List of items D-Grade.txt", ListOf({"x"})); });
     EXPECT_EQ(failure, "Cannot create file \"open/List of items D-Grade.txt\". Another file "
                        "took its name while the list was made; it is left as it is");
     EXPECT_EQ(fs::read_symlink("open/List of items D-Grade.txt"), program);

@@ -62,12 +62,13 @@ template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing
     if (child == 0) {
         const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
         ::setrlimit(RLIMIT_CORE, &noCore);
-        hooks::AllowUnnamedTemporaries(unnamed);
-        hooks::whileTemporary = [] {
+        ListFileSeams seams;
+        seams.unnamed = unnamed;
+        seams.written = [] {
             for (;;)
                 ::pause();
         };
-        WriteListFile("List of items D-Grade.txt", ListOf({"new"}));
+        seams.Write("List of items D-Grade.txt", ListOf({"new"}));
         ::_exit(0);
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -134,17 +135,16 @@ TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
     });
     ASSERT_EQ(expected.size(), folder.Names().size() - 1);
 
-    hooks::AllowUnnamedTemporaries(false);
-    WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+    ListFileSeams seams;
+    seams.unnamed = false;
+    seams.Write("List of items C-Grade.txt", ListOf({"c"}));
     EXPECT_EQ(folder.Names().size(), expected.size() + 1)
         << "a file left a moment ago may be one a run is about to lock";
-    hooks::staleTemporarySeconds = 0;
+    seams.staleSeconds = 0;
     for (const bool unnamed : {false, true}) {
-        hooks::AllowUnnamedTemporaries(unnamed);
-        WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+        seams.unnamed = unnamed;
+        seams.Write("List of items C-Grade.txt", ListOf({"c"}));
     }
-    hooks::staleTemporarySeconds = 60;
-    hooks::AllowUnnamedTemporaries(true);
     EXPECT_EQ(folder.Names(), expected);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
 }
@@ -153,19 +153,19 @@ TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
 // same folder leaves it.
 TEST(Interrupted, ARunLeavesTheTemporaryFileOfAnotherThatIsStillWriting) {
     ScratchFolder folder;
-    hooks::staleTemporarySeconds = 0;
+    ListFileSeams seams;
+    seams.staleSeconds = 0;
     bool stillThere = false;
     const int status = InterruptWhileWriting(
         SIGKILL,
         [&](pid_t) {
             if (!HasTemporaryFile(folder))
                 return false;
-            WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+            seams.Write("List of items C-Grade.txt", ListOf({"c"}));
             stillThere = HasTemporaryFile(folder);
             return true;
         },
         false);
-    hooks::staleTemporarySeconds = 60;
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(stillThere);
 }
@@ -176,13 +176,12 @@ TEST(Interrupted, AFileSwappedInForAStaleTemporaryFileIsLeft) {
     ScratchFolder folder;
     WriteFile(".sorvale-00000000000000cc.tmp", "left by a killed run");
     WriteFile("swapped", "someone's");
-    hooks::staleTemporarySeconds = 0;
-    hooks::beforeRemovingStale = [] {
+    ListFileSeams seams;
+    seams.staleSeconds = 0;
+    seams.removingStale = [] {
         ASSERT_EQ(::rename("swapped", ".sorvale-00000000000000cc.tmp"), 0);
     };
-    WriteListFile("List of items D-Grade.txt", ListOf({"d"}));
-    hooks::beforeRemovingStale = nullptr;
-    hooks::staleTemporarySeconds = 60;
+    seams.Write("List of items D-Grade.txt", ListOf({"d"}));
     EXPECT_EQ(ReadFile(".sorvale-00000000000000cc.tmp"), "someone's");
 }
 
@@ -200,10 +199,11 @@ TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
         for (int i = 0; i < 64; ++i)
             big.Add(std::string(4000, 'n'));
         const auto write = [&](std::string&) {
-            hooks::AllowUnnamedTemporaries(unnamed);
+            ListFileSeams seams;
+            seams.unnamed = unnamed;
             test::LimitOrEnd(RLIMIT_FSIZE, 64 * 1024);
             const std::string failure =
-                FailureOf([&] { WriteListFile("List of items D-Grade.txt", big); });
+                FailureOf([&] { seams.Write("List of items D-Grade.txt", big); });
             return failure.ends_with(SystemReason(EFBIG)) ? 0 : 1;
         };
         EXPECT_EQ(test::InChild(write).status, 0) << "1: another message; 153: killed by SIGXFSZ";
@@ -431,12 +431,11 @@ TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
                 WriteFile("List of items D-Grade.txt", "old\r\n");
                 ::chmod("List of items D-Grade.txt", c.old);
             }
-            hooks::AllowUnnamedTemporaries(unnamed);
+            ListFileSeams seams;
+            seams.unnamed = unnamed;
             whileWritten = 0;
-            hooks::whileTemporary = [] { whileWritten = TemporaryFileMode(); };
-            WriteListFile("List of items D-Grade.txt", ListOf({"private"}));
-            hooks::whileTemporary = nullptr;
-            hooks::AllowUnnamedTemporaries(true);
+            seams.written = [] { whileWritten = TemporaryFileMode(); };
+            seams.Write("List of items D-Grade.txt", ListOf({"private"}));
             EXPECT_EQ(whileWritten, 0600u);
             struct stat st {};
             ::stat("List of items D-Grade.txt", &st);
@@ -450,12 +449,12 @@ TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     for (const bool unnamed : {true, false}) {
         ScratchFolder folder;
-        hooks::AllowUnnamedTemporaries(unnamed);
+        ListFileSeams seams;
+        seams.unnamed = unnamed;
         WriteFile("List of items D-Grade.txt", "old\r\n");
-        WriteListFile("List of items D-Grade.txt", ListOf({"a", "b"}));
+        seams.Write("List of items D-Grade.txt", ListOf({"a", "b"}));
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "b\r\na\r\n");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-        hooks::AllowUnnamedTemporaries(true);
     }
 }
 #else
@@ -541,13 +540,13 @@ TEST(Replaced, TheOldListsCreationTimeStays) {
 TEST(Replaced, AFileSwappedInAfterTheLookIsLeftAsItIs) {
     ScratchFolder folder;
     WriteFile("List of items D-Grade.txt", "old\r\n");
-    hooks::afterLocating = [] {
+    ListFileSeams seams;
+    seams.located = [] {
         WriteFile("swapped.txt", "swapped\r\n");
         ::MoveFileExW(L"swapped.txt", L"List of items D-Grade.txt", MOVEFILE_REPLACE_EXISTING);
     };
     const std::string failure =
-        FailureOf([] { WriteListFile("List of items D-Grade.txt", ListOf({"x"})); });
-    hooks::afterLocating = nullptr;
+        FailureOf([&] { seams.Write("List of items D-Grade.txt", ListOf({"x"})); });
     EXPECT_EQ(failure, "Cannot create file \"List of items D-Grade.txt\". Another file took its "
                        "name while the list was made; it is left as it is");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "swapped\r\n");
@@ -572,17 +571,16 @@ TEST(AfterTheRename, AFolderThatCannotBeFlushedKeepsTheNewListAndSaysSo) {
         ScratchFolder folder;
         fs::create_directory("sub");
         WriteFile("sub/List of items D-Grade.txt", "old\r\n");
-        hooks::AllowUnnamedTemporaries(unnamed);
+        ListFileSeams seams;
+        seams.unnamed = unnamed;
         flushed.clear();
-        hooks::syncFolder = [](const fs::path& path) {
+        seams.folderFlushed = [](const fs::path& path, std::error_code) {
             flushed = path;
             return failing;
         };
-        const std::string message = FailureOf([] {
-            WriteListFile("sub/List of items D-Grade.txt", ListOf({"a", "b"}));
+        const std::string message = FailureOf([&] {
+            seams.Write("sub/List of items D-Grade.txt", ListOf({"a", "b"}));
         });
-        hooks::syncFolder = nullptr;
-        hooks::AllowUnnamedTemporaries(true);
 
         EXPECT_EQ(message, "The list \"sub/List of items D-Grade.txt\" was written, but its "
                            "folder could not be flushed to the disk: if the system stops "
