@@ -141,7 +141,8 @@ std::u32string KeyOffByOne() {
 // Notepad's Unicode whose first character is U+0000 starts as UTF-32LE's mark does: it is
 // read as the UTF-16LE it is, and its items are found.
 TEST(WideItemData, Utf16StartingWithUPlus0000IsNotTakenForUtf32) {
-    const std::string data = test::NotepadUnicode(u"\0line\r\n[a]\tcrystal_type=d\r\n[b] crystal_type=d\r\n");
+    static constexpr char16_t text[] = u"\0line\r\n[a]\tcrystal_type=d\r\n[b] crystal_type=d\r\n";
+    const std::string data = test::NotepadUnicode(std::u16string_view(text, std::size(text) - 1));
     ASSERT_TRUE(data.starts_with("\xff\xfe\0\0"s));
     test::MemorySource source(data);
     const std::string_view key = "crystal_type=d";
