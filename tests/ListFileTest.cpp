@@ -647,6 +647,50 @@ private:
 #endif
 };
 
+// Standard output appended to a file for a while, as a shell's `>>` gives it.
+class RedirectedOutput {
+public:
+    static void To(const char* name) {
+        std::fflush(stdout);
+#ifdef _WIN32
+        saved_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        file_ = ::CreateFileW(fs::path(name).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+        ::SetStdHandle(STD_OUTPUT_HANDLE, file_);
+#else
+        saved_ = ::dup(1);
+        const int fd = ::open(name, O_WRONLY | O_APPEND);
+        ::dup2(fd, 1);
+        ::close(fd);
+#endif
+    }
+    // Back as it was, if it was changed.
+    static void Restore() {
+#ifdef _WIN32
+        if (file_ == INVALID_HANDLE_VALUE)
+            return;
+        ::SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+        ::CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+#else
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, 1);
+        ::close(saved_);
+        saved_ = -1;
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    static inline HANDLE saved_ = INVALID_HANDLE_VALUE;
+    static inline HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    static inline int saved_ = -1;
+#endif
+};
+
 TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
     const std::string items = ReadFile(SORVALE_EXAMPLE_ITEMDATA);
     const struct {
@@ -689,7 +733,23 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
          },
          "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
          "\"List of items D-Grade.txt\""},
+        {"one list a dangling link to another's name",
+         {"-g", "d", "-g", "c", "items.txt"},
+         [] { fs::create_symlink("List of items C-Grade.txt", kList); },
+         "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
+         "\"List of items D-Grade.txt\""},
 #endif
+        {"standard output, appended to the input",
+         {"-o", "-", "items.txt"},
+         [] { RedirectedOutput::To("items.txt"); },
+         "Cannot write to standard output. It is the item data file \"items.txt\" itself"},
+        {"standard output, appended to standard input's file",
+         {"-o", "-", "-"},
+         [] {
+             RedirectedInput::From("items.txt");
+             RedirectedOutput::To("items.txt");
+         },
+         "Cannot write to standard output. It is the item data file \"standard input\" itself"},
         {"standard input, from the output",
          {"-o", "items.txt", "-"},
          [] { RedirectedInput::From("items.txt"); },
@@ -705,6 +765,7 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
         for (const auto& name : names)
             contents.push_back(ReadFile(name));
         const test::CliResult r = test::RunCommand(c.args);
+        RedirectedOutput::Restore();
         RedirectedInput::Restore();
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
