@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -597,6 +598,187 @@ TEST_F(SharedFolder, LinksTheSystemWouldFollowAreFollowed) {
         WriteListFile(fs::path(name) / kList, ListOf({"x"}));
         EXPECT_EQ(ReadFile("private/secret"), "x\r\n");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(name) / kList)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Entries another user put at a list's name
+
+// The names in `name`, a folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& name) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(name))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A sticky folder everyone may write to, "shared", beside the private one.
+class StickyShared : public SharedFolder {
+protected:
+    void SetUp() override {
+        SharedFolder::SetUp();
+        if (IsSkipped())
+            return;
+        fs::create_directory("shared");
+        ASSERT_EQ(::chmod("shared", 01777), 0);
+        fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "private/items.txt");
+    }
+};
+
+// What is not a regular file at a list's own name (sorvale-cli -d, the desktop program) is
+// never written into, whoever put it there: it is refused as what it is, left as it is,
+// and nothing of the list goes anywhere. A FIFO that nobody reads, or that another user
+// reads, and a device (where a hard link to one may be made, or root made it).
+TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
+    const std::string list = std::string("shared/") + kList;
+    const struct {
+        const char* what;
+        std::function<bool()> plant; // as nobody, or as root
+        bool byNobody;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO another user made", [&] { return ::mkfifo(list.c_str(), 0666) == 0; }, true,
+         "It is a FIFO, not a file; it is left as it is"},
+        {"a device root made", [&] { return ::mknod(list.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         false, "It is a device, not a file; it is left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(list);
+        ASSERT_TRUE(c.byNobody ? AsNobody(c.plant) : c.plant());
+        // Someone reads the FIFO, as another user's `cat` would.
+        const int reader = ::open(list.c_str(), O_RDONLY | O_NONBLOCK);
+        for (const bool desktop : {false, true}) {
+            std::string message;
+            if (desktop) {
+                message = FailureOf([&] { MakeItemList("private/items.txt", GradeTable[1], list); });
+            } else {
+                const test::CliResult r = RunCommand({"-d", "shared", "private/items.txt"});
+                EXPECT_EQ(r.status, 1);
+                message = r.err;
+            }
+            EXPECT_EQ(message, (desktop ? "" : "sorvale-cli: ") + std::string("Cannot create file \"") +
+                                   list + "\". " + c.reason + (desktop ? "" : "\n"))
+                << (desktop ? "the desktop's way" : "sorvale-cli -d");
+        }
+        char bytes[16];
+        EXPECT_LE(::read(reader, bytes, sizeof bytes), 0) << "the reader got the list";
+        ::close(reader);
+        EXPECT_EQ(NamesIn("shared"), std::vector<std::string>{kList});
+    }
+}
+
+// A FIFO or device that the user names (-o) is written as it stands only where no other
+// user can have put it: in a folder others may write to, another user's is refused.
+TEST_F(StickyShared, ANamedFifoOfAnotherUserInASharedFolderIsRefused) {
+    const std::string list = std::string("shared/") + kList;
+    ASSERT_TRUE(AsNobody([&] { return ::mkfifo(list.c_str(), 0666) == 0; }));
+    const int reader = ::open(list.c_str(), O_RDONLY | O_NONBLOCK);
+    const test::CliResult r = RunCommand({"-o", list, "private/items.txt"});
+    char bytes[16];
+    EXPECT_LE(::read(reader, bytes, sizeof bytes), 0) << "the reader got the list";
+    ::close(reader);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"" + list +
+                         "\". It is a FIFO in a folder that others may write to, and not yours; "
+                         "it is left as it is\n");
+}
+
+// A FIFO named by the user and swapped, between the look and the open, for a hard link to a
+// file of root's: the file is opened without being truncated, found not to be what was
+// looked at before a byte is written, and left as it was.
+TEST_F(SharedFolder, AFifoSwappedForAFileBeforeItIsOpenedLeavesTheFileAsItWas) {
+    fs::create_directory("mine");
+    ASSERT_EQ(::mkfifo("mine/out", 0600), 0);
+    test::ListFileSeams seams;
+    seams.opening = [] {
+        fs::remove("mine/out");
+        fs::create_hard_link("private/secret", "mine/out");
+    };
+    const std::string failure = FailureOf([&] { seams.Write("mine/out", ListOf({"x"}), true); });
+    EXPECT_EQ(failure, "Cannot create file \"mine/out\". Another file took its name while the "
+                       "list was made; it is left as it is");
+    EXPECT_EQ(ReadFile("private/secret"), "secret-root-data");
+}
+
+// A hard link that another user made to a file that everyone may write (root's): the list
+// that replaces it does not take that file's permissions, which would let anyone rewrite
+// it; it gets what a new file gets. The file itself is left as it was.
+TEST_F(StickyShared, AHardLinkGivesTheListNothingOfTheFileItLeadsTo) {
+    WriteFile("open-file", "root's, everyone's to write\n");
+    ASSERT_EQ(::chmod("open-file", 0666), 0);
+    const std::string here = (fs::current_path() / "open-file").string();
+    const std::string list = std::string("shared/") + kList;
+    ASSERT_TRUE(AsNobody([&] { return ::link(here.c_str(), list.c_str()) == 0; }))
+        << "a hard link to a file everyone may write is allowed by protected_hardlinks";
+    const test::CliResult r = RunCommand({"-q", "-d", "shared", "private/items.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(AttributesOf(list), (Attributes{0666 & ~StartUmask(), 0, 0, ""}));
+    EXPECT_EQ(ReadFile("open-file"), "root's, everyone's to write\n");
+    EXPECT_EQ(AttributesOf("open-file"), (Attributes{0666, 0, 0, ""}));
+}
+
+// Another user's link to the file that the run's standard output appends to (a job's log)
+// is refused as any planted link is: the link rule comes before the look for the run's own
+// streams, and the log gets nothing.
+TEST_F(StickyShared, AnotherUsersLinkToTheRunsOwnOutputIsNotFollowed) {
+    WriteFile("private/job.log", "log\n");
+    const std::string log = (fs::current_path() / "private/job.log").string();
+    const std::string list = std::string("shared/") + kList;
+    ASSERT_TRUE(AsNobody([&] { return ::symlink(log.c_str(), list.c_str()) == 0; }));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", list, "private/items.txt"},
+          std::vector<std::string>{"-d", "shared", "private/items.txt"}}) {
+        SCOPED_TRACE(args.front());
+        test::CliResult r;
+        {
+            std::fflush(stdout);
+            const AppendedTo appended("private/job.log", 1);
+            r = RunCommand(args);
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"" + list +
+                             "\". It is a link that another user made in a shared folder, and "
+                             "is not followed\n");
+        EXPECT_EQ(ReadFile("private/job.log"), "log\n");
+    }
+}
+
+// A name that was free at the look and that another user takes before the rename (after
+// the look, while the list is written, or right between the last look and the rename) is
+// theirs: the run stops and leaves their file as it is, without replacing it.
+TEST_F(StickyShared, ANameTakenAfterTheLookIsNotTakenFromItsOwner) {
+    static const std::string list = std::string("shared/") + kList;
+    const struct {
+        const char* moment;
+        std::function<void()> test::ListFileSeams::*seam;
+    } moments[] = {
+        {"after the look", &test::ListFileSeams::located},
+        {"while the list is written", &test::ListFileSeams::written},
+        {"between the last look and the rename", &test::ListFileSeams::renaming},
+    };
+    for (const auto& m : moments) {
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::string(m.moment) + (unnamed ? ", unnamed" : ", named"));
+            fs::remove(list);
+            test::ListFileSeams seams;
+            seams.unnamed = unnamed;
+            seams.*m.seam = [] {
+                ASSERT_TRUE(AsNobody([] {
+                    const int fd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                    return fd >= 0 && ::write(fd, "theirs\n", 7) == 7 && ::close(fd) == 0;
+                }));
+            };
+            const std::string failure =
+                FailureOf([&] { seams.Write(list, ListOf({"private name"})); });
+            EXPECT_EQ(failure, "Cannot create file \"" + list +
+                                   "\". Another file took its name while the list was made; it "
+                                   "is left as it is");
+            EXPECT_EQ(ReadFile(list), "theirs\n");
+            EXPECT_EQ(AttributesOf(list), (Attributes{0644, kNobody, kNogroup, ""}));
+            EXPECT_EQ(NamesIn("shared"), std::vector<std::string>{kList});
+        }
     }
 }
 
