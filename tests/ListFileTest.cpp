@@ -443,6 +443,54 @@ TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
 }
 
 
+// A folder's default ACL is what a new file made there gets, as the system makes it: masked
+// by the permissions 0666 the list is made with, and the umask does not apply. The same as
+// a file that open(O_CREAT, 0666) makes beside it, whatever the umask.
+TEST(ReplacedList, ANewListInAFolderWithADefaultAclGetsWhatTheSystemGivesANewFile) {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNone = 0xffffffff;
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {"others nothing: d:u::rw,d:g::r,d:o::-",
+         {{0x01, 6, kNone}, {0x04, 4, kNone}, {0x20, 0, kNone}}},
+        {"nobody rw, a mask, everything executable",
+         {{0x01, 7, kNone}, {0x02, 6, kNobody}, {0x04, 5, kNone}, {0x10, 7, kNone}, {0x20, 5, kNone}}},
+        {"the owner nothing, others everything",
+         {{0x01, 0, kNone}, {0x04, 0, kNone}, {0x20, 7, kNone}}},
+    };
+    std::string notRun;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::uint32_t version = 2;
+        std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+        acl.append(reinterpret_cast<const char*>(c.entries.data()),
+                   c.entries.size() * sizeof(Entry));
+        if (::setxattr(".", "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+            notRun = "this file system keeps no ACLs: " + SystemReason(errno);
+            break;
+        }
+        for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
+            const mode_t before = ::umask(umask);
+            const int fd = ::open("made", O_WRONLY | O_CREAT | O_EXCL, 0666);
+            ::umask(before);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            WriteListFile(kList, ListOf({"a"}));
+            EXPECT_EQ(AttributesOf(kList), AttributesOf("made")) << "umask " << std::oct << umask;
+            fs::remove(kList);
+            fs::remove("made");
+        }
+    }
+    if (!notRun.empty())
+        GTEST_SKIP() << notRun;
+}
+
 // ---------------------------------------------------------------------------------------
 // Links that another user planted
 
