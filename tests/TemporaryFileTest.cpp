@@ -11,7 +11,9 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #else
@@ -183,6 +185,55 @@ TEST(Interrupted, AFileSwappedInForAStaleTemporaryFileIsLeft) {
     };
     seams.Write("List of items D-Grade.txt", ListOf({"d"}));
     EXPECT_EQ(ReadFile(".sorvale-00000000000000cc.tmp"), "someone's");
+}
+
+// The sweep of stale temporary files looks at each name where it stands and opens only a
+// regular file of the user's with no other name: a FIFO, a device, another user's file, a
+// file of the user's with another name and a link that carry a temporary file's name are
+// never opened (a device's open may do what it does), and all are left where they are.
+TEST(Interrupted, TheSweepOpensNothingButTheUsersOwnPlainFiles) {
+    ScratchFolder folder;
+    WriteFile("elsewhere", "a file with two names");
+    const struct {
+        const char* name;
+        std::function<bool(const char*)> plant; // false: cannot be planted here
+    } planted[] = {
+        {".sorvale-00000000000000d1.tmp", [](const char* n) { return ::mkfifo(n, 0600) == 0; }},
+        {".sorvale-00000000000000d2.tmp",
+         [](const char* n) {
+             return ::geteuid() == 0 && ::mknod(n, S_IFCHR | 0600, makedev(1, 3)) == 0;
+         }},
+        {".sorvale-00000000000000d3.tmp",
+         [](const char* n) {
+             WriteFile(n, "another user's");
+             return ::geteuid() == 0 && ::chown(n, 4321, 4321) == 0;
+         }},
+        {".sorvale-00000000000000d4.tmp", [](const char* n) { return ::link("elsewhere", n) == 0; }},
+        {".sorvale-00000000000000d5.tmp", [](const char* n) { return ::symlink("elsewhere", n) == 0; }},
+    };
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    std::vector<std::string> left;
+    for (const auto& p : planted) {
+        if (!p.plant(p.name)) {
+            fs::remove(p.name);
+            continue;
+        }
+        left.push_back(p.name);
+        if (!fs::is_symlink(fs::symlink_status(p.name))) {
+            ASSERT_GE(::inotify_add_watch(watch, p.name, IN_OPEN | IN_DONT_FOLLOW), 0) << p.name;
+        }
+    }
+    ::inotify_add_watch(watch, "elsewhere", IN_OPEN);
+    ListFileSeams seams;
+    seams.staleSeconds = 0;
+    seams.Write("List of items D-Grade.txt", ListOf({"d"}));
+    char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "one of them was opened";
+    ::close(watch);
+    for (const auto& name : left)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << name;
+    EXPECT_EQ(ReadFile("elsewhere"), "a file with two names");
 }
 
 // ---------------------------------------------------------------------------------------
