@@ -606,6 +606,66 @@ TEST(Replaced, AFileSwappedInAfterTheLookIsLeftAsItIs) {
 #endif
 
 // ---------------------------------------------------------------------------------------
+// Stopped while the list is written
+
+// A list of `mib` MiB and more.
+NameList ListOfMiB(int mib) {
+    NameList list;
+    const std::string name(1022, 'n'); // 1 KiB with its CR LF
+    for (int i = 0; i < mib * 1024 + 1; ++i)
+        list.Add(name);
+    return list;
+}
+
+// The progress callback is called every few MiB while a list is written, and a throw from it
+// (a window's Cancel) stops the write: the temporary file goes, the old list stays byte for
+// byte, and what was thrown goes on. Whichever kind of temporary file, at the first call or
+// a later one.
+TEST(StoppedWhileWritten, TheOldListStaysByteForByte) {
+    struct Stop {};
+    const NameList big = ListOfMiB(9);
+    const std::string old = "old list\r\n\xe9\r\n";
+    int calls = 0;
+    {
+        ScratchFolder folder;
+        ListWrite how;
+        how.progress = [&] { ++calls; };
+        WriteListFile("List of items D-Grade.txt", big, how);
+    }
+    ASSERT_EQ(calls, 2) << "a call every 4 MiB of a list of 9 MiB";
+    for (const bool unnamed : {true, false}) {
+        for (const int stopAt : {1, 2}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + ", stopped at call " +
+                         std::to_string(stopAt));
+            ScratchFolder folder;
+            WriteFile("List of items D-Grade.txt", old);
+            ListFileSeams seams;
+            seams.unnamed = unnamed;
+            ListWrite how;
+            how.events = &seams;
+            int call = 0;
+            bool inTemporary = false;
+            how.progress = [&] {
+#ifndef _WIN32
+                inTemporary = TemporaryFileMode() != 0;
+#else
+                inTemporary = folder.Names().size() == 2;
+#endif
+                if (++call == stopAt)
+                    throw Stop{};
+            };
+            EXPECT_THROW(WriteListFile("List of items D-Grade.txt", big, how), Stop);
+            EXPECT_TRUE(inTemporary) << "called while the temporary file was written";
+            EXPECT_EQ(ReadFile("List of items D-Grade.txt"), old);
+            EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+#ifndef _WIN32
+            EXPECT_EQ(TemporaryFileMode(), 0u) << "the temporary file is still open";
+#endif
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // A failure once the new list is in place
 
 // Flushing the folder's entry is the one step after the rename that can fail (on a failing
