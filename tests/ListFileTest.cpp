@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -489,6 +491,33 @@ TEST(ReplacedList, ANewListInAFolderWithADefaultAclGetsWhatTheSystemGivesANewFil
     }
     if (!notRun.empty())
         GTEST_SKIP() << notRun;
+}
+
+// Lists written on several threads at once (-g all -j 8) never set the umask: a file made
+// by any thread while it was set would take the value set. Every umask call of the process
+// is counted here (the test program's own umask, below), so that a call made while the
+// lists are written fails this every time; and every list gets the same permissions.
+std::atomic<int> umaskCalls{0};
+
+TEST(ReplacedList, ListsWrittenInParallelNeverSetTheUmask) {
+    ScratchFolder folder;
+    fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
+    for (int round = 0; round < 20; ++round) {
+        for (const auto& name : folder.Names()) {
+            if (name != "itemdata.txt")
+                fs::remove(name);
+        }
+        const int before = umaskCalls.load();
+        const test::CliResult r = RunCommand({"-q", "-g", "all", "-j", "8", "itemdata.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(umaskCalls.load(), before) << "the umask was set while lists were written";
+        ASSERT_EQ(folder.Names().size(), 6u);
+        for (const auto& name : folder.Names()) {
+            if (name != "itemdata.txt") {
+                ASSERT_EQ(AttributesOf(name).mode, 0666 & ~StartUmask()) << name;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1007,3 +1036,12 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
 
 } // namespace
 } // namespace sorvale
+
+#ifndef _WIN32
+// The umask, as the C library gives it, counted for ListsWrittenInParallelNeverSetTheUmask:
+// the program's calls come here, before the C library's.
+extern "C" mode_t umask(mode_t mask) {
+    ++sorvale::umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+#endif
