@@ -83,7 +83,8 @@ private:
     }
 
     // Reads the input into the lists, having refused lists that would replace it or each
-    // other (standard output too, where it is the input). Any failure ends the run; one of reading names the input, as the GNU tools do.
+    // other (standard output too, where it is the input). Any failure ends the run; one of reading
+    // names the input, as the GNU tools do.
     // "-" is standard input, read once, by one thread.
     bool Collect() {
         try {

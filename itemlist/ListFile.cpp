@@ -46,8 +46,8 @@ std::error_code WriteAll(OutputFile& file, const NameList& list,
         if (error)
             return;
         while (!piece.empty() && !error) {
-            const std::size_t part = progress ? std::min(piece.size(), kProgressBytes - sinceProgress)
-                                              : piece.size();
+            const std::size_t part =
+                progress ? std::min(piece.size(), kProgressBytes - sinceProgress) : piece.size();
             error = file.Write(piece.substr(0, part));
             piece.remove_prefix(part);
             sinceProgress += part;

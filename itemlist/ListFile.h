@@ -50,8 +50,8 @@ struct ListWrite {
     // folder: only a regular file there is replaced, anything else is refused.
     bool named = false;
     // Called every few MiB while the list is written, and while it waits for another
-    // program to let go of the old one (Windows). If it throws, the list is not put in place: the old one stays as it was
-    // and no temporary file is left; what it threw goes on.
+    // program to let go of the old one (Windows). If it throws, the list is not put in place: the
+    // old one stays as it was and no temporary file is left; what it threw goes on.
     std::function<void()> progress;
     // Where the moments above are told; none by default.
     ListFileEvents* events = nullptr;

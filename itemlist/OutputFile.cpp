@@ -89,7 +89,8 @@ ListFileEvents& NoEvents() {
 
 } // namespace
 
-OutputFile::OutputFile(ListFileEvents* events) : events_(events != nullptr ? *events : NoEvents()) {}
+OutputFile::OutputFile(ListFileEvents* events)
+    : events_(events != nullptr ? *events : NoEvents()) {}
 
 OutputFile::~OutputFile() {
     Discard();

@@ -302,7 +302,7 @@ mode_t MaskDefaultAcl(std::string& acl) {
             break;
         }
     }
-    const mode_t group = maskAt != 0   ? cut(maskAt, (kCreate >> 3) & 7)
+    const mode_t group = maskAt != 0    ? cut(maskAt, (kCreate >> 3) & 7)
                          : groupAt != 0 ? cut(groupAt, (kCreate >> 3) & 7)
                                         : 0;
     return owner << 6 | group << 3 | others;
@@ -659,7 +659,7 @@ std::error_code GiveNewFileAttributes(int fd, int folder) {
     if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
         return LastError();
     return ::fchmod(fd, 0666 & ~static_cast<mode_t>(ProcessUmask())) == 0 ? std::error_code()
-                                                                         : LastError();
+                                                                          : LastError();
 }
 
 // Renames `from` to `to` in `folder` only if nothing has that name: EEXIST if something
@@ -739,8 +739,8 @@ std::error_code OutputFile::Commit(const std::function<void()>&) {
                 ? RenameNoReplace(folder_.get(), temp_.c_str(), leaf_.c_str())
                 : ::renameat(folder_.get(), temp_.c_str(), folder_.get(), leaf_.c_str());
         if (renamed != 0)
-            error = errno == EEXIST ? make_error_code(OutputError::kReplacedMeanwhile)
-                                    : LastError();
+            error =
+                errno == EEXIST ? make_error_code(OutputError::kReplacedMeanwhile) : LastError();
     }
     if (error)
         return fail(error);

@@ -225,8 +225,7 @@ namespace sorvale {
 void UnitSource::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
     // The last place before `offset` where both were at a unit's start; from there the raw
     // data is converted again, up to `offset` and on for `size` bytes.
-    auto start = std::upper_bound(starts_.begin(), starts_.end(),
-                                  std::pair{offset, UINT64_MAX});
+    auto start = std::upper_bound(starts_.begin(), starts_.end(), std::pair{offset, UINT64_MAX});
     if (start == starts_.begin())
         return ByteSource::ReadAgain(offset, dst, size);
     --start;

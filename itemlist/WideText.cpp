@@ -56,8 +56,8 @@ int Utf16HighByte(std::string_view head) {
 }
 
 // Whether data that starts with FF FE 00 00 is UTF-32LE after its mark: most whole units
-// of `head` are characters (no more than U+10FFFF), or there is nothing after the mark. UTF-16LE whose first
-// character is U+0000 starts the same way, and its units read as UTF-32 are far larger
+// of `head` are characters (no more than U+10FFFF), or there is nothing after the mark. UTF-16LE
+// whose first character is U+0000 starts the same way, and its units read as UTF-32 are far larger
 // wherever a character follows another that is not a control one.
 bool BearsOutUtf32Le(std::string_view head) {
     if (!head.starts_with(kUtf32LeMark))

@@ -10,9 +10,9 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -401,7 +401,8 @@ TEST_F(Cli, AListThatCannotBeWrittenFailsAlone) {
         EXPECT_EQ(end.output, c.err);
         EXPECT_TRUE(fs::is_fifo(c.fifo));
         for (const char* grade : c.written)
-            EXPECT_TRUE(fs::is_regular_file(std::string("out/List of items ") + grade + "-Grade.txt"))
+            EXPECT_TRUE(
+                fs::is_regular_file(std::string("out/List of items ") + grade + "-Grade.txt"))
                 << grade;
     }
 }

@@ -297,7 +297,8 @@ TEST(HugeLines, ALongNameOfAWideFileIsReadAgainNotPutAside) {
         std::string file;
     } encodings[] = {
         {"UTF-16LE", TextEncoding::Utf16Le, data},
-        {"UTF-32LE", TextEncoding::Utf32Le, [&] {
+        {"UTF-32LE", TextEncoding::Utf32Le,
+         [&] {
              std::string wide("\xff\xfe\0\0", 4);
              for (std::size_t i = 2; i < data.size(); i += 2)
                  wide += {data[i], data[i + 1], '\0', '\0'};

@@ -207,8 +207,8 @@ TEST(ListNames, AFifoIsWrittenOnlyWhereTheUserNamedIt) {
         ListWrite how;
         how.named = c.named;
         const std::string message = FailureOf([&] { WriteListFile(kList, ListOf({"x"}), how); });
-        EXPECT_EQ(message, std::string("Cannot create file \"List of items D-Grade.txt\". ") +
-                               c.message);
+        EXPECT_EQ(message,
+                  std::string("Cannot create file \"List of items D-Grade.txt\". ") + c.message);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
         EXPECT_TRUE(fs::is_fifo(kList));
     }
@@ -444,7 +444,6 @@ TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
     }
 }
 
-
 // A folder's default ACL is what a new file made there gets, as the system makes it: masked
 // by the permissions 0666 the list is made with, and the umask does not apply. The same as
 // a file that open(O_CREAT, 0666) makes beside it, whatever the umask.
@@ -461,7 +460,11 @@ TEST(ReplacedList, ANewListInAFolderWithADefaultAclGetsWhatTheSystemGivesANewFil
         {"others nothing: d:u::rw,d:g::r,d:o::-",
          {{0x01, 6, kNone}, {0x04, 4, kNone}, {0x20, 0, kNone}}},
         {"nobody rw, a mask, everything executable",
-         {{0x01, 7, kNone}, {0x02, 6, kNobody}, {0x04, 5, kNone}, {0x10, 7, kNone}, {0x20, 5, kNone}}},
+         {{0x01, 7, kNone},
+          {0x02, 6, kNobody},
+          {0x04, 5, kNone},
+          {0x10, 7, kNone},
+          {0x20, 5, kNone}}},
         {"the owner nothing, others everything",
          {{0x01, 0, kNone}, {0x04, 0, kNone}, {0x20, 7, kNone}}},
     };
@@ -717,8 +720,9 @@ TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
     } cases[] = {
         {"a FIFO another user made", [&] { return ::mkfifo(list.c_str(), 0666) == 0; }, true,
          "It is a FIFO, not a file; it is left as it is"},
-        {"a device root made", [&] { return ::mknod(list.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-         false, "It is a device, not a file; it is left as it is"},
+        {"a device root made",
+         [&] { return ::mknod(list.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false,
+         "It is a device, not a file; it is left as it is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -729,14 +733,16 @@ TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
         for (const bool desktop : {false, true}) {
             std::string message;
             if (desktop) {
-                message = FailureOf([&] { MakeItemList("private/items.txt", GradeTable[1], list); });
+                message =
+                    FailureOf([&] { MakeItemList("private/items.txt", GradeTable[1], list); });
             } else {
                 const test::CliResult r = RunCommand({"-d", "shared", "private/items.txt"});
                 EXPECT_EQ(r.status, 1);
                 message = r.err;
             }
-            EXPECT_EQ(message, (desktop ? "" : "sorvale-cli: ") + std::string("Cannot create file \"") +
-                                   list + "\". " + c.reason + (desktop ? "" : "\n"))
+            EXPECT_EQ(message, (desktop ? "" : "sorvale-cli: ") +
+                                   std::string("Cannot create file \"") + list + "\". " + c.reason +
+                                   (desktop ? "" : "\n"))
                 << (desktop ? "the desktop's way" : "sorvale-cli -d");
         }
         char bytes[16];
@@ -913,9 +919,9 @@ public:
         std::fflush(stdout);
 #ifdef _WIN32
         saved_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
-        file_ = ::CreateFileW(fs::path(name).c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+        file_ =
+            ::CreateFileW(fs::path(name).c_str(), FILE_APPEND_DATA,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         ::SetStdHandle(STD_OUTPUT_HANDLE, file_);
 #else
         saved_ = ::dup(1);

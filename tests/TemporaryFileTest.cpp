@@ -10,8 +10,8 @@
 #ifndef _WIN32
 #include <malloc.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -208,8 +208,10 @@ TEST(Interrupted, TheSweepOpensNothingButTheUsersOwnPlainFiles) {
              WriteFile(n, "another user's");
              return ::geteuid() == 0 && ::chown(n, 4321, 4321) == 0;
          }},
-        {".sorvale-00000000000000d4.tmp", [](const char* n) { return ::link("elsewhere", n) == 0; }},
-        {".sorvale-00000000000000d5.tmp", [](const char* n) { return ::symlink("elsewhere", n) == 0; }},
+        {".sorvale-00000000000000d4.tmp",
+         [](const char* n) { return ::link("elsewhere", n) == 0; }},
+        {".sorvale-00000000000000d5.tmp",
+         [](const char* n) { return ::symlink("elsewhere", n) == 0; }},
     };
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);

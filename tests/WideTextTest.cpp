@@ -77,8 +77,7 @@ TEST(TextEncodingOf, ReadsMarkedTextAndUnmarkedUtf16) {
         {"UTF-32 with a mark", "\xff\xfe\0\0"s + utf32, TextEncoding::Utf32Le},
         {"the UTF-32 mark alone", "\xff\xfe\0\0"s, TextEncoding::Utf32Le},
         // FF FE 00 00 is also the UTF-16 mark and U+0000: the data tells which.
-        {"UTF-16 whose first character is U+0000", "\xff\xfe\0\0"s + utf16,
-         TextEncoding::Utf16Le},
+        {"UTF-16 whose first character is U+0000", "\xff\xfe\0\0"s + utf16, TextEncoding::Utf16Le},
         {"UTF-16 whose first character is U+0000, one more unit", "\xff\xfe\0\0[\0"s,
          TextEncoding::Utf16Le},
         {"big-endian UTF-32 mark alone", "\0\0\xfe\xff"s, TextEncoding::Utf32Be},

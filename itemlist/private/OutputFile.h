@@ -122,10 +122,10 @@ private:
         // A file whose owner, group, permissions and ACL the new list takes: one with no
         // other name. Else the new list gets what a new file gets.
         bool keep = false;
-        unsigned owner = 0;
+        unsigned owner = 0; // the entry's owner, whatever it is
         unsigned group = 0;
-        unsigned mode = 0;
-        std::string acl; // the access ACL as the system stores it; empty for none
+        unsigned mode = 0; // a kept file's permissions; a device's type (S_IFCHR, S_IFBLK)
+        std::string acl;   // the access ACL as the system stores it; empty for none
         std::uint32_t attributes = 0;
         bool othersMayWrite = false; // to its folder, a user besides the process's
         int stream = -1;             // the process's own stream it is

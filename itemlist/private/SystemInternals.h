@@ -1,6 +1,6 @@
 // What the engine alone needs of the operating system: large blocks of memory, the umask
-// on POSIX systems, and on Windows the forms of names that its file calls take. System_posix.cpp and System_win.cpp
-// provide them.
+// on POSIX systems, and on Windows the forms of names that its file calls take. System_posix.cpp
+// and System_win.cpp provide them.
 #pragma once
 
 #include <cstddef>
