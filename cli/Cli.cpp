@@ -75,8 +75,16 @@ private:
                                             : ArgPath(options_.directory) / ArgPath(name);
     }
 
+    // A list named by -o is written as the user named it; one of -d has its own name.
+    ListWrite NamedOrNot() const {
+        ListWrite how;
+        how.named = !options_.output.empty();
+        return how;
+    }
+
     // Reads the input into the lists, having refused lists that would replace it or each
-    // other. Any failure ends the run; one of reading names the input, as the GNU tools do.
+    // other (standard output too, where it is the input). Any failure ends the run; one of reading
+    // names the input, as the GNU tools do.
     // "-" is standard input, read once, by one thread.
     bool Collect() {
         try {
@@ -84,8 +92,7 @@ private:
             std::vector<fs::path> targets;
             for (std::size_t i = 0; i < options_.grades.size(); ++i) {
                 keys.push_back(GradeTable[options_.grades[i]].Key);
-                if (!ToStandardOutput())
-                    targets.push_back(TargetOf(i));
+                targets.push_back(ToStandardOutput() ? StandardOutputList() : TargetOf(i));
             }
             ScanOptions scan;
             scan.threads = options_.threads;
@@ -111,7 +118,7 @@ private:
                         if (ToStandardOutput())
                             WriteToStandardOutput(read_.lists[i]);
                         else
-                            WriteListFile(TargetOf(i), read_.lists[i]);
+                            WriteListFile(TargetOf(i), read_.lists[i], NamedOrNot());
                     } catch (...) {
                         failures_[i] = std::current_exception();
                     }

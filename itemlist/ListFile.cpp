@@ -5,6 +5,10 @@
 #include "OutputFile.h"
 #include "System.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace sorvale {
 
 namespace fs = std::filesystem;
@@ -29,19 +33,37 @@ std::string Reason(const std::error_code& error) {
     throw ItemListError("Cannot write file \"" + DisplayName(target) + "\". " + Reason(error));
 }
 
-// Writes the text of `list`; returns no error or that of the first failure.
-std::error_code WriteAll(OutputFile& file, const NameList& list) {
+// How many bytes are written between two calls of the progress callback.
+constexpr std::size_t kProgressBytes = 4 * 1024 * 1024;
+
+// Writes the text of `list`, calling `progress` (where given) every kProgressBytes; returns
+// no error or that of the first failure. What `progress` throws goes on.
+std::error_code WriteAll(OutputFile& file, const NameList& list,
+                         const std::function<void()>& progress) {
     std::error_code error;
+    std::size_t sinceProgress = 0;
     list.WriteText([&](std::string_view piece) {
-        if (!error)
-            error = file.Write(piece);
+        if (error)
+            return;
+        while (!piece.empty() && !error) {
+            const std::size_t part =
+                progress ? std::min(piece.size(), kProgressBytes - sinceProgress) : piece.size();
+            error = file.Write(piece.substr(0, part));
+            piece.remove_prefix(part);
+            sinceProgress += part;
+            if (sinceProgress == kProgressBytes) {
+                sinceProgress = 0;
+                progress();
+            }
+        }
     });
     return error;
 }
 
 // Writes the list to a file opened in place, and closes it.
-void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list) {
-    std::error_code error = WriteAll(file, list);
+void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list,
+                  const std::function<void()>& progress) {
+    std::error_code error = WriteAll(file, list, progress);
     if (const std::error_code closed = file.Close(); !error)
         error = closed;
     if (error)
@@ -50,42 +72,50 @@ void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list
 
 } // namespace
 
-void WriteListFile(const fs::path& target, const NameList& list,
-                   const std::function<void()>& waiting) {
-    OutputFile file;
-    // The program's own streams are written as they stand, never the file behind them.
-    if (const InPlace stream = file.OpenOwnStream(target); stream.error)
-        FailCreate(target, stream.error);
-    else if (stream.opened)
-        return WriteInPlace(file, target, list);
+fs::path StandardOutputList() {
+    return "-";
+}
+
+void WriteListFile(const fs::path& target, const NameList& list, const ListWrite& how) {
+    OutputFile file(how.events);
+    // The program's own streams, named as such, are written as they stand.
+    if (how.named) {
+        if (const InPlace stream = file.OpenOwnStream(target); stream.error)
+            FailCreate(target, stream.error);
+        else if (stream.opened)
+            return WriteInPlace(file, target, list, how.progress);
+    }
 
     if (const std::error_code error = file.Locate(target))
         FailCreate(target, error);
-    if (hooks::afterLocating != nullptr)
-        hooks::afterLocating();
-    // A device or a FIFO is written to as it is: it cannot be replaced, and must not be.
-    if (const InPlace device = file.OpenDevice(); device.error)
+    if (how.events != nullptr)
+        how.events->Located();
+    // What is not a regular file cannot be replaced, and must not be: written as it is
+    // where the user named it and may, else refused.
+    if (const InPlace device = file.OpenInPlace(how.named); device.error)
         FailCreate(target, device.error);
     else if (device.opened)
-        return WriteInPlace(file, target, list);
+        return WriteInPlace(file, target, list, how.progress);
 
     // A new file beside the old one, flushed to the disk, then put in the old one's place
-    // with what the old one had besides its content.
+    // with what the old one had besides its content. A throw from `progress` (a stop)
+    // leaves the temporary file to `file`, which removes it.
     if (const std::error_code error = file.CreateTemporary())
         FailCreate(target, error);
-    std::error_code error = WriteAll(file, list);
-    if (hooks::whileTemporary != nullptr)
-        hooks::whileTemporary();
+    std::error_code error = WriteAll(file, list, how.progress);
+    if (how.events != nullptr)
+        how.events->Written();
     if (!error)
         error = file.Sync();
     if (error)
         FailWrite(target, error); // the temporary file goes with `file`
-    if (const std::error_code committed = file.Commit(waiting))
+    if (const std::error_code committed = file.Commit(how.progress))
         FailCreate(target, committed);
 
     // The new list is in place from here on, whatever fails.
-    const std::error_code flushed =
-        hooks::syncFolder != nullptr ? hooks::syncFolder(file.Folder()) : file.SyncFolder();
+    std::error_code flushed = file.SyncFolder();
+    if (how.events != nullptr)
+        flushed = how.events->FolderFlushed(file.Folder(), flushed);
     if (flushed) {
         throw ItemListError("The list \"" + DisplayName(target) +
                             "\" was written, but its folder could not be flushed to the disk: "
@@ -99,15 +129,32 @@ void RefuseSameFiles(const fs::path& input, const std::string& inputShown,
                      std::span<const fs::path> lists) {
     // Only regular files can be read or replaced: a device or a stream may well be open
     // twice (-o /dev/stdout on a terminal that is standard input too).
-    const auto same = [](const fs::path& a, const fs::path& b) {
+    const auto isInput = [&](const fs::path& list) {
+        if (list == StandardOutputList())
+            return input.empty() ? StandardStreamsAreOneFile() : StandardOutputIs(input);
+        if (input.empty())
+            return ReadsFromStandardInput(list);
         std::error_code ec;
-        return fs::is_regular_file(a, ec) && fs::equivalent(a, b, ec) && !ec;
+        return fs::is_regular_file(input, ec) && fs::equivalent(input, list, ec) && !ec;
     };
+    // Where each list leads, links followed as they will be when it is written; a name
+    // that cannot be followed is left to the write to say so.
+    std::vector<std::unique_ptr<OutputFile>> located;
+    for (const fs::path& list : lists) {
+        auto file = std::make_unique<OutputFile>();
+        if (list == StandardOutputList() || file->Locate(list))
+            file.reset();
+        located.push_back(std::move(file));
+    }
     for (std::size_t i = 0; i < lists.size(); ++i) {
-        if (input.empty() ? ReadsFromStandardInput(lists[i]) : same(input, lists[i]))
-            FailCreate(lists[i], "It is the item data file \"" + inputShown + "\" itself");
+        if (isInput(lists[i])) {
+            const std::string what = "It is the item data file \"" + inputShown + "\" itself";
+            if (lists[i] == StandardOutputList())
+                throw ItemListError("Cannot write to standard output. " + what);
+            FailCreate(lists[i], what);
+        }
         for (std::size_t j = 0; j < i; ++j) {
-            if (same(lists[j], lists[i]))
+            if (located[i] && located[j] && located[i]->SameTarget(*located[j]))
                 FailCreate(lists[i],
                            "It is the same file as the list \"" + DisplayName(lists[j]) + "\"");
         }

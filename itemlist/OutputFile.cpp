@@ -57,6 +57,16 @@ public:
                    "replace it";
         case OutputError::kReplacedMeanwhile:
             return "Another file took its name while the list was made; it is left as it is";
+        case OutputError::kFifo:
+            return "It is a FIFO, not a file; it is left as it is";
+        case OutputError::kDevice:
+            return "It is a device, not a file; it is left as it is";
+        case OutputError::kOthersFifo:
+            return "It is a FIFO in a folder that others may write to, and not yours; it is "
+                   "left as it is";
+        case OutputError::kOthersDevice:
+            return "It is a device in a folder that others may write to, and not yours; it is "
+                   "left as it is";
         }
         return "Error " + std::to_string(error);
     }
@@ -68,6 +78,19 @@ const std::error_category& OutputCategory() {
     static const OutputErrors category;
     return category;
 }
+
+namespace {
+
+// What the file layer does where no caller watches: nothing more than the system does.
+ListFileEvents& NoEvents() {
+    static ListFileEvents none;
+    return none;
+}
+
+} // namespace
+
+OutputFile::OutputFile(ListFileEvents* events)
+    : events_(events != nullptr ? *events : NoEvents()) {}
 
 OutputFile::~OutputFile() {
     Discard();

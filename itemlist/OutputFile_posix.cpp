@@ -1,19 +1,25 @@
 #include "OutputFile.h"
 
+#include "SystemInternals.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -22,8 +28,6 @@ namespace sorvale {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<bool> allowUnnamed{true};
 
 // The error the last call failed with.
 std::error_code LastError() {
@@ -142,23 +146,24 @@ int OwnStream(const std::string& name) {
     return -1;
 }
 
-// Which of the program's standard output streams `path` names, whatever the spelling
-// (//dev/stdout, /dev/./stdout, /proc/thread-self/fd/1, a link to one, or the very file
-// standard output was opened on): the same open file, by device and inode. -1 for none.
-// Standard input is not looked for: the file it reads is replaced like any other. Only a
-// name of its own (/dev/stdin, /dev/fd/0) writes through it, which fails where it is open
-// for reading only.
-int SameAsStandardStream(const fs::path& path) {
-    struct stat target {};
-    if (::stat(path.c_str(), &target) != 0)
-        return -1;
+// Which of the program's standard output streams (1 or 2) is the file `st` is of, by
+// device and inode; -1 for none. Standard input is not looked for: the file it reads is
+// replaced like any other. Only a name of its own (/dev/stdin, /dev/fd/0) writes through
+// it, which fails where it is open for reading only.
+int StandardStreamOf(const struct stat& st) {
     for (const int fd : {1, 2}) {
         struct stat stream {};
-        if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev &&
-            stream.st_ino == target.st_ino)
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == st.st_dev && stream.st_ino == st.st_ino)
             return fd;
     }
     return -1;
+}
+
+// Whether `folder` is in /proc, whose links to open files (/proc/self/fd/1) are the
+// system's own and stand for the file itself, whatever their text says ("pipe:[42]").
+bool InProc(int folder) {
+    struct statfs fs {};
+    return ::fstatfs(folder, &fs) == 0 && fs.f_type == 0x9fa0; // PROC_SUPER_MAGIC
 }
 
 // A folder that others may write to and that is sticky, where only an entry's owner (or
@@ -255,12 +260,52 @@ std::error_code EntryAcl(int folder, const std::string& name, int entry, const s
         acl);
 }
 
-// The permissions of a newly created file (0666 less the umask). The umask can only be
-// read by setting it; the list is written once the scan's threads are done.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(077);
-    ::umask(mask);
-    return 0666 & ~mask;
+constexpr const char* kDefaultAcl = "system.posix_acl_default";
+
+// What a file made in a folder with the default ACL `acl` (as the system stores it) gets,
+// as the system makes it with the permissions 0666: the ACL with the owner's, the mask's
+// (or, without a mask, the group's) and others' entries cut to those of 0666. The umask
+// does not apply. Returns the permissions it comes to; `acl` becomes the file's access ACL.
+mode_t MaskDefaultAcl(std::string& acl) {
+    constexpr std::size_t kHeader = 4;
+    constexpr std::size_t kEntry = 8;
+    constexpr mode_t kCreate = 0666;
+    const auto tagAt = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) |
+                                     static_cast<unsigned char>(acl[at + 1]) << 8);
+    };
+    const auto cut = [&](std::size_t at, mode_t allowed) {
+        const mode_t perm = static_cast<unsigned char>(acl[at + 2]) & allowed;
+        acl[at + 2] = static_cast<char>(perm);
+        acl[at + 3] = 0;
+        return perm;
+    };
+    std::size_t groupAt = 0;
+    std::size_t maskAt = 0;
+    mode_t owner = 0;
+    mode_t others = 0;
+    for (std::size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
+        switch (tagAt(at)) {
+        case 0x01: // the owner
+            owner = cut(at, (kCreate >> 6) & 7);
+            break;
+        case 0x04: // the owning group
+            groupAt = at;
+            break;
+        case 0x10: // the mask
+            maskAt = at;
+            break;
+        case 0x20: // others
+            others = cut(at, kCreate & 7);
+            break;
+        default: // named users and groups: the mask limits them
+            break;
+        }
+    }
+    const mode_t group = maskAt != 0    ? cut(maskAt, (kCreate >> 3) & 7)
+                         : groupAt != 0 ? cut(groupAt, (kCreate >> 3) & 7)
+                                        : 0;
+    return owner << 6 | group << 3 | others;
 }
 
 // Whether `name` is one that MakeTemporary gives: ".sorvale-", 16 hex digits, ".tmp".
@@ -292,9 +337,10 @@ bool InUse(int fd) {
 
 // Removes from `folder` the temporary files that earlier runs of this user left when they
 // were killed before they could: each is this user's, a plain file with no other name,
-// locked by no run, and unchanged for a while (a run that has just made one has not
-// locked it yet). Another user's files, and anything else, are left as they are.
-void RemoveStaleTemporaries(int folder) {
+// locked by no run, and unchanged for `staleSeconds` (a run that has just made one has not
+// locked it yet). Another user's files, and anything else, are left as they are, and are
+// not opened: each name is looked at where it stands, in one reading of the folder.
+void RemoveStaleTemporaries(int folder, ListFileEvents& events) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
         return;
@@ -303,50 +349,79 @@ void RemoveStaleTemporaries(int folder) {
         ::close(listing);
         return;
     }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
-        if (IsTemporaryName(entry->d_name))
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(entries);
-
+    const long staleSeconds = events.StaleTemporarySeconds();
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    for (const std::string& name : names) {
-        const UniqueFd file(::openat(folder, name.c_str(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat st {};
-        if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid() || st.st_nlink != 1 ||
-            now.tv_sec - st.st_ctim.tv_sec < hooks::staleTemporarySeconds || InUse(file.get()))
+    while (const dirent* entry = ::readdir(entries)) {
+        const char* name = entry->d_name;
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !IsTemporaryName(name))
             continue;
-        if (hooks::beforeRemovingStale != nullptr)
-            hooks::beforeRemovingStale();
+        const auto stale = [&](const struct stat& st) {
+            return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+                   now.tv_sec - st.st_ctim.tv_sec >= staleSeconds;
+        };
+        struct stat st {};
+        if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !stale(st))
+            continue;
+        const UniqueFd file(
+            ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (!file || ::fstat(file.get(), &opened) != 0 || opened.st_dev != st.st_dev ||
+            opened.st_ino != st.st_ino || InUse(file.get()))
+            continue;
+        events.RemovingStale();
         // Still the file looked at: another may have taken the name meanwhile.
         struct stat again {};
-        if (::fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(folder, name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             again.st_dev == st.st_dev && again.st_ino == st.st_ino)
-            ::unlinkat(folder, name.c_str(), 0);
+            ::unlinkat(folder, name, 0);
     }
+    ::closedir(entries);
 }
+
+// While a list is written into a pipe or a FIFO, SIGPIPE is held back on the writing
+// thread: a reader that has gone makes the write fail with EPIPE, the failure of that
+// list alone, instead of the signal ending the whole run. A SIGPIPE the write raised is
+// taken back before the thread's signals are as they were.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        ::sigemptyset(&pipe_);
+        ::sigaddset(&pipe_, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+        sigset_t pending;
+        wasPending_ = ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~PipeSignalHeld() {
+        if (raised_ && !wasPending_) {
+            const timespec none{};
+            ::sigtimedwait(&pipe_, nullptr, &none);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+    void Raised() { raised_ = true; }
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool wasPending_ = false;
+    bool raised_ = false;
+};
 
 } // namespace
 
-void hooks::AllowUnnamedTemporaries(bool allow) {
-    allowUnnamed = allow;
-}
-
 InPlace OutputFile::OpenOwnStream(const fs::path& path) {
     IgnoreFileSizeSignal();
-    int stream = OwnStream(path.native());
-    if (stream < 0)
-        stream = SameAsStandardStream(path);
+    const int stream = OwnStream(path.native());
     if (stream < 0)
         return {};
     const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
     if (fd < 0)
         return InPlace::Failed(LastError());
     handle_.reset(fd);
+    inPlace_ = true;
     return InPlace::Opened();
 }
 
@@ -363,6 +438,15 @@ std::error_code OutputFile::Locate(const fs::path& target) {
     if (parts.empty())
         return SystemError(ENOENT);
 
+    const auto found = [&](const std::string& part, const struct stat& in) {
+        leaf_ = part;
+        folder_ = std::move(folder);
+        folderDevice_ = in.st_dev;
+        folderInode_ = in.st_ino;
+        folderPath_ = where.empty() ? fs::path(".") : where;
+        return std::error_code();
+    };
+
     // Each part is opened as it is, without following it, and only then looked at: what is
     // kept or followed is what was opened, whatever takes its name meanwhile.
     int links = 0;
@@ -371,18 +455,17 @@ std::error_code OutputFile::Locate(const fs::path& target) {
         parts.pop_front();
         const bool last = parts.empty();
         UniqueFd entry(::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat in {};
         if (!entry) {
             if (errno != ENOENT || !last)
                 return LastError();
             // Nothing there: a new list.
+            if (::fstat(folder.get(), &in) != 0)
+                return LastError();
             located_ = {};
-            leaf_ = part;
-            folder_ = std::move(folder);
-            folderPath_ = where.empty() ? fs::path(".") : where;
-            return {};
+            return found(part, in);
         }
         struct stat st {};
-        struct stat in {};
         if (::fstat(entry.get(), &st) != 0 || ::fstat(folder.get(), &in) != 0)
             return LastError();
 
@@ -394,19 +477,32 @@ std::error_code OutputFile::Locate(const fs::path& target) {
                 return make_error_code(OutputError::kPlantedLink);
             if (++links > 40)
                 return SystemError(ELOOP);
-            std::string to;
-            if (const std::error_code error = ReadLink(entry.get(), to))
-                return error;
-            if (!to.empty() && to.front() == '/') {
-                folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-                if (!folder)
-                    return LastError();
-                where = "/";
+            // A link of the system's own to an open pipe, device or socket stands for it,
+            // however its text reads: that is what is there.
+            bool stands = false;
+            if (last && InProc(folder.get())) {
+                UniqueFd through(::openat(folder.get(), part.c_str(), O_PATH | O_CLOEXEC));
+                struct stat what {};
+                if (through && ::fstat(through.get(), &what) == 0 && !S_ISREG(what.st_mode) &&
+                    !S_ISDIR(what.st_mode)) {
+                    st = what;
+                    stands = true;
+                }
             }
-            AppendParts(to, parts, true);
-            continue;
-        }
-        if (!last) {
+            if (!stands) {
+                std::string to;
+                if (const std::error_code error = ReadLink(entry.get(), to))
+                    return error;
+                if (!to.empty() && to.front() == '/') {
+                    folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                    if (!folder)
+                        return LastError();
+                    where = "/";
+                }
+                AppendParts(to, parts, true);
+                continue;
+            }
+        } else if (!last) {
             if (!S_ISDIR(st.st_mode))
                 return SystemError(ENOTDIR);
             folder = std::move(entry);
@@ -422,8 +518,14 @@ std::error_code OutputFile::Locate(const fs::path& target) {
         located_ = {};
         located_.device = st.st_dev;
         located_.inode = st.st_ino;
-        if (!S_ISREG(st.st_mode)) {
+        located_.owner = st.st_uid;
+        located_.stream = StandardStreamOf(st);
+        located_.othersMayWrite = (in.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (S_ISFIFO(st.st_mode)) {
+            located_.kind = Located::Kind::kFifo;
+        } else if (!S_ISREG(st.st_mode)) {
             located_.kind = Located::Kind::kDevice;
+            located_.mode = st.st_mode & S_IFMT;
         } else {
             // As the system guards files in shared folders: another user's file there is
             // theirs to replace, and a list that took its owner and permissions would be
@@ -431,48 +533,81 @@ std::error_code OutputFile::Locate(const fs::path& target) {
             if (SharedSticky(in, S_IWOTH | S_IWGRP) && !OwnedByUsOrFolderOwner(st.st_uid, in))
                 return make_error_code(OutputError::kOthersFile);
             located_.kind = Located::Kind::kFile;
-            located_.owner = st.st_uid;
-            located_.group = st.st_gid;
-            located_.mode = st.st_mode & 0777; // never a set-ID bit, nor the sticky one
-            if (const std::error_code error =
-                    EntryAcl(folder.get(), part, entry.get(), st, located_.acl))
-                return error;
+            // A file with another name is not only this list: what it has is not the list's
+            // to keep (a link to another user's file, or to one that others may write).
+            located_.keep = st.st_nlink == 1;
+            if (located_.keep) {
+                located_.group = st.st_gid;
+                located_.mode = st.st_mode & 0777; // never a set-ID bit, nor the sticky one
+                if (const std::error_code error =
+                        EntryAcl(folder.get(), part, entry.get(), st, located_.acl))
+                    return error;
+            }
         }
-        leaf_ = part;
-        folder_ = std::move(folder);
-        folderPath_ = where.empty() ? fs::path(".") : where;
-        return {};
+        return found(part, in);
     }
     return SystemError(ENOENT); // a link to nothing at all
 }
 
-InPlace OutputFile::OpenDevice() {
-    if (located_.kind != Located::Kind::kDevice)
+InPlace OutputFile::OpenInPlace(bool named) {
+    const Located::Kind kind = located_.kind;
+    const bool file = kind == Located::Kind::kNothing || kind == Located::Kind::kFile;
+    if (file && !(named && located_.stream >= 0))
         return {};
-    // Without waiting for a reader of a FIFO; from then on writes may wait as usual.
+    const bool fifo = kind == Located::Kind::kFifo;
+    if (!named)
+        return InPlace::Failed(fifo ? OutputError::kFifo : OutputError::kDevice);
+    if (located_.stream >= 0) {
+        // The process's own output, written as it stands.
+        const int fd = ::fcntl(located_.stream, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0)
+            return InPlace::Failed(LastError());
+        handle_.reset(fd);
+        inPlace_ = true;
+        return InPlace::Opened();
+    }
+    if (located_.othersMayWrite && located_.owner != ::geteuid())
+        return InPlace::Failed(fifo ? OutputError::kOthersFifo : OutputError::kOthersDevice);
+    events_.Opening();
+    // Without waiting for a reader of a FIFO, and never truncated: what is opened is only
+    // written to once it is known to be what was looked at. From then on writes may wait.
     UniqueFd fd(::openat(folder_.get(), leaf_.c_str(),
-                         O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+                         O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
     if (!fd) {
-        if (errno == ENXIO)
+        if (errno == ENXIO && fifo)
             return InPlace::Failed(OutputError::kNoReader);
+        if (errno == ELOOP || errno == ENOENT)
+            return InPlace::Failed(OutputError::kReplacedMeanwhile);
         return InPlace::Failed(LastError());
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return InPlace::Failed(LastError());
-    if (st.st_dev != located_.device || st.st_ino != located_.inode)
+    const bool sameKind = fifo ? S_ISFIFO(st.st_mode) : (st.st_mode & S_IFMT) == located_.mode;
+    if (!sameKind || st.st_dev != located_.device || st.st_ino != located_.inode ||
+        st.st_uid != located_.owner)
         return InPlace::Failed(OutputError::kReplacedMeanwhile);
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     handle_ = std::move(fd);
+    inPlace_ = true;
     return InPlace::Opened();
 }
 
+bool OutputFile::SameTarget(const OutputFile& other) const {
+    const auto replaced = [](const Located& l) { return l.kind == Located::Kind::kFile; };
+    const auto made = [](const Located& l) { return l.kind == Located::Kind::kNothing; };
+    if (replaced(located_) && replaced(other.located_))
+        return located_.device == other.located_.device && located_.inode == other.located_.inode;
+    return made(located_) && made(other.located_) && folderDevice_ == other.folderDevice_ &&
+           folderInode_ == other.folderInode_ && leaf_ == other.leaf_;
+}
+
 std::error_code OutputFile::CreateTemporary() {
-    RemoveStaleTemporaries(folder_.get());
+    RemoveStaleTemporaries(folder_.get(), events_);
 #ifdef O_TMPFILE
     // No name until it is complete: nothing is left behind, whatever ends the program. Its
     // name comes from /proc/self/fd, so that must be there.
-    if (allowUnnamed && ::access("/proc/self/fd", X_OK) == 0) {
+    if (events_.UnnamedTemporaries() && ::access("/proc/self/fd", X_OK) == 0) {
         const int fd = ::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             handle_.reset(fd);
@@ -500,6 +635,46 @@ std::error_code OutputFile::Sync() {
     return ::fsync(handle_.get()) == 0 ? std::error_code() : LastError();
 }
 
+namespace {
+
+// Gives the open file `fd` in `folder` what a new file made there gets: the folder's
+// default ACL as the system passes it on, or else the permissions 0666 less the umask.
+std::error_code GiveNewFileAttributes(int fd, int folder) {
+    std::string acl;
+    const UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing) {
+        if (const std::error_code error = ReadAccessAcl(
+                [&](char* to, std::size_t size) {
+                    return ::fgetxattr(listing.get(), kDefaultAcl, to, size);
+                },
+                acl))
+            return error;
+    }
+    if (!acl.empty()) {
+        const mode_t mode = MaskDefaultAcl(acl);
+        if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0)
+            return LastError();
+        return ::fchmod(fd, mode) == 0 ? std::error_code() : LastError();
+    }
+    if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return LastError();
+    return ::fchmod(fd, 0666 & ~static_cast<mode_t>(ProcessUmask())) == 0 ? std::error_code()
+                                                                          : LastError();
+}
+
+// Renames `from` to `to` in `folder` only if nothing has that name: EEXIST if something
+// does. A file system that cannot rename so (EINVAL: some network and FUSE ones) gets a
+// plain rename, which replaces whatever took the name since it was looked at.
+int RenameNoReplace(int folder, const char* from, const char* to) {
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    return ::renameat(folder, from, folder, to);
+}
+
+} // namespace
+
 // Nothing waits here: a rename is not held up by programs that have the file open.
 std::error_code OutputFile::Commit(const std::function<void()>&) {
     const auto fail = [this](std::error_code error) {
@@ -507,39 +682,40 @@ std::error_code OutputFile::Commit(const std::function<void()>&) {
         return error;
     };
     // The entry at the name now: still the one whose owner and permissions the new list
-    // takes, or gone (then the list is a new one); another is left as it is.
+    // takes, or gone (then the list is a new one); another is left as it is, and so is one
+    // that took a name that was free.
     Located keep = located_;
     struct stat now {};
     if (::fstatat(folder_.get(), leaf_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return fail(LastError());
         keep = {};
-    } else if (keep.kind != Located::Kind::kNothing &&
-               (now.st_dev != keep.device || now.st_ino != keep.inode)) {
+    } else if (keep.kind == Located::Kind::kNothing || now.st_dev != keep.device ||
+               now.st_ino != keep.inode) {
         return fail(make_error_code(OutputError::kReplacedMeanwhile));
     }
 
     const int fd = handle_.get();
-    if (keep.kind == Located::Kind::kFile) {
+    if (keep.keep) {
         // The owner first, since a new owner clears the set-ID bits. Only a privileged
         // process may give a file away; any other keeps it, and takes the group where it
         // belongs to it. Neither is a failure: the file is then the process's own.
         const bool given = ::fchown(fd, keep.owner, keep.group) == 0 ||
                            ::fchown(fd, static_cast<uid_t>(-1), keep.group) == 0;
         static_cast<void>(given);
-    }
-    if (!keep.acl.empty()) {
-        if (::fsetxattr(fd, kAccessAcl, keep.acl.data(), keep.acl.size(), 0) != 0)
+        if (!keep.acl.empty()) {
+            if (::fsetxattr(fd, kAccessAcl, keep.acl.data(), keep.acl.size(), 0) != 0)
+                return fail(LastError());
+        } else if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+            // None where it had none, whatever the folder passes on to new files.
             return fail(LastError());
-    } else if (keep.kind == Located::Kind::kFile && ::fremovexattr(fd, kAccessAcl) != 0 &&
-               errno != ENODATA && errno != ENOTSUP) {
-        // None where it had none, whatever the folder passes on to new files.
-        return fail(LastError());
+        }
+        // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
+        if (::fchmod(fd, keep.mode) != 0)
+            return fail(LastError());
+    } else if (const std::error_code error = GiveNewFileAttributes(fd, folder_.get())) {
+        return fail(error);
     }
-    // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
-    const mode_t mode = keep.kind == Located::Kind::kFile ? keep.mode : NewFileMode();
-    if (::fchmod(fd, mode) != 0)
-        return fail(LastError());
 
     if (unnamed_) {
         // A name can only be given to a new entry: a short-lived one first, then that is
@@ -556,8 +732,16 @@ std::error_code OutputFile::Commit(const std::function<void()>&) {
     }
     // Closed before the rename, so that a failure to close leaves the old list in place.
     std::error_code error = Close();
-    if (!error && ::renameat(folder_.get(), temp_.c_str(), folder_.get(), leaf_.c_str()) != 0)
-        error = LastError();
+    if (!error) {
+        events_.Renaming();
+        const int renamed =
+            keep.kind == Located::Kind::kNothing
+                ? RenameNoReplace(folder_.get(), temp_.c_str(), leaf_.c_str())
+                : ::renameat(folder_.get(), temp_.c_str(), folder_.get(), leaf_.c_str());
+        if (renamed != 0)
+            error =
+                errno == EEXIST ? make_error_code(OutputError::kReplacedMeanwhile) : LastError();
+    }
     if (error)
         return fail(error);
     Committed();
@@ -565,23 +749,48 @@ std::error_code OutputFile::Commit(const std::function<void()>&) {
 }
 
 std::error_code OutputFile::Write(std::string_view bytes) {
+    std::optional<PipeSignalHeld> held;
+    if (inPlace_)
+        held.emplace();
     while (!bytes.empty()) {
         const ssize_t n = ::write(handle_.get(), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return LastError();
+            const std::error_code error = LastError();
+            if (error.value() == EPIPE && held)
+                held->Raised();
+            return error;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
 }
 
+namespace {
+
+// Whether descriptor `fd` is a regular file, and the file `st` is of, if given.
+bool RegularFileOn(int fd, const struct stat* st) {
+    struct stat stream {};
+    return ::fstat(fd, &stream) == 0 && S_ISREG(stream.st_mode) &&
+           (st == nullptr || (stream.st_dev == st->st_dev && stream.st_ino == st->st_ino));
+}
+
+} // namespace
+
 bool ReadsFromStandardInput(const fs::path& list) {
-    struct stat in {};
     struct stat out {};
-    return ::fstat(0, &in) == 0 && S_ISREG(in.st_mode) && ::stat(list.c_str(), &out) == 0 &&
-           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    return ::stat(list.c_str(), &out) == 0 && RegularFileOn(0, &out);
+}
+
+bool StandardOutputIs(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && RegularFileOn(1, &st);
+}
+
+bool StandardStreamsAreOneFile() {
+    struct stat in {};
+    return ::fstat(0, &in) == 0 && RegularFileOn(1, &in) && S_ISREG(in.st_mode);
 }
 
 std::error_code OutputFile::SyncFolder() {

@@ -165,8 +165,6 @@ void OutputFile::RemoveName(const std::string& name) const noexcept {
     ::DeleteFileW(SystemPath(folderPath_ / name).c_str());
 }
 
-void hooks::AllowUnnamedTemporaries(bool) {}
-
 bool hooks::RunInterruptHandler() {
     return RemoveTemporaries(CTRL_C_EVENT) != FALSE;
 }
@@ -225,7 +223,9 @@ std::error_code OutputFile::Locate(const fs::path& target) {
     return {};
 }
 
-InPlace OutputFile::OpenDevice() {
+// Windows names a device by a name of its own (NUL, CON, \\.\pipe\...), never a list's: it
+// is written as it stands, named or not.
+InPlace OutputFile::OpenInPlace(bool) {
     if (located_.kind != Located::Kind::kDevice)
         return {};
     // The console's CON opens only for reading or writing.
@@ -244,6 +244,12 @@ InPlace OutputFile::OpenDevice() {
         return InPlace::Failed(OutputError::kReplacedMeanwhile);
     handle_ = std::move(file);
     return InPlace::Opened();
+}
+
+bool OutputFile::SameTarget(const OutputFile& other) const {
+    if (located_.kind == Located::Kind::kFile && other.located_.kind == Located::Kind::kFile)
+        return located_.device == other.located_.device && located_.inode == other.located_.inode;
+    return false;
 }
 
 std::error_code OutputFile::CreateTemporary() {
@@ -421,11 +427,34 @@ bool SameFile(HANDLE a, HANDLE b) {
            sizeA.EndOfFile.QuadPart == sizeB.EndOfFile.QuadPart;
 }
 
+// Whether `handle` is open on a file on a disk.
+bool OnDisk(HANDLE handle) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
 } // namespace
+
+bool StandardOutputIs(const fs::path& file) {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!OnDisk(out))
+        return false;
+    const UniqueHandle named(::CreateFileW(SystemPath(file).c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                           nullptr));
+    return named && SameFile(out, named.get());
+}
+
+bool StandardStreamsAreOneFile() {
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return OnDisk(in) && OnDisk(out) && SameFile(in, out);
+}
 
 bool ReadsFromStandardInput(const fs::path& list) {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    if (input == nullptr || input == INVALID_HANDLE_VALUE || ::GetFileType(input) != FILE_TYPE_DISK)
+    if (!OnDisk(input))
         return false;
     const UniqueHandle file(::CreateFileW(SystemPath(list).c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -10,6 +10,7 @@
 
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvale {
@@ -36,6 +37,21 @@ unsigned AvailableCores() {
         return static_cast<unsigned>(CPU_COUNT(&set));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
+// Read as the program is loaded, while it has one thread: set to 077 for a moment, and back.
+const mode_t umaskAtStart = [] {
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}();
+
+} // namespace
+
+unsigned ProcessUmask() {
+    return umaskAtStart;
 }
 
 char* AllocateBlock(std::size_t size) {

@@ -125,6 +125,7 @@ UnitSource::UnitSource(ByteSource& raw, TextEncoding encoding, bool atStart)
       bytes_(std::make_unique<char[]>(kRawBlock)), markChecked_(!atStart) {}
 
 bool UnitSource::Refill() {
+    rawAt_ += begin_;
     const std::size_t held = end_ - begin_;
     std::memmove(bytes_.get(), bytes_.get() + begin_, held);
     begin_ = 0;
@@ -175,6 +176,7 @@ std::size_t UnitSource::Read(char* dst, std::size_t capacity) {
         const std::size_t n = std::min(capacity, pending_.size() - pendingAt_);
         std::memcpy(dst, pending_.data() + pendingAt_, n);
         pendingAt_ += n;
+        handed_ += n;
         return n;
     }
     // At least one whole unit, or the end of the data.
@@ -189,6 +191,9 @@ std::size_t UnitSource::Read(char* dst, std::size_t capacity) {
             markChecked_ = true;
         }
     }
+    // Nothing is pending here: what is handed on next starts where the raw data does.
+    if (raw_.CanReadAgain() && (starts_.empty() || starts_.back().first != handed_))
+        starts_.emplace_back(handed_, rawAt_ + begin_);
     if (end_ - begin_ < width_) {
         if (begin_ == end_)
             return 0;
@@ -201,13 +206,64 @@ std::size_t UnitSource::Read(char* dst, std::size_t capacity) {
         }
         return Read(dst, capacity);
     }
-    if (capacity >= kLongestUnitBytes)
-        return static_cast<std::size_t>(Convert(dst, dst + capacity) - dst);
+    if (capacity >= kLongestUnitBytes) {
+        const auto n = static_cast<std::size_t>(Convert(dst, dst + capacity) - dst);
+        handed_ += n;
+        return n;
+    }
     // Too little room for a unit that may be long: one unit, handed on in parts.
     char unit[kLongestUnitBytes];
     pending_.assign(unit, Convert(unit, unit + kLongestUnitBytes));
     pendingAt_ = 0;
     return Read(dst, capacity);
+}
+
+} // namespace sorvale
+
+namespace sorvale {
+
+void UnitSource::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
+    // The last place before `offset` where both were at a unit's start; from there the raw
+    // data is converted again, up to `offset` and on for `size` bytes.
+    auto start = std::upper_bound(starts_.begin(), starts_.end(), std::pair{offset, UINT64_MAX});
+    if (start == starts_.begin())
+        return ByteSource::ReadAgain(offset, dst, size);
+    --start;
+    std::uint64_t handed = start->first;
+    std::uint64_t raw = start->second;
+    const std::uint64_t rawEnd = rawAt_ + end_; // what has been read so far
+    const bool bigEndian = BigEndian(encoding_);
+    std::string block;
+    std::size_t at = 0; // in block
+    char out[kLongestUnitBytes];
+    while (size > 0) {
+        if (at == block.size()) {
+            const auto want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(64 * 1024 / width_ * width_, rawEnd - raw));
+            if (want == 0)
+                return ByteSource::ReadAgain(offset, dst, size);
+            block.resize(want);
+            raw_.ReadAgain(raw, block.data(), want);
+            at = 0;
+        }
+        // One unit, or a byte of one cut short at the end of the data.
+        std::size_t used = width_;
+        char* end = out;
+        if (block.size() - at >= width_) {
+            end = PutUnit(out, UnitAt(block.data() + at, width_, bigEndian));
+        } else {
+            used = 1;
+            end = PutLoneByte(out, static_cast<unsigned char>(block[at]));
+        }
+        raw += used;
+        at += used;
+        for (const char* p = out; p < end && size > 0; ++p, ++handed) {
+            if (handed >= offset) {
+                *dst++ = *p;
+                --size;
+            }
+        }
+    }
 }
 
 } // namespace sorvale

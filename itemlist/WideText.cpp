@@ -55,10 +55,26 @@ int Utf16HighByte(std::string_view head) {
     return -1;
 }
 
+// Whether data that starts with FF FE 00 00 is UTF-32LE after its mark: most whole units
+// of `head` are characters (no more than U+10FFFF), or there is nothing after the mark. UTF-16LE
+// whose first character is U+0000 starts the same way, and its units read as UTF-32 are far larger
+// wherever a character follows another that is not a control one.
+bool BearsOutUtf32Le(std::string_view head) {
+    if (!head.starts_with(kUtf32LeMark))
+        return false;
+    std::size_t units = 0;
+    std::size_t characters = 0;
+    for (std::size_t at = 4; at + 4 <= head.size(); at += 4) {
+        ++units;
+        characters += head[at + 3] == '\0' && static_cast<unsigned char>(head[at + 2]) <= 0x10;
+    }
+    return units == 0 ? head.size() == 4 : characters * 2 > units;
+}
+
 } // namespace
 
 TextEncoding TextEncodingOf(std::string_view head) {
-    if (head.starts_with(kUtf32LeMark))
+    if (BearsOutUtf32Le(head))
         return TextEncoding::Utf32Le;
     if (head.starts_with(kUtf32BeMark))
         return TextEncoding::Utf32Be;
@@ -110,7 +126,7 @@ std::string_view ByteOrderMark(TextEncoding encoding) {
 
 std::string WideTextKind(std::string_view head) {
     // UTF-32: a byte-order mark, or characters whose three high bytes are NUL.
-    if (head.starts_with(kUtf32LeMark) || head.starts_with(kUtf32BeMark) || LooksLikeUtf32(head))
+    if (BearsOutUtf32Le(head) || head.starts_with(kUtf32BeMark) || LooksLikeUtf32(head))
         return "32-bit (UTF-32)";
     if (Utf16HighByte(head) >= 0)
         return "16-bit (Unicode)";

@@ -16,9 +16,10 @@ inline constexpr std::size_t kWideTextHead = 4096;
 enum class TextEncoding { EightBit, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 
 // The encoding the start of the data, `head`, shows: UTF-16 or UTF-32 after a byte order
-// mark (FF FE, FE FF, FF FE 00 00, 00 00 FE FF), UTF-16 of the byte order its NUL bytes show
-// when WideTextKind judges it UTF-16 without a mark, and else 8-bit, where a UTF-8 mark is
-// three bytes of the first line.
+// mark (FF FE, FE FF, FF FE 00 00, 00 00 FE FF; FF FE 00 00 is UTF-32LE only where the
+// units after it are characters of UTF-32, else UTF-16LE whose first character is U+0000), UTF-16
+// of the byte order its NUL bytes show when WideTextKind judges it UTF-16 without a mark, and else
+// 8-bit, where a UTF-8 mark is three bytes of the first line.
 TextEncoding TextEncodingOf(std::string_view head);
 // The bytes of a code unit of `encoding`: 1, 2 or 4.
 std::size_t UnitWidth(TextEncoding encoding);

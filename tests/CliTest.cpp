@@ -7,6 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace sorvale {
 namespace {
@@ -334,6 +342,71 @@ TEST_F(Cli, ReadsUtf16AndWarnsOfWideTextItCannotRead) {
     r = RunCommand({"input.txt"});
     EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 item\n");
 }
+
+#ifndef _WIN32
+// A list that cannot be written fails alone: a FIFO at a list's own name is refused, and one
+// named with -o whose reader quits after a few bytes (as `head -c 10` does) fails with EPIPE
+// instead of SIGPIPE ending the run. Every other list is written, each failure is said, and
+// the status is 1. Each run in a child, where a signal that ends it can be seen.
+TEST_F(Cli, AListThatCannotBeWrittenFailsAlone) {
+    std::string data;
+    for (int i = 0; i < 40000; ++i) // a D-Grade list of over a MiB, more than a pipe holds
+        data += "[item " + std::to_string(i) + " with a name long enough]\tcrystal_type=d\r\n";
+    data += "[c]\tcrystal_type=c\r\n[b]\tcrystal_type=b\r\n";
+    WriteFile("items.txt", data);
+    fs::create_directory("out");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* fifo;
+        std::string err;
+        std::vector<const char*> written;
+    } cases[] = {
+        {"a FIFO at a list's own name",
+         {"-q", "-g", "all", "-d", "out", "items.txt"},
+         "out/List of items D-Grade.txt",
+         "sorvale-cli: Cannot create file \"out/List of items D-Grade.txt\". It is a FIFO, not a "
+         "file; it is left as it is\n",
+         {"C", "B", "A", "S"}},
+        {"a FIFO named by -o whose reader quits",
+         {"-q", "-o", "out/fifo", "items.txt"},
+         "out/fifo",
+         "sorvale-cli: Cannot write file \"out/fifo\". " + SystemReason(EPIPE) + "\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator("out"))
+            fs::remove(entry.path());
+        ASSERT_EQ(::mkfifo(c.fifo, 0600), 0);
+        const auto end = test::InChild([&](std::string& output) {
+            // The reader: waits for the first bytes, takes ten, and quits.
+            const int reader = ::open(c.fifo, O_RDONLY | O_NONBLOCK);
+            std::thread head([reader] {
+                pollfd wait{reader, POLLIN, 0};
+                ::poll(&wait, 1, -1);
+                char ten[10];
+                static_cast<void>(::read(reader, ten, sizeof ten));
+                ::close(reader);
+            });
+            const test::CliResult r = RunCommand(c.args);
+            // A reader still waiting, for a list that never came, is let go.
+            if (const int writer = ::open(c.fifo, O_WRONLY | O_NONBLOCK); writer >= 0)
+                ::close(writer);
+            head.join();
+            output = r.err;
+            return r.status;
+        });
+        EXPECT_EQ(end.status, 1) << "141: ended by SIGPIPE";
+        EXPECT_EQ(end.output, c.err);
+        EXPECT_TRUE(fs::is_fifo(c.fifo));
+        for (const char* grade : c.written)
+            EXPECT_TRUE(
+                fs::is_regular_file(std::string("out/List of items ") + grade + "-Grade.txt"))
+                << grade;
+    }
+}
+#endif
 
 } // namespace
 } // namespace sorvale

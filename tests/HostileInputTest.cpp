@@ -281,6 +281,58 @@ TEST(HugeLines, ALongNameReadOnceIsPutAsideNotHeld) {
               "x\r\nlong" + std::string(3 << 20, 'n') + "\r\n");
 }
 
+// A file is read again, in wide text as in 8-bit text: a long name whose line joins a list
+// comes back from the file itself, nothing is put aside, and a folder for temporary files
+// that cannot be used fails nothing. With one thread and with several.
+TEST(HugeLines, ALongNameOfAWideFileIsReadAgainNotPutAside) {
+    ScratchFolder folder;
+    const std::string name = "long" + std::string(3 << 20, 'n');
+    std::u16string text = u"[x] crystal_type=d\r\n[";
+    text.append(name.begin(), name.end());
+    text += u"] crystal_type=d\r\n[y] crystal_type=c\r\n";
+    const std::string data = test::NotepadUnicode(text);
+    const struct {
+        const char* what;
+        TextEncoding encoding;
+        std::string file;
+    } encodings[] = {
+        {"UTF-16LE", TextEncoding::Utf16Le, data},
+        {"UTF-32LE", TextEncoding::Utf32Le,
+         [&] {
+             std::string wide("\xff\xfe\0\0", 4);
+             for (std::size_t i = 2; i < data.size(); i += 2)
+                 wide += {data[i], data[i + 1], '\0', '\0'};
+             return wide;
+         }()},
+    };
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", (folder.path() / "missing").c_str(), 1);
+    for (const auto& e : encodings) {
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(std::string(e.what) + ", " + std::to_string(threads) + " threads");
+            WriteFile("itemdata.txt", e.file);
+            const std::string_view key = DGrade().Key;
+            ScanOptions options;
+            options.threads = threads;
+            options.minRangeSize = 1 << 20;
+            std::string list;
+            const std::string failure = test::FailureOf([&] {
+                list = ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1), {}, options)
+                           .lists.front()
+                           .Text();
+            });
+            EXPECT_EQ(failure, "no failure");
+            EXPECT_TRUE(list == test::WideModelList(e.file, key, e.encoding))
+                << "a list of " << list.size() << " bytes";
+        }
+    }
+    if (saved != nullptr)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
 // Where the temporary file cannot be made, the run ends with a message that says so.
 TEST(HugeLines, ALongNameThatCannotBePutAsideEndsTheRunWithAMessage) {
     ScratchFolder folder;

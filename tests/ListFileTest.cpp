@@ -14,12 +14,15 @@
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -76,6 +79,13 @@ TEST(ListNames, ALinkLoopIsAnErrorAndNothingIsWritten) {
 
 using test::RunCommand;
 
+// Writes `list` to `name` as the user named it (sorvale-cli -o NAME).
+void WriteNamed(const fs::path& name, const NameList& list) {
+    ListWrite how;
+    how.named = true;
+    WriteListFile(name, list, how);
+}
+
 // A file opened for appending, on descriptor `fd`, as a shell's `>>` gives it.
 class AppendedTo {
 public:
@@ -126,7 +136,7 @@ std::string ThroughPipe(int fd, const char* name) {
     const int saved = ::dup(fd);
     ::dup2(pipe[1], fd);
     ::close(pipe[1]);
-    const std::string failure = FailureOf([&] { WriteListFile(name, ListOf({"x", "y"})); });
+    const std::string failure = FailureOf([&] { WriteNamed(name, ListOf({"x", "y"})); });
     if (saved >= 0) {
         ::dup2(saved, fd);
         ::close(saved);
@@ -163,7 +173,7 @@ TEST(OwnStreams, EverySpellingIsTheStreamItself) {
         ::stat("log.txt", &before);
         {
             const AppendedTo log("log.txt", stream.fd);
-            WriteListFile(stream.name, ListOf({"a", "b"}));
+            WriteNamed(stream.name, ListOf({"a", "b"}));
         }
         EXPECT_EQ(ReadFile("log.txt"), "kept\nb\r\na\r\n");
         struct stat after {};
@@ -176,18 +186,32 @@ TEST(OwnStreams, EverySpellingIsTheStreamItself) {
 }
 
 TEST(OwnStreams, AClosedOneIsAnError) {
-    const std::string message = FailureOf([] { WriteListFile("/dev/fd/97", ListOf({"x"})); });
+    const std::string message = FailureOf([] { WriteNamed("/dev/fd/97", ListOf({"x"})); });
     EXPECT_EQ(message, "Cannot create file \"/dev/fd/97\". " + SystemReason(EBADF));
 }
 
-TEST(ListNames, AFifoThatNoProgramReadsSaysSo) {
-    ScratchFolder folder;
-    ASSERT_EQ(::mkfifo("List of items D-Grade.txt", 0600), 0);
-    const std::string message =
-        FailureOf([] { WriteListFile("List of items D-Grade.txt", ListOf({"x"})); });
-    EXPECT_EQ(message, "Cannot create file \"List of items D-Grade.txt\". "
-                       "No program is reading from it");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+// A FIFO named by the user is written as it stands, once a program reads from it; as a
+// list's own name it is no file, and is refused. Either way it is left as it is.
+TEST(ListNames, AFifoIsWrittenOnlyWhereTheUserNamedIt) {
+    const struct {
+        bool named;
+        const char* message;
+    } cases[] = {
+        {true, "No program is reading from it"},
+        {false, "It is a FIFO, not a file; it is left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named ? "named" : "a list's own name");
+        ScratchFolder folder;
+        ASSERT_EQ(::mkfifo(kList, 0600), 0);
+        ListWrite how;
+        how.named = c.named;
+        const std::string message = FailureOf([&] { WriteListFile(kList, ListOf({"x"}), how); });
+        EXPECT_EQ(message,
+                  std::string("Cannot create file \"List of items D-Grade.txt\". ") + c.message);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
+        EXPECT_TRUE(fs::is_fifo(kList));
+    }
 }
 
 TEST(ListNames, ASocketIsSaidToBeOne) {
@@ -279,6 +303,13 @@ Attributes AttributesOf(const fs::path& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid, AccessAcl(path)};
+}
+
+// The umask the process started with, which the file layer applies to new lists.
+mode_t StartUmask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 // Each case makes "List of items D-Grade.txt" (and whatever it leads to); returns why it
@@ -384,7 +415,8 @@ TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
             fs::create_hard_link("program", kList);
         WriteListFile(kList, ListOf({"a"}));
         EXPECT_EQ(ReadFile(kList), "a\r\n");
-        EXPECT_EQ(AttributesOf(kList).mode, c.mode & 0777);
+        // A file with another name is not only a list: the new one is a new file.
+        EXPECT_EQ(AttributesOf(kList).mode, c.hardLink ? 0666 & ~StartUmask() : c.mode & 0777);
         if (c.hardLink) {
             EXPECT_EQ(ReadFile("program"), "#!/bin/sh\n");
             EXPECT_EQ(AttributesOf("program").mode, c.mode);
@@ -396,29 +428,99 @@ TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
 // nothing of the old one's.
 TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
     // Once the old list was looked at, and once the new one is in its temporary file.
-    for (void (**moment)() : {&hooks::afterLocating, &hooks::whileTemporary}) {
-        SCOPED_TRACE(moment == &hooks::afterLocating ? "after the look" : "while written");
+    for (const bool afterTheLook : {true, false}) {
+        SCOPED_TRACE(afterTheLook ? "after the look" : "while written");
         ScratchFolder folder;
         WriteFile(kList, "old\r\n");
         ::chmod(kList, 0600);
-        *moment = [] { fs::remove(kList); };
-        const mode_t umask = ::umask(022);
-        const std::string failure = FailureOf([] { WriteListFile(kList, ListOf({"a"})); });
-        ::umask(umask);
-        *moment = nullptr;
+        test::ListFileSeams seams;
+        (afterTheLook ? seams.located : seams.written) = [] { fs::remove(kList); };
+        const std::string failure = FailureOf([&] { seams.Write(kList, ListOf({"a"})); });
         EXPECT_EQ(failure, "no failure");
         EXPECT_EQ(ReadFile(kList), "a\r\n");
-        EXPECT_EQ(AttributesOf(kList), (Attributes{0644, ::geteuid(), ::getegid(), ""}));
+        EXPECT_EQ(AttributesOf(kList),
+                  (Attributes{0666 & ~StartUmask(), ::geteuid(), ::getegid(), ""}));
         EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
     }
 }
 
-TEST(ReplacedList, ANewListHasTheDefaultPermissionsWhateverTheUmask) {
+// A folder's default ACL is what a new file made there gets, as the system makes it: masked
+// by the permissions 0666 the list is made with, and the umask does not apply. The same as
+// a file that open(O_CREAT, 0666) makes beside it, whatever the umask.
+TEST(ReplacedList, ANewListInAFolderWithADefaultAclGetsWhatTheSystemGivesANewFile) {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNone = 0xffffffff;
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {"others nothing: d:u::rw,d:g::r,d:o::-",
+         {{0x01, 6, kNone}, {0x04, 4, kNone}, {0x20, 0, kNone}}},
+        {"nobody rw, a mask, everything executable",
+         {{0x01, 7, kNone},
+          {0x02, 6, kNobody},
+          {0x04, 5, kNone},
+          {0x10, 7, kNone},
+          {0x20, 5, kNone}}},
+        {"the owner nothing, others everything",
+         {{0x01, 0, kNone}, {0x04, 0, kNone}, {0x20, 7, kNone}}},
+    };
+    std::string notRun;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::uint32_t version = 2;
+        std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+        acl.append(reinterpret_cast<const char*>(c.entries.data()),
+                   c.entries.size() * sizeof(Entry));
+        if (::setxattr(".", "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+            notRun = "this file system keeps no ACLs: " + SystemReason(errno);
+            break;
+        }
+        for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
+            const mode_t before = ::umask(umask);
+            const int fd = ::open("made", O_WRONLY | O_CREAT | O_EXCL, 0666);
+            ::umask(before);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            WriteListFile(kList, ListOf({"a"}));
+            EXPECT_EQ(AttributesOf(kList), AttributesOf("made")) << "umask " << std::oct << umask;
+            fs::remove(kList);
+            fs::remove("made");
+        }
+    }
+    if (!notRun.empty())
+        GTEST_SKIP() << notRun;
+}
+
+// Lists written on several threads at once (-g all -j 8) never set the umask: a file made
+// by any thread while it was set would take the value set. Every umask call of the process
+// is counted here (the test program's own umask, below), so that a call made while the
+// lists are written fails this every time; and every list gets the same permissions.
+std::atomic<int> umaskCalls{0};
+
+TEST(ReplacedList, ListsWrittenInParallelNeverSetTheUmask) {
     ScratchFolder folder;
-    const mode_t umask = ::umask(0);
-    WriteListFile(kList, ListOf({"a"}));
-    ::umask(umask);
-    EXPECT_EQ(AttributesOf(kList), (Attributes{0666, ::geteuid(), ::getegid(), ""}));
+    fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
+    for (int round = 0; round < 20; ++round) {
+        for (const auto& name : folder.Names()) {
+            if (name != "itemdata.txt")
+                fs::remove(name);
+        }
+        const int before = umaskCalls.load();
+        const test::CliResult r = RunCommand({"-q", "-g", "all", "-j", "8", "itemdata.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(umaskCalls.load(), before) << "the umask was set while lists were written";
+        ASSERT_EQ(folder.Names().size(), 6u);
+        for (const auto& name : folder.Names()) {
+            if (name != "itemdata.txt") {
+                ASSERT_EQ(AttributesOf(name).mode, 0666 & ~StartUmask()) << name;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -538,13 +640,13 @@ TEST_F(SharedFolder, AnEntrySwappedInAfterTheLookIsLeftAsItIs) {
     fs::create_directory("open");
     ASSERT_EQ(::chmod("open", 0777), 0);
     WriteFile("open/List of items D-Grade.txt", "old\r\n");
-    hooks::afterLocating = [] {
+    test::ListFileSeams seams;
+    seams.located = [] {
         fs::create_symlink(program, "open/swapped");
         fs::rename("open/swapped", "open/List of items D-Grade.txt");
     };
     const std::string failure =
-        FailureOf([] { WriteListFile("open/List of items D-Grade.txt", ListOf({"x"})); });
-    hooks::afterLocating = nullptr;
+        FailureOf([&] { seams.Write("open/List of items D-Grade.txt", ListOf({"x"})); });
     EXPECT_EQ(failure, "Cannot create file \"open/List of items D-Grade.txt\". Another file "
                        "took its name while the list was made; it is left as it is");
     EXPECT_EQ(fs::read_symlink("open/List of items D-Grade.txt"), program);
@@ -576,6 +678,190 @@ TEST_F(SharedFolder, LinksTheSystemWouldFollowAreFollowed) {
         WriteListFile(fs::path(name) / kList, ListOf({"x"}));
         EXPECT_EQ(ReadFile("private/secret"), "x\r\n");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(name) / kList)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Entries another user put at a list's name
+
+// The names in `name`, a folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& name) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(name))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A sticky folder everyone may write to, "shared", beside the private one.
+class StickyShared : public SharedFolder {
+protected:
+    void SetUp() override {
+        SharedFolder::SetUp();
+        if (IsSkipped())
+            return;
+        fs::create_directory("shared");
+        ASSERT_EQ(::chmod("shared", 01777), 0);
+        fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "private/items.txt");
+    }
+};
+
+// What is not a regular file at a list's own name (sorvale-cli -d, the desktop program) is
+// never written into, whoever put it there: it is refused as what it is, left as it is,
+// and nothing of the list goes anywhere. A FIFO that nobody reads, or that another user
+// reads, and a device (where a hard link to one may be made, or root made it).
+TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
+    const std::string list = std::string("shared/") + kList;
+    const struct {
+        const char* what;
+        std::function<bool()> plant; // as nobody, or as root
+        bool byNobody;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO another user made", [&] { return ::mkfifo(list.c_str(), 0666) == 0; }, true,
+         "It is a FIFO, not a file; it is left as it is"},
+        {"a device root made",
+         [&] { return ::mknod(list.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false,
+         "It is a device, not a file; it is left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(list);
+        ASSERT_TRUE(c.byNobody ? AsNobody(c.plant) : c.plant());
+        // Someone reads the FIFO, as another user's `cat` would.
+        const int reader = ::open(list.c_str(), O_RDONLY | O_NONBLOCK);
+        for (const bool desktop : {false, true}) {
+            std::string message;
+            if (desktop) {
+                message =
+                    FailureOf([&] { MakeItemList("private/items.txt", GradeTable[1], list); });
+            } else {
+                const test::CliResult r = RunCommand({"-d", "shared", "private/items.txt"});
+                EXPECT_EQ(r.status, 1);
+                message = r.err;
+            }
+            EXPECT_EQ(message, (desktop ? "" : "sorvale-cli: ") +
+                                   std::string("Cannot create file \"") + list + "\". " + c.reason +
+                                   (desktop ? "" : "\n"))
+                << (desktop ? "the desktop's way" : "sorvale-cli -d");
+        }
+        char bytes[16];
+        EXPECT_LE(::read(reader, bytes, sizeof bytes), 0) << "the reader got the list";
+        ::close(reader);
+        EXPECT_EQ(NamesIn("shared"), std::vector<std::string>{kList});
+    }
+}
+
+// A FIFO or device that the user names (-o) is written as it stands only where no other
+// user can have put it: in a folder others may write to, another user's is refused.
+TEST_F(StickyShared, ANamedFifoOfAnotherUserInASharedFolderIsRefused) {
+    const std::string list = std::string("shared/") + kList;
+    ASSERT_TRUE(AsNobody([&] { return ::mkfifo(list.c_str(), 0666) == 0; }));
+    const int reader = ::open(list.c_str(), O_RDONLY | O_NONBLOCK);
+    const test::CliResult r = RunCommand({"-o", list, "private/items.txt"});
+    char bytes[16];
+    EXPECT_LE(::read(reader, bytes, sizeof bytes), 0) << "the reader got the list";
+    ::close(reader);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"" + list +
+                         "\". It is a FIFO in a folder that others may write to, and not yours; "
+                         "it is left as it is\n");
+}
+
+// A FIFO named by the user and swapped, between the look and the open, for a hard link to a
+// file of root's: the file is opened without being truncated, found not to be what was
+// looked at before a byte is written, and left as it was.
+TEST_F(SharedFolder, AFifoSwappedForAFileBeforeItIsOpenedLeavesTheFileAsItWas) {
+    fs::create_directory("mine");
+    ASSERT_EQ(::mkfifo("mine/out", 0600), 0);
+    test::ListFileSeams seams;
+    seams.opening = [] {
+        fs::remove("mine/out");
+        fs::create_hard_link("private/secret", "mine/out");
+    };
+    const std::string failure = FailureOf([&] { seams.Write("mine/out", ListOf({"x"}), true); });
+    EXPECT_EQ(failure, "Cannot create file \"mine/out\". Another file took its name while the "
+                       "list was made; it is left as it is");
+    EXPECT_EQ(ReadFile("private/secret"), "secret-root-data");
+}
+
+// A hard link that another user made to a file that everyone may write (root's): the list
+// that replaces it does not take that file's permissions, which would let anyone rewrite
+// it; it gets what a new file gets. The file itself is left as it was.
+TEST_F(StickyShared, AHardLinkGivesTheListNothingOfTheFileItLeadsTo) {
+    WriteFile("open-file", "root's, everyone's to write\n");
+    ASSERT_EQ(::chmod("open-file", 0666), 0);
+    const std::string here = (fs::current_path() / "open-file").string();
+    const std::string list = std::string("shared/") + kList;
+    ASSERT_TRUE(AsNobody([&] { return ::link(here.c_str(), list.c_str()) == 0; }))
+        << "a hard link to a file everyone may write is allowed by protected_hardlinks";
+    const test::CliResult r = RunCommand({"-q", "-d", "shared", "private/items.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(AttributesOf(list), (Attributes{0666 & ~StartUmask(), 0, 0, ""}));
+    EXPECT_EQ(ReadFile("open-file"), "root's, everyone's to write\n");
+    EXPECT_EQ(AttributesOf("open-file"), (Attributes{0666, 0, 0, ""}));
+}
+
+// Another user's link to the file that the run's standard output appends to (a job's log)
+// is refused as any planted link is: the link rule comes before the look for the run's own
+// streams, and the log gets nothing.
+TEST_F(StickyShared, AnotherUsersLinkToTheRunsOwnOutputIsNotFollowed) {
+    WriteFile("private/job.log", "log\n");
+    const std::string log = (fs::current_path() / "private/job.log").string();
+    const std::string list = std::string("shared/") + kList;
+    ASSERT_TRUE(AsNobody([&] { return ::symlink(log.c_str(), list.c_str()) == 0; }));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", list, "private/items.txt"},
+          std::vector<std::string>{"-d", "shared", "private/items.txt"}}) {
+        SCOPED_TRACE(args.front());
+        test::CliResult r;
+        {
+            std::fflush(stdout);
+            const AppendedTo appended("private/job.log", 1);
+            r = RunCommand(args);
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"" + list +
+                             "\". It is a link that another user made in a shared folder, and "
+                             "is not followed\n");
+        EXPECT_EQ(ReadFile("private/job.log"), "log\n");
+    }
+}
+
+// A name that was free at the look and that another user takes before the rename (after
+// the look, while the list is written, or right between the last look and the rename) is
+// theirs: the run stops and leaves their file as it is, without replacing it.
+TEST_F(StickyShared, ANameTakenAfterTheLookIsNotTakenFromItsOwner) {
+    static const std::string list = std::string("shared/") + kList;
+    const struct {
+        const char* moment;
+        std::function<void()> test::ListFileSeams::*seam;
+    } moments[] = {
+        {"after the look", &test::ListFileSeams::located},
+        {"while the list is written", &test::ListFileSeams::written},
+        {"between the last look and the rename", &test::ListFileSeams::renaming},
+    };
+    for (const auto& m : moments) {
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::string(m.moment) + (unnamed ? ", unnamed" : ", named"));
+            fs::remove(list);
+            test::ListFileSeams seams;
+            seams.unnamed = unnamed;
+            seams.*m.seam = [] {
+                ASSERT_TRUE(AsNobody([] {
+                    const int fd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                    return fd >= 0 && ::write(fd, "theirs\n", 7) == 7 && ::close(fd) == 0;
+                }));
+            };
+            const std::string failure =
+                FailureOf([&] { seams.Write(list, ListOf({"private name"})); });
+            EXPECT_EQ(failure, "Cannot create file \"" + list +
+                                   "\". Another file took its name while the list was made; it "
+                                   "is left as it is");
+            EXPECT_EQ(ReadFile(list), "theirs\n");
+            EXPECT_EQ(AttributesOf(list), (Attributes{0644, kNobody, kNogroup, ""}));
+            EXPECT_EQ(NamesIn("shared"), std::vector<std::string>{kList});
+        }
     }
 }
 
@@ -612,6 +898,50 @@ public:
         if (saved_ < 0)
             return;
         ::dup2(saved_, 0);
+        ::close(saved_);
+        saved_ = -1;
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    static inline HANDLE saved_ = INVALID_HANDLE_VALUE;
+    static inline HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    static inline int saved_ = -1;
+#endif
+};
+
+// Standard output appended to a file for a while, as a shell's `>>` gives it.
+class RedirectedOutput {
+public:
+    static void To(const char* name) {
+        std::fflush(stdout);
+#ifdef _WIN32
+        saved_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        file_ =
+            ::CreateFileW(fs::path(name).c_str(), FILE_APPEND_DATA,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::SetStdHandle(STD_OUTPUT_HANDLE, file_);
+#else
+        saved_ = ::dup(1);
+        const int fd = ::open(name, O_WRONLY | O_APPEND);
+        ::dup2(fd, 1);
+        ::close(fd);
+#endif
+    }
+    // Back as it was, if it was changed.
+    static void Restore() {
+#ifdef _WIN32
+        if (file_ == INVALID_HANDLE_VALUE)
+            return;
+        ::SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+        ::CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+#else
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, 1);
         ::close(saved_);
         saved_ = -1;
 #endif
@@ -668,6 +998,25 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
          },
          "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
          "\"List of items D-Grade.txt\""},
+        {"one list a dangling link to another's name",
+         {"-g", "d", "-g", "c", "items.txt"},
+         [] { fs::create_symlink("List of items C-Grade.txt", kList); },
+         "Cannot create file \"List of items C-Grade.txt\". It is the same file as the list "
+         "\"List of items D-Grade.txt\""},
+#endif
+        {"standard output, appended to the input",
+         {"-o", "-", "items.txt"},
+         [] { RedirectedOutput::To("items.txt"); },
+         "Cannot write to standard output. It is the item data file \"items.txt\" itself"},
+#ifndef _WIN32
+        // Windows: where Wine gives the streams' handles, their identity is not found yet.
+        {"standard output, appended to standard input's file",
+         {"-o", "-", "-"},
+         [] {
+             RedirectedInput::From("items.txt");
+             RedirectedOutput::To("items.txt");
+         },
+         "Cannot write to standard output. It is the item data file \"standard input\" itself"},
 #endif
         {"standard input, from the output",
          {"-o", "items.txt", "-"},
@@ -684,6 +1033,7 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
         for (const auto& name : names)
             contents.push_back(ReadFile(name));
         const test::CliResult r = test::RunCommand(c.args);
+        RedirectedOutput::Restore();
         RedirectedInput::Restore();
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
@@ -695,3 +1045,12 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
 
 } // namespace
 } // namespace sorvale
+
+#ifndef _WIN32
+// The umask, as the C library gives it, counted for ListsWrittenInParallelNeverSetTheUmask:
+// the program's calls come here, before the C library's.
+extern "C" mode_t umask(mode_t mask) {
+    ++sorvale::umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+#endif

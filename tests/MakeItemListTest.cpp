@@ -90,17 +90,20 @@ TEST_F(Files, ALinkToAListIsFollowedAndStaysALink) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "itemdata.txt", "lists"}));
 }
 
-TEST_F(Files, AFifoIsWrittenToNotReplaced) {
+// A list's name that leads to a FIFO is no list: it is refused and left as it is, and a
+// program reading from it gets nothing.
+TEST_F(Files, AFifoIsRefusedNotWrittenTo) {
     ASSERT_EQ(::mkfifo("fifo", 0600), 0);
     test::fs::create_symlink("fifo", listName);
-    // A reader is there before the list is written, as a program reading a pipe is.
     const int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_NO_THROW(MakeItemList("itemdata.txt", DGrade(), listName));
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), listName); }),
+              "Cannot create file \"List of items D-Grade.txt\". It is a FIFO, not a file; it "
+              "is left as it is");
     char bytes[64];
     const ssize_t got = ::read(reader, bytes, sizeof bytes);
     ::close(reader);
-    EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<std::size_t>(got) : 0), "c\r\na\r\n");
+    EXPECT_LE(got, 0);
     EXPECT_TRUE(test::fs::is_fifo("fifo"));
     EXPECT_TRUE(test::fs::is_symlink(listName));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{listName, "fifo", "itemdata.txt"}));
@@ -224,7 +227,7 @@ const FailureCase kFailures[] = {
          test::fs::remove("List of items D-Grade.txt");
          test::fs::create_symlink("/dev/full", "List of items D-Grade.txt");
      },
-     "itemdata.txt", "Cannot write file \"List of items D-Grade.txt\". No space left on device"},
+     "itemdata.txt", kListIs + "It is a device, not a file; it is left as it is"},
     {"fifo_nobody_writes", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe",
      "INPUT: Not a regular file"},
     {"socket", [] {}, "socket", "INPUT: Not a regular file"},

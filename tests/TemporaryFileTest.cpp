@@ -10,8 +10,10 @@
 #ifndef _WIN32
 #include <malloc.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #else
@@ -62,12 +64,13 @@ template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing
     if (child == 0) {
         const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
         ::setrlimit(RLIMIT_CORE, &noCore);
-        hooks::AllowUnnamedTemporaries(unnamed);
-        hooks::whileTemporary = [] {
+        ListFileSeams seams;
+        seams.unnamed = unnamed;
+        seams.written = [] {
             for (;;)
                 ::pause();
         };
-        WriteListFile("List of items D-Grade.txt", ListOf({"new"}));
+        seams.Write("List of items D-Grade.txt", ListOf({"new"}));
         ::_exit(0);
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -134,17 +137,16 @@ TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
     });
     ASSERT_EQ(expected.size(), folder.Names().size() - 1);
 
-    hooks::AllowUnnamedTemporaries(false);
-    WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+    ListFileSeams seams;
+    seams.unnamed = false;
+    seams.Write("List of items C-Grade.txt", ListOf({"c"}));
     EXPECT_EQ(folder.Names().size(), expected.size() + 1)
         << "a file left a moment ago may be one a run is about to lock";
-    hooks::staleTemporarySeconds = 0;
+    seams.staleSeconds = 0;
     for (const bool unnamed : {false, true}) {
-        hooks::AllowUnnamedTemporaries(unnamed);
-        WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+        seams.unnamed = unnamed;
+        seams.Write("List of items C-Grade.txt", ListOf({"c"}));
     }
-    hooks::staleTemporarySeconds = 60;
-    hooks::AllowUnnamedTemporaries(true);
     EXPECT_EQ(folder.Names(), expected);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
 }
@@ -153,19 +155,19 @@ TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
 // same folder leaves it.
 TEST(Interrupted, ARunLeavesTheTemporaryFileOfAnotherThatIsStillWriting) {
     ScratchFolder folder;
-    hooks::staleTemporarySeconds = 0;
+    ListFileSeams seams;
+    seams.staleSeconds = 0;
     bool stillThere = false;
     const int status = InterruptWhileWriting(
         SIGKILL,
         [&](pid_t) {
             if (!HasTemporaryFile(folder))
                 return false;
-            WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
+            seams.Write("List of items C-Grade.txt", ListOf({"c"}));
             stillThere = HasTemporaryFile(folder);
             return true;
         },
         false);
-    hooks::staleTemporarySeconds = 60;
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(stillThere);
 }
@@ -176,14 +178,64 @@ TEST(Interrupted, AFileSwappedInForAStaleTemporaryFileIsLeft) {
     ScratchFolder folder;
     WriteFile(".sorvale-00000000000000cc.tmp", "left by a killed run");
     WriteFile("swapped", "someone's");
-    hooks::staleTemporarySeconds = 0;
-    hooks::beforeRemovingStale = [] {
+    ListFileSeams seams;
+    seams.staleSeconds = 0;
+    seams.removingStale = [] {
         ASSERT_EQ(::rename("swapped", ".sorvale-00000000000000cc.tmp"), 0);
     };
-    WriteListFile("List of items D-Grade.txt", ListOf({"d"}));
-    hooks::beforeRemovingStale = nullptr;
-    hooks::staleTemporarySeconds = 60;
+    seams.Write("List of items D-Grade.txt", ListOf({"d"}));
     EXPECT_EQ(ReadFile(".sorvale-00000000000000cc.tmp"), "someone's");
+}
+
+// The sweep of stale temporary files looks at each name where it stands and opens only a
+// regular file of the user's with no other name: a FIFO, a device, another user's file, a
+// file of the user's with another name and a link that carry a temporary file's name are
+// never opened (a device's open may do what it does), and all are left where they are.
+TEST(Interrupted, TheSweepOpensNothingButTheUsersOwnPlainFiles) {
+    ScratchFolder folder;
+    WriteFile("elsewhere", "a file with two names");
+    const struct {
+        const char* name;
+        std::function<bool(const char*)> plant; // false: cannot be planted here
+    } planted[] = {
+        {".sorvale-00000000000000d1.tmp", [](const char* n) { return ::mkfifo(n, 0600) == 0; }},
+        {".sorvale-00000000000000d2.tmp",
+         [](const char* n) {
+             return ::geteuid() == 0 && ::mknod(n, S_IFCHR | 0600, makedev(1, 3)) == 0;
+         }},
+        {".sorvale-00000000000000d3.tmp",
+         [](const char* n) {
+             WriteFile(n, "another user's");
+             return ::geteuid() == 0 && ::chown(n, 4321, 4321) == 0;
+         }},
+        {".sorvale-00000000000000d4.tmp",
+         [](const char* n) { return ::link("elsewhere", n) == 0; }},
+        {".sorvale-00000000000000d5.tmp",
+         [](const char* n) { return ::symlink("elsewhere", n) == 0; }},
+    };
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    std::vector<std::string> left;
+    for (const auto& p : planted) {
+        if (!p.plant(p.name)) {
+            fs::remove(p.name);
+            continue;
+        }
+        left.push_back(p.name);
+        if (!fs::is_symlink(fs::symlink_status(p.name))) {
+            ASSERT_GE(::inotify_add_watch(watch, p.name, IN_OPEN | IN_DONT_FOLLOW), 0) << p.name;
+        }
+    }
+    ::inotify_add_watch(watch, "elsewhere", IN_OPEN);
+    ListFileSeams seams;
+    seams.staleSeconds = 0;
+    seams.Write("List of items D-Grade.txt", ListOf({"d"}));
+    char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "one of them was opened";
+    ::close(watch);
+    for (const auto& name : left)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << name;
+    EXPECT_EQ(ReadFile("elsewhere"), "a file with two names");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -200,10 +252,11 @@ TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
         for (int i = 0; i < 64; ++i)
             big.Add(std::string(4000, 'n'));
         const auto write = [&](std::string&) {
-            hooks::AllowUnnamedTemporaries(unnamed);
+            ListFileSeams seams;
+            seams.unnamed = unnamed;
             test::LimitOrEnd(RLIMIT_FSIZE, 64 * 1024);
             const std::string failure =
-                FailureOf([&] { WriteListFile("List of items D-Grade.txt", big); });
+                FailureOf([&] { seams.Write("List of items D-Grade.txt", big); });
             return failure.ends_with(SystemReason(EFBIG)) ? 0 : 1;
         };
         EXPECT_EQ(test::InChild(write).status, 0) << "1: another message; 153: killed by SIGXFSZ";
@@ -431,12 +484,11 @@ TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
                 WriteFile("List of items D-Grade.txt", "old\r\n");
                 ::chmod("List of items D-Grade.txt", c.old);
             }
-            hooks::AllowUnnamedTemporaries(unnamed);
+            ListFileSeams seams;
+            seams.unnamed = unnamed;
             whileWritten = 0;
-            hooks::whileTemporary = [] { whileWritten = TemporaryFileMode(); };
-            WriteListFile("List of items D-Grade.txt", ListOf({"private"}));
-            hooks::whileTemporary = nullptr;
-            hooks::AllowUnnamedTemporaries(true);
+            seams.written = [] { whileWritten = TemporaryFileMode(); };
+            seams.Write("List of items D-Grade.txt", ListOf({"private"}));
             EXPECT_EQ(whileWritten, 0600u);
             struct stat st {};
             ::stat("List of items D-Grade.txt", &st);
@@ -450,12 +502,12 @@ TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
 TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     for (const bool unnamed : {true, false}) {
         ScratchFolder folder;
-        hooks::AllowUnnamedTemporaries(unnamed);
+        ListFileSeams seams;
+        seams.unnamed = unnamed;
         WriteFile("List of items D-Grade.txt", "old\r\n");
-        WriteListFile("List of items D-Grade.txt", ListOf({"a", "b"}));
+        seams.Write("List of items D-Grade.txt", ListOf({"a", "b"}));
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "b\r\na\r\n");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
-        hooks::AllowUnnamedTemporaries(true);
     }
 }
 #else
@@ -541,19 +593,79 @@ TEST(Replaced, TheOldListsCreationTimeStays) {
 TEST(Replaced, AFileSwappedInAfterTheLookIsLeftAsItIs) {
     ScratchFolder folder;
     WriteFile("List of items D-Grade.txt", "old\r\n");
-    hooks::afterLocating = [] {
+    ListFileSeams seams;
+    seams.located = [] {
         WriteFile("swapped.txt", "swapped\r\n");
         ::MoveFileExW(L"swapped.txt", L"List of items D-Grade.txt", MOVEFILE_REPLACE_EXISTING);
     };
     const std::string failure =
-        FailureOf([] { WriteListFile("List of items D-Grade.txt", ListOf({"x"})); });
-    hooks::afterLocating = nullptr;
+        FailureOf([&] { seams.Write("List of items D-Grade.txt", ListOf({"x"})); });
     EXPECT_EQ(failure, "Cannot create file \"List of items D-Grade.txt\". Another file took its "
                        "name while the list was made; it is left as it is");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "swapped\r\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
 }
 #endif
+
+// ---------------------------------------------------------------------------------------
+// Stopped while the list is written
+
+// A list of `mib` MiB and more.
+NameList ListOfMiB(int mib) {
+    NameList list;
+    const std::string name(1022, 'n'); // 1 KiB with its CR LF
+    for (int i = 0; i < mib * 1024 + 1; ++i)
+        list.Add(name);
+    return list;
+}
+
+// The progress callback is called every few MiB while a list is written, and a throw from it
+// (a window's Cancel) stops the write: the temporary file goes, the old list stays byte for
+// byte, and what was thrown goes on. Whichever kind of temporary file, at the first call or
+// a later one.
+TEST(StoppedWhileWritten, TheOldListStaysByteForByte) {
+    struct Stop {};
+    const NameList big = ListOfMiB(9);
+    const std::string old = "old list\r\n\xe9\r\n";
+    int calls = 0;
+    {
+        ScratchFolder folder;
+        ListWrite how;
+        how.progress = [&] { ++calls; };
+        WriteListFile("List of items D-Grade.txt", big, how);
+    }
+    ASSERT_EQ(calls, 2) << "a call every 4 MiB of a list of 9 MiB";
+    for (const bool unnamed : {true, false}) {
+        for (const int stopAt : {1, 2}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + ", stopped at call " +
+                         std::to_string(stopAt));
+            ScratchFolder folder;
+            WriteFile("List of items D-Grade.txt", old);
+            ListFileSeams seams;
+            seams.unnamed = unnamed;
+            ListWrite how;
+            how.events = &seams;
+            int call = 0;
+            bool inTemporary = false;
+            how.progress = [&] {
+#ifndef _WIN32
+                inTemporary = TemporaryFileMode() != 0;
+#else
+                inTemporary = folder.Names().size() == 2;
+#endif
+                if (++call == stopAt)
+                    throw Stop{};
+            };
+            EXPECT_THROW(WriteListFile("List of items D-Grade.txt", big, how), Stop);
+            EXPECT_TRUE(inTemporary) << "called while the temporary file was written";
+            EXPECT_EQ(ReadFile("List of items D-Grade.txt"), old);
+            EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
+#ifndef _WIN32
+            EXPECT_EQ(TemporaryFileMode(), 0u) << "the temporary file is still open";
+#endif
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // A failure once the new list is in place
@@ -572,17 +684,16 @@ TEST(AfterTheRename, AFolderThatCannotBeFlushedKeepsTheNewListAndSaysSo) {
         ScratchFolder folder;
         fs::create_directory("sub");
         WriteFile("sub/List of items D-Grade.txt", "old\r\n");
-        hooks::AllowUnnamedTemporaries(unnamed);
+        ListFileSeams seams;
+        seams.unnamed = unnamed;
         flushed.clear();
-        hooks::syncFolder = [](const fs::path& path) {
+        seams.folderFlushed = [](const fs::path& path, std::error_code) {
             flushed = path;
             return failing;
         };
-        const std::string message = FailureOf([] {
-            WriteListFile("sub/List of items D-Grade.txt", ListOf({"a", "b"}));
+        const std::string message = FailureOf([&] {
+            seams.Write("sub/List of items D-Grade.txt", ListOf({"a", "b"}));
         });
-        hooks::syncFolder = nullptr;
-        hooks::AllowUnnamedTemporaries(true);
 
         EXPECT_EQ(message, "The list \"sub/List of items D-Grade.txt\" was written, but its "
                            "folder could not be flushed to the disk: if the system stops "

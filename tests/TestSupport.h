@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <random>
@@ -222,6 +223,40 @@ template <class Run> std::string FailureOf(Run&& run) {
     }
     return "no failure";
 }
+
+// Another program acting on a list's folder at the moments the file layer tells of, and
+// the choices the file layer leaves to its caller, as a test makes them.
+struct ListFileSeams : ListFileEvents {
+    std::function<void()> located, opening, written, renaming, removingStale;
+    std::function<std::error_code(const fs::path&, std::error_code)> folderFlushed;
+    bool unnamed = true;
+    long staleSeconds = 60;
+
+    void Located() override { Run(located); }
+    void Opening() override { Run(opening); }
+    void Written() override { Run(written); }
+    void Renaming() override { Run(renaming); }
+    void RemovingStale() override { Run(removingStale); }
+    std::error_code FolderFlushed(const fs::path& folder, std::error_code flushed) override {
+        return folderFlushed ? folderFlushed(folder, flushed) : flushed;
+    }
+    bool UnnamedTemporaries() const override { return unnamed; }
+    long StaleTemporarySeconds() const override { return staleSeconds; }
+
+    // Writes `list` to `target` with these seams (as named by the user, where told).
+    void Write(const fs::path& target, const NameList& list, bool named = false) {
+        ListWrite how;
+        how.named = named;
+        how.events = this;
+        WriteListFile(target, list, how);
+    }
+
+private:
+    static void Run(const std::function<void()>& act) {
+        if (act)
+            act();
+    }
+};
 
 // What a data source in memory does when the engine asks it for something it must never
 // ask: by default, say what and abort (the fuzzer); a test may record a failure instead.

@@ -40,6 +40,7 @@ TEST(WideTextKind, TellsWideTextFromEightBitText) {
          "16-bit (Unicode)"},
         {"UTF-16, too short to tell without a mark", "a\0b\0c\0"s, ""},
         {"UTF-32 with one", "\xff\xfe\0\0"s + utf32, "32-bit (UTF-32)"},
+        {"UTF-16 whose first character is U+0000", "\xff\xfe\0\0"s + utf16, "16-bit (Unicode)"},
         {"big-endian UTF-32 mark alone", "\0\0\xfe\xff"s, "32-bit (UTF-32)"},
         {"UTF-32 without one", utf32, "32-bit (UTF-32)"},
         {"big-endian UTF-32 without one", utf32be, "32-bit (UTF-32)"},
@@ -74,6 +75,11 @@ TEST(TextEncodingOf, ReadsMarkedTextAndUnmarkedUtf16) {
          TextEncoding::Utf16Le},
         {"a UTF-16 mark alone", "\xfe\xff"s, TextEncoding::Utf16Be},
         {"UTF-32 with a mark", "\xff\xfe\0\0"s + utf32, TextEncoding::Utf32Le},
+        {"the UTF-32 mark alone", "\xff\xfe\0\0"s, TextEncoding::Utf32Le},
+        // FF FE 00 00 is also the UTF-16 mark and U+0000: the data tells which.
+        {"UTF-16 whose first character is U+0000", "\xff\xfe\0\0"s + utf16, TextEncoding::Utf16Le},
+        {"UTF-16 whose first character is U+0000, one more unit", "\xff\xfe\0\0[\0"s,
+         TextEncoding::Utf16Le},
         {"big-endian UTF-32 mark alone", "\0\0\xfe\xff"s, TextEncoding::Utf32Be},
         {"UTF-32 without one is not read", utf32, TextEncoding::EightBit},
         {"UTF-16, too short to tell without a mark", "a\0b\0c\0"s, TextEncoding::EightBit},
@@ -131,6 +137,20 @@ std::u32string KeyOffByOne() {
 // Every case in every encoding, with and without a mark where a file may have one: the list
 // file MakeItemList writes, and the lists read by one thread, in ranges and from a stream,
 // are byte for byte the model's. UTF-32 without a mark is not read; the scan says so.
+// Notepad's Unicode whose first character is U+0000 starts as UTF-32LE's mark does: it is
+// read as the UTF-16LE it is, and its items are found.
+TEST(WideItemData, Utf16StartingWithUPlus0000IsNotTakenForUtf32) {
+    static constexpr char16_t text[] = u"\0line\r\n[a]\tcrystal_type=d\r\n[b] crystal_type=d\r\n";
+    const std::string data = test::NotepadUnicode(std::u16string_view(text, std::size(text) - 1));
+    ASSERT_TRUE(data.starts_with("\xff\xfe\0\0"s));
+    test::MemorySource source(data);
+    const std::string_view key = "crystal_type=d";
+    const ScanResult read = ReadItemLists(source, std::span(&key, 1));
+    EXPECT_EQ(read.lists.front().Count(), 2u);
+    EXPECT_EQ(read.lists.front().Text(), test::WideModelList(data, key, TextEncoding::Utf16Le));
+    EXPECT_EQ(read.wideText, "");
+}
+
 TEST(WideItemData, ListsComeOutInTheDataEncodingAsTheModelSays) {
     test::ScratchFolder folder;
     // Lines of ASCII first, so that UTF-16 without a mark is told by its NUL bytes.

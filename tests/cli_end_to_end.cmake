@@ -99,3 +99,38 @@ if(NOT run AND EXISTS /proc/self/environ)
         endif()
     endforeach()
 endif()
+
+# A new list gets 0666 less the umask the program started with, whatever it is, on every
+# thread that writes one; the umask is the shell's, set before the program starts. Also
+# -o /dev/full (a device the user names) fails with the device's reason.
+find_program(SH sh)
+find_program(STAT stat)
+if(NOT run AND UNIX AND SH AND STAT)
+    foreach(mask_mode "000;666" "022;644" "077;600" "027;640")
+        list(GET mask_mode 0 mask)
+        list(GET mask_mode 1 mode)
+        file(REMOVE_RECURSE "${WORK}/umask")
+        file(MAKE_DIRECTORY "${WORK}/umask")
+        execute_process(COMMAND "${SH}" -c "umask ${mask} && exec \"$0\" -q -g all -j 8 -d umask \"$1\""
+                                "${CLI}" "${ITEMDATA}"
+                        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status ERROR_VARIABLE err)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "umask ${mask}: status ${status}, '${err}'")
+        endif()
+        foreach(grade D C B A S)
+            execute_process(COMMAND "${STAT}" -c %a "${WORK}/umask/List of items ${grade}-Grade.txt"
+                            OUTPUT_VARIABLE got OUTPUT_STRIP_TRAILING_WHITESPACE)
+            if(NOT got STREQUAL mode)
+                message(FATAL_ERROR "umask ${mask}: the ${grade}-Grade list is ${got}, not ${mode}")
+            endif()
+        endforeach()
+    endforeach()
+    if(EXISTS /dev/full)
+        execute_process(COMMAND "${CLI}" -o /dev/full "${ITEMDATA}" RESULT_VARIABLE status
+                        ERROR_VARIABLE err)
+        if(NOT status EQUAL 1 OR
+           NOT err MATCHES "^sorvale-cli: Cannot write file \"/dev/full\". No space left on device\n$")
+            message(FATAL_ERROR "-o /dev/full: status ${status}, '${err}'")
+        endif()
+    endif()
+endif()

@@ -4,10 +4,12 @@
 //
 // Whoever else may write to the folder, what a replaced list keeps is taken from the one
 // entry that is replaced, looked at once; links are followed only where the system's own
-// rules for shared folders would follow them; the new list is private to the process until
-// it is in place, and takes no set-ID bit from anything.
+// rules for shared folders would follow them; nothing at the list's name is opened for
+// writing unless the user named it and no one else can have put it there; the new list is
+// private to the process until it is in place, and takes no set-ID bit from anything.
 #pragma once
 
+#include "ListFile.h"
 #include "UniqueHandle.h"
 
 #include <cstdint>
@@ -49,13 +51,15 @@ public:
 #endif
 
 // A file being written. Each operation returns no error or the system's (in
-// std::system_category()), or one of the program's own (OutputError).
+// std::system_category()), or one of the program's own (OutputError). `events` (none
+// by default) is told of the moments where another program may act, and chooses what
+// ListFileEvents leaves to the caller.
 //
-// A list is written in place (OpenOwnStream, or Locate then OpenDevice), or replaced:
+// A list is written in place (OpenOwnStream, or Locate then OpenInPlace), or replaced:
 // Locate, CreateTemporary, Write, Sync, Commit, SyncFolder.
 class OutputFile {
 public:
-    OutputFile() = default;
+    explicit OutputFile(ListFileEvents* events = nullptr);
     // Closes the file; a temporary one that was not committed is removed.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -69,13 +73,21 @@ public:
     // Finds the file that `target` names: follows the links on the way (where a link that
     // another user made in a shared folder stops it), keeps its folder open, and looks once
     // at what is there: nothing (a new list), a file to replace (whose owner, group,
-    // permissions and access ACL it keeps for the new list), or a device or FIFO. A folder,
-    // a socket, another user's file in a shared folder and a chain of links that does not
-    // end are errors.
+    // permissions and access ACL it keeps for the new list when it has no other name), a
+    // device or FIFO, or one of the process's own output streams. A folder, a socket,
+    // another user's file in a shared folder and a chain of links that does not end are
+    // errors.
     std::error_code Locate(const std::filesystem::path& target);
-    // Opens the located file for writing in place if it is a device or a FIFO: it cannot
-    // be replaced, and must not be.
-    InPlace OpenDevice();
+    // Opens the located entry for writing in place where it is not a regular file: one of
+    // the process's own streams, a device or a FIFO. Only where the user named it
+    // (`named`) and, for a device or FIFO, where no other user can have put it there (its
+    // folder is not theirs to write to, or it is the user's own); else it is refused as
+    // what it is. The entry is opened without being truncated, and checked through the
+    // descriptor before anything is written: the same entry, of the same kind and owner.
+    InPlace OpenInPlace(bool named);
+    // Whether the located entries of two files are one (the same file, or the same name in
+    // the same folder where there is none yet).
+    bool SameTarget(const OutputFile& other) const;
 
     // Creates a new file in the located folder that is to replace the located one: one
     // without a name where the system allows it (Linux), else one with a temporary name
@@ -86,11 +98,11 @@ public:
     // Flushes the file's data to the disk.
     std::error_code Sync();
     // Puts the temporary file in the located one's place in one step: only if the entry
-    // there is still the one Locate looked at (or is gone), with what that one had besides
-    // its content (or what a new file has). On failure the temporary file is removed, and
-    // the located file is as it was; but where Windows' replace took the old file away and
-    // then could not give the new one its name, the new one is kept under its temporary
-    // name, and the error says so. The folder's entry is not flushed yet: SyncFolder's.
+    // there is still the one Locate looked at (or is gone), and where there was none, only
+    // if there is none still; with what that one had besides its content (or what a new
+    // file has). On failure the temporary file is removed, and the located file is as it
+    // was; but where Windows' replace took the old file away and then could not give the
+    // new one its name, the new one is kept under its temporary name, and the error says so. The folder's entry is not flushed yet: SyncFolder's.
     // `waiting`, where given, is called while another program's brief hold of the old file
     // is waited out (Windows).
     std::error_code Commit(const std::function<void()>& waiting = {});
@@ -106,7 +118,10 @@ public:
 
 #ifdef _WIN32
     // A file whose Commit makes `calls` (which must outlive it) instead of Windows' own.
-    explicit OutputFile(const PlacingCalls& calls) : placing_(&calls) {}
+    explicit OutputFile(const PlacingCalls& calls, ListFileEvents* events = nullptr)
+        : OutputFile(events) {
+        placing_ = &calls;
+    }
 #endif
 
 private:
@@ -129,16 +144,22 @@ private:
 
     // What the located entry was, and what a list that replaces it keeps of it.
     struct Located {
-        enum class Kind { kNothing, kFile, kDevice } kind = Kind::kNothing;
+        enum class Kind { kNothing, kFile, kDevice, kFifo, kOwnStream } kind = Kind::kNothing;
         std::uint64_t device = 0; // with `inode`, which file it is
         std::uint64_t inode = 0;
-        unsigned owner = 0;
+        // A file whose owner, group, permissions and ACL the new list takes: one with no
+        // other name. Else the new list gets what a new file gets.
+        bool keep = false;
+        unsigned owner = 0; // the entry's owner, whatever it is
         unsigned group = 0;
-        unsigned mode = 0;
-        std::string acl; // the access ACL as the system stores it; empty for none
+        unsigned mode = 0; // a kept file's permissions; a device's type (S_IFCHR, S_IFBLK)
+        std::string acl;   // the access ACL as the system stores it; empty for none
         std::uint32_t attributes = 0;
+        bool othersMayWrite = false; // to its folder, a user besides the process's
+        int stream = -1;             // the process's own stream it is
     };
 
+    ListFileEvents& events_;
     UniqueFile handle_;
     std::filesystem::path folderPath_;
     std::string leaf_; // the located entry's name in it
@@ -146,13 +167,22 @@ private:
     std::string temp_;     // the temporary file's name in the folder, if it has one
     int slot_ = -1;        // where the interrupt handler finds that name
     bool unnamed_ = false; // a temporary file without a name
+    bool inPlace_ = false; // written as it stands, not a temporary file
 #ifdef _WIN32
     std::filesystem::path real_;            // the located file, links followed
     const PlacingCalls* placing_ = nullptr; // none: Windows' own
 #else
     UniqueFd folder_; // the located folder, open
+    std::uint64_t folderDevice_ = 0;
+    std::uint64_t folderInode_ = 0;
 #endif
 };
+
+// Whether standard output writes to the regular file `file` (a list to standard output
+// would be written into it).
+bool StandardOutputIs(const std::filesystem::path& file);
+// Whether standard input and standard output are the same regular file.
+bool StandardStreamsAreOneFile();
 
 // Whether `list` names the very file that standard input reads from (a file on a disk; a
 // pipe or a console is no file to be replaced).
@@ -171,39 +201,26 @@ enum class OutputError {
     kOthersFile,
     // The entry at the list's name was replaced by another while the list was made.
     kReplacedMeanwhile,
+    // A FIFO, or a device, where only a file is written (a list's own name in a folder).
+    kFifo,
+    kDevice,
+    // A FIFO, or a device, named by the user in a folder that others may write to, and
+    // not the user's own: another user may have put it there.
+    kOthersFifo,
+    kOthersDevice,
 };
 const std::error_category& OutputCategory();
 inline std::error_code make_error_code(OutputError error) {
     return {static_cast<int>(error), OutputCategory()};
 }
 
-namespace hooks {
-// Whether temporary files may be created without a name where the system allows it
-// (default true); false makes the named kind testable on Linux.
-void AllowUnnamedTemporaries(bool allow);
-// Called by WriteListFile once the list's file is located and looked at, before anything
-// is made (none by default): a test changes the folder there, as another user could.
-inline void (*afterLocating)() = nullptr;
-// Called by WriteListFile once the new list is in its temporary file, before it is flushed
-// and put in place (none by default): a test stops a run there to interrupt it.
-inline void (*whileTemporary)() = nullptr;
-// Flushes the folder of a list just put in place, instead of SyncFolder (none by default):
-// a test makes it fail as a failing disk would.
-inline std::error_code (*syncFolder)(const std::filesystem::path& folder) = nullptr;
-#ifndef _WIN32
-// How long a temporary file left by an earlier run must have stood unchanged before
-// CreateTemporary removes it (Linux; on Windows such files remove themselves).
-inline long staleTemporarySeconds = 60;
-// Called between the look at such a file and its removal (none by default): a test gives
-// its name to another file there.
-inline void (*beforeRemovingStale)() = nullptr;
-#endif
 #ifdef _WIN32
+namespace hooks {
 // Runs the handler of the console's and the session's ends as Ctrl-C does; returns whether
 // it took the event (false: the program then ends as it would have).
 bool RunInterruptHandler();
-#endif
 } // namespace hooks
+#endif
 
 } // namespace sorvale
 

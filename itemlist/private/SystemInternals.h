@@ -1,6 +1,6 @@
-// What the engine alone needs of the operating system: large blocks of memory, and on
-// Windows the forms of names that its file calls take. System_posix.cpp and System_win.cpp
-// provide them.
+// What the engine alone needs of the operating system: large blocks of memory, the umask
+// on POSIX systems, and on Windows the forms of names that its file calls take. System_posix.cpp
+// and System_win.cpp provide them.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,13 @@ namespace sorvale {
 // Throws std::bad_alloc.
 inline constexpr std::size_t kLargeBlockSize = 2 * 1024 * 1024;
 char* AllocateBlock(std::size_t size);
+
+#ifndef _WIN32
+// The process's umask, as it was when the program was loaded, before any thread of its own
+// started: the umask can only be read by setting it, and a file that another thread made
+// while it was set would take the value set. The program never changes it.
+unsigned ProcessUmask();
+#endif
 
 #ifdef _WIN32
 // `path` as Windows' file calls take it: as it is, or past MAX_PATH in its \\?\ form.

@@ -18,6 +18,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sorvale {
 
@@ -36,6 +38,10 @@ class UnitSource final : public ByteSource {
 public:
     UnitSource(ByteSource& raw, TextEncoding encoding, bool atStart);
     std::size_t Read(char* dst, std::size_t capacity) override;
+    // Where the raw data can be read again (a file's can), so can what was handed on: the
+    // units from the raw data again, from a place where both were at a unit's start.
+    bool CanReadAgain() const override { return raw_.CanReadAgain(); }
+    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override;
 
 private:
     // Reads more raw data after the part of a unit held; false at the end of the data.
@@ -54,6 +60,11 @@ private:
     bool markChecked_;
     std::string pending_; // converted, not yet handed on (for a caller with little room)
     std::size_t pendingAt_ = 0;
+    std::uint64_t rawAt_ = 0;  // where bytes_ starts in the raw data
+    std::uint64_t handed_ = 0; // bytes handed on so far
+    // Where the bytes handed on and the raw data were at a unit's start together, in
+    // order: (offset handed on, raw offset). Kept only where the raw data can be read again.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> starts_;
 };
 
 // CollectFromStream for wide data in `options.encoding`, at the start of the data or (in

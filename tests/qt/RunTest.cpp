@@ -15,6 +15,19 @@ namespace {
 constexpr const char* kList = "List of items D-Grade.txt";
 const std::string kOldList = "old list\r\n";
 
+// Whether this process is writing a list's temporary file in the current folder, named or
+// not: the run is writing the list.
+bool WritingTheList() {
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path().string() + "/";
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (to.rfind(here + "#", 0) == 0 || to.rfind(here + ".sorvale-", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 // What the status line says, without its link's markup.
 QString StatusText(const QLabel* line) {
     return QTextDocumentFragment::fromHtml(line->text()).toPlainText();
@@ -70,7 +83,6 @@ private slots:
     }
     void cleanup() {
         sorvale::desktop::hooks::duringRun = nullptr;
-        sorvale::hooks::whileTemporary = nullptr;
         TearDownWindows();
     }
 
@@ -98,17 +110,19 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
-    // A click on Cancel that comes while the list is written, when no more progress calls
-    // come, is taken before the button says Make List again: it starts no second run.
+    // A click on Cancel that comes while the list is written is taken at the write's progress
+    // call: the old list stays, and the click starts no second run.
     void aLateCancelStartsNoNewRun() {
+        std::string data; // a list of some MiB, whose writing takes a progress call
+        while (data.size() < 8 * 1024 * 1024)
+            data += "[an item whose name is long enough to make a long list]\tcrystal_type=d\r\n";
+        WriteFile("big.txt", data);
         ChooseFile("big.txt");
-        static int writes;
-        static QPushButton* button;
-        writes = 0;
-        button = mainWindow->ui.makeListButton;
-        sorvale::hooks::whileTemporary = [] {
-            if (++writes > 1)
-                return; // a second run, which must not be
+        int writes = 0;
+        QPushButton* button = mainWindow->ui.makeListButton;
+        sorvale::desktop::hooks::duringRun = [&] {
+            if (!WritingTheList() || ++writes > 1)
+                return; // the reading, or a second run, which must not be
             const QPointF at = button->rect().center();
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QCoreApplication::postEvent(
@@ -117,9 +131,9 @@ private slots:
         };
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCoreApplication::processEvents();
-        sorvale::hooks::whileTemporary = nullptr;
+        sorvale::desktop::hooks::duringRun = nullptr;
         QCOMPARE(writes, 1);
-        QCOMPARE(ReadFile(kList), std::string("last\r\n"));
+        QCOMPARE(ReadFile(kList), kOldList);
         QCOMPARE(mainWindow->ui.makeListButton->text(), QString("&Make List"));
         QVERIFY(!mainWindow->ui.makeListButton->isDown());
     }

@@ -25,6 +25,16 @@ void ChooseABigFile(MainWindow& window) {
     window.choose(Absolute("big.txt"));
 }
 
+// Whether the run is writing the list: its temporary file is in the current folder.
+bool WritingTheList() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+        if (entry.path().filename().string().rfind(".sorvale-", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Runs the message loop until the main window closes or the loop is ended; ends it with 99
 // should neither happen.
 int RunLoop(Application& application, MainWindow& window) {
@@ -186,17 +196,20 @@ TEST_F(Win32WindowsTest, AQuitOrADestroyDuringARunEndsTheMessageLoop) {
     }
 }
 
-// A click on Cancel that comes while the list is written, when no more progress calls
-// come, is taken before the button says Make List again: it starts no second run.
+// A click on Cancel that comes while the list is written is taken at the write's progress
+// call: the old list stays, and the click starts no second run.
 TEST_F(Win32WindowsTest, ALateCancelStartsNoNewRun) {
-    ChooseABigFile(*mainWindow);
-    static int writes;
-    static HWND button;
-    writes = 0;
-    button = mainWindow->makeListButton;
-    sorvale::hooks::whileTemporary = [] {
-        if (++writes > 1)
-            return; // a second run, which must not be
+    WriteFile("List of items D-Grade.txt", kOldList);
+    std::string data; // a list of some MiB, whose writing takes a progress call
+    while (data.size() < 8 * 1024 * 1024)
+        data += "[an item whose name is long enough to make a long list]\tcrystal_type=d\r\n";
+    WriteFile("big.txt", data);
+    mainWindow->choose(Absolute("big.txt"));
+    int writes = 0;
+    const HWND button = mainWindow->makeListButton;
+    sorvale::desktop::hooks::duringRun = [&] {
+        if (!WritingTheList() || ++writes > 1)
+            return; // the reading, or a second run, which must not be
         const RECT inside = ClientRect(button);
         const LPARAM at =
             MAKELPARAM((inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2);
@@ -209,9 +222,9 @@ TEST_F(Win32WindowsTest, ALateCancelStartsNoNewRun) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    sorvale::hooks::whileTemporary = nullptr;
+    sorvale::desktop::hooks::duringRun = nullptr;
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
+    EXPECT_EQ(ReadFile("List of items D-Grade.txt"), kOldList);
     EXPECT_EQ(WindowText(mainWindow->makeListButton), L"&Make List");
     EXPECT_EQ(::SendMessageW(mainWindow->makeListButton, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
 }
