@@ -158,16 +158,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Placing, testing::ValuesIn(kCases),
 // The run says so in its words, and the file that took the name is left as it is.
 TEST(Placing, ARunWhoseNewListsNameIsTakenSaysSo) {
     test::ScratchFolder folder;
-    hooks::afterLocating = Plant;
+    test::ListFileSeams seams;
+    seams.located = Plant;
     std::string failure = "no failure";
     try {
         NameList list;
         list.Add("new");
-        WriteListFile(kList, list);
+        seams.Write(kList, list);
     } catch (const ItemListError& e) {
         failure = e.what();
     }
-    hooks::afterLocating = nullptr;
     EXPECT_EQ(failure, "Cannot create file \"" + kList + "\". " + kReplacedMeanwhile);
     EXPECT_EQ(ReadFile(kList), "theirs\r\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
