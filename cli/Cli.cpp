@@ -53,8 +53,9 @@ int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
 // One run, from the options on.
 class CliRun {
 public:
-    CliRun(const CliOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {}
+    CliRun(const CliOptions& options, std::ostream& out, std::ostream& err,
+           ReadEvents* readEvents)
+        : options_(options), out_(out), err_(err), readEvents_(readEvents) {}
 
     int Status() {
         if (!Collect())
@@ -89,6 +90,7 @@ private:
             }
             ScanOptions scan;
             scan.threads = options_.threads;
+            scan.readEvents = readEvents_;
             StandardInput standardInput;
             read_ = FromStandardInput()
                         ? ReadItemLists(standardInput, keys, targets, scan)
@@ -160,6 +162,7 @@ private:
     const CliOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
+    ReadEvents* readEvents_;
     ScanResult read_;                          // lists per grade of the options
     std::vector<std::exception_ptr> failures_; // per grade: how writing its list failed
 };
@@ -170,7 +173,8 @@ void Error(std::ostream& err, std::string_view message) {
     err << kProgram << ": " << message << '\n';
 }
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           ReadEvents* readEvents) {
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.kind) {
     case CommandLine::Kind::Show:
@@ -180,7 +184,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     case CommandLine::Kind::Run:
         break;
     }
-    return CliRun(line.options, out, err).Status();
+    return CliRun(line.options, out, err, readEvents).Status();
 }
 
 } // namespace sorvale

@@ -50,7 +50,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
     if (!S_ISREG(st.st_mode))
         throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
     handle_ = std::make_unique<Handle>(Handle{std::move(fd)});
-    expected_ = static_cast<std::uint64_t>(st.st_size);
+    size_ = static_cast<std::uint64_t>(st.st_size);
     opened_ = StampNow();
 }
 
@@ -67,17 +67,9 @@ InputFile::Stamp InputFile::StampNow() const {
 
 InputFile::~InputFile() = default;
 
-std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
-    return Retrying([&] { return ::read(handle_->fd.get(), dst, capacity); });
-}
-
-std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity) {
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
     return Retrying(
         [&] { return ::pread(handle_->fd.get(), dst, capacity, static_cast<off_t>(offset)); });
-}
-
-void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
-    ReadExactlyAt(offset, dst, size); // pread leaves the position Read reads from alone
 }
 
 std::size_t StandardInput::Read(char* dst, std::size_t capacity) {
