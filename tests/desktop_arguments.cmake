@@ -17,6 +17,9 @@ endfunction()
 set(env "")
 expect("--help" 0 "Usage: sorvale [ITEMDATA]\n" "")
 expect("--version" 0 "sorvale ${VERSION}\n" "")
+# Qt's own options before them are Qt's, whatever they are.
+expect("-style;fusion;--help" 0 "Usage: sorvale [ITEMDATA]\n" "")
+expect("--reverse;-stylesheet=x.qss;--version" 0 "sorvale ${VERSION}\n" "")
 # Qt starts before these are told, so that its own options are taken out first.
 set(env QT_QPA_PLATFORM=offscreen)
 expect("--bogus" 2 "" "sorvale: unrecognized option '--bogus'\nTry 'sorvale --help'")

@@ -440,20 +440,17 @@ int Answer(const sorvale::desktop::StartRequest& request) {
 
 } // namespace
 
-int RunSorvale(int argc, char** argv) {
-    // --help and --version need no display, so they are answered before Qt starts.
-    const auto request =
-        sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
-    if (request.What != sorvale::desktop::StartRequest::Kind::UsageError) {
-        if (const int status = Answer(request); status >= 0)
-            return status;
-    }
+int RunSorvale(int argc, char** argv, const char* withoutDisplay) {
     Application app(argc, argv);
     // Qt has taken its own options (-platform, -style, ...) out of argv; the rest are ours.
     const auto start =
         sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
     if (const int status = Answer(start); status >= 0)
         return status;
+    if (withoutDisplay != nullptr) {
+        std::fputs(withoutDisplay, stderr);
+        return 1;
+    }
     MainWindow mainWindow;
     if (!start.File.empty())
         mainWindow.choose(start.File);

@@ -87,6 +87,8 @@ private:
         statusLinePlace_;
 };
 
-// Start-up: the command line, the application, the main window, the hidden About window,
-// the event loop.
-int RunSorvale(int argc, char** argv);
+// Start-up: the application, the command line (what Qt leaves of it), the main window,
+// the hidden About window, the event loop. Where `withoutDisplay` is given, there is no
+// display to show the windows on: once the command line is answered, it is said on
+// standard error and the program ends with status 1.
+int RunSorvale(int argc, char** argv, const char* withoutDisplay = nullptr);
