@@ -35,8 +35,7 @@ int ReportUsageError(std::ostream& err, const std::string& message) {
 // (set errno to 0 before the write).
 std::string StandardOutputFailure() {
     const int error = LastOutputError();
-    return std::string("Cannot write to standard output") +
-           (error != 0 ? ": " + SystemReason(error) : "");
+    return CannotWriteStandardOutput(error != 0 ? SystemReason(error) : "");
 }
 
 // Writes `text` to standard output, `out`; a failure is an error with the system's reason.

@@ -65,8 +65,6 @@ void CloseRangeHandles(const InputFile* file) {
     std::erase_if(rangeHandles, [file](const RangeHandle& range) { return range.file == file; });
 }
 
-constexpr const char* kIsADevice = "It is a device, not a file.";
-
 } // namespace
 
 struct InputFile::Handle {
@@ -85,14 +83,14 @@ InputFile::InputFile(const std::filesystem::path& path) {
     if (!file) {
         const DWORD error = ::GetLastError();
         if (NamesADevice(name))
-            throw ItemListError(kIsADevice);
+            throw ItemListError(std::string(words::kDevice));
         throw ItemListError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                                ? "File not found"
+                                ? std::string(words::kFileNotFound)
                                 : SystemReason(static_cast<int>(error)));
     }
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size))
-        throw ItemListError(kIsADevice);
+        throw ItemListError(std::string(words::kDevice));
     handle_ = std::make_unique<Handle>(Handle{std::move(file), std::this_thread::get_id()});
     size_ = static_cast<std::uint64_t>(size.QuadPart);
     opened_ = StampNow();

@@ -39,11 +39,15 @@ std::error_code WriteAll(OutputFile& file, const NameList& list) {
     return error;
 }
 
-// Writes the list to a file opened in place, and closes it.
-void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list) {
+// Writes the list to a file opened in place, and closes it. A failure names the file, or
+// standard output by that name, whatever name it was given.
+void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list,
+                  bool standardOutput = false) {
     std::error_code error = WriteAll(file, list);
     if (const std::error_code closed = file.Close(); !error)
         error = closed;
+    if (error && standardOutput)
+        throw ItemListError(CannotWriteStandardOutput(Reason(error)));
     if (error)
         FailWrite(target, error);
 }
@@ -57,7 +61,7 @@ void WriteListFile(const fs::path& target, const NameList& list,
     if (const InPlace stream = file.OpenOwnStream(target); stream.error)
         FailCreate(target, stream.error);
     else if (stream.opened)
-        return WriteInPlace(file, target, list);
+        return WriteInPlace(file, target, list, stream.standardOutput);
 
     if (const std::error_code error = file.Locate(target))
         FailCreate(target, error);

@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "Errors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -48,7 +50,7 @@ public:
         case OutputError::kNoReader:
             return "No program is reading from it";
         case OutputError::kSocket:
-            return "It is a socket, not a file";
+            return std::string(words::kSocket);
         case OutputError::kPlantedLink:
             return "It is a link that another user made in a shared folder, and is not "
                    "followed";

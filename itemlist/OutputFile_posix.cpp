@@ -347,7 +347,7 @@ InPlace OutputFile::OpenOwnStream(const fs::path& path) {
     if (fd < 0)
         return InPlace::Failed(LastError());
     handle_.reset(fd);
-    return InPlace::Opened();
+    return InPlace::Opened(stream == STDOUT_FILENO);
 }
 
 std::error_code OutputFile::Locate(const fs::path& target) {

@@ -1,4 +1,5 @@
 #include "System.h"
+#include "Errors.h"
 #include "SystemInternals.h"
 
 #include <cstdlib>
@@ -42,8 +43,13 @@ const char* OwnWords(int error) {
         return "The file is open in another program. Close it there and try again.";
     case ERROR_FILE_READ_ONLY:
         return "The file is read-only.";
+    // The failures that read the same on every system.
     case kIsAFolder:
-        return "It is a folder, not a file.";
+        return words::kFolder.data();
+    case ERROR_PATH_NOT_FOUND:
+        return words::kFolderNotFound.data(); // a missing input says so itself
+    case ERROR_DIRECTORY:
+        return words::kNotAFolder.data();
     default:
         return nullptr;
     }
