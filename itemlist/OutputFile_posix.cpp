@@ -295,20 +295,19 @@ bool InUse(int fd) {
 // locked by no run, and unchanged for a while (a run that has just made one has not
 // locked it yet). Another user's files, and anything else, are left as they are.
 void RemoveStaleTemporaries(int folder) {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
+    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing)
         return;
-    DIR* const entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
+    UniqueDir entries(::fdopendir(listing.get()));
+    if (!entries)
         return;
-    }
+    listing.release(); // the listing owns it now
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries)) {
+    while (const dirent* entry = ::readdir(entries.get())) {
         if (IsTemporaryName(entry->d_name))
             names.emplace_back(entry->d_name);
     }
-    ::closedir(entries);
+    entries.reset();
 
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);

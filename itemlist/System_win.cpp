@@ -1,5 +1,6 @@
 #include "System.h"
 #include "Errors.h"
+#include "Unique.h"
 #include "SystemInternals.h"
 
 #include <cstdlib>
@@ -60,13 +61,12 @@ const char* OwnWords(int error) {
 std::string SystemReason(int error) {
     if (const char* words = OwnWords(error))
         return words;
-    wchar_t* text = nullptr;
+    Unique<FreedBy<wchar_t*, &::LocalFree>> text;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text, length))
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+    std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text.get(), length))
                                     : "Error " + std::to_string(error);
-    ::LocalFree(text);
     while (!reason.empty() &&
            (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
         reason.pop_back();
