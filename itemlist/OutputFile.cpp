@@ -11,8 +11,9 @@ namespace sorvale {
 
 namespace {
 
-// ".sorvale-" and 16 random hexadecimal digits: short, so that any name the file system
-// takes can be replaced, and not to be guessed by another user who would take it first.
+// ".sorvale-", 16 random hexadecimal digits and ".tmp": short, so that any name the file
+// system takes can be replaced, and not to be guessed by another user who would take it
+// first.
 std::string RandomTemporaryName() {
     static thread_local std::random_device random;
     const std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
