@@ -185,13 +185,23 @@ TEST(ProgressOfTheScan, IsToldEveryStep) {
     CollectFromStream(source, std::span<const std::string_view>{}, options);
     EXPECT_EQ(calls, 10);
 
-    test::WriteFile("data.txt", data);
+    // A file read by one thread (as the desktop reads it) is told as often as the same
+    // bytes read as a stream in the same blocks; in ranges on several threads, never.
+    options.blockSize = 100;
     calls = 0;
-    options.threads = 4;
+    StringSource whole(data);
+    CollectFromStream(whole, std::span<const std::string_view>{}, options);
+    const int asAStream = calls;
+    EXPECT_GT(asAStream, 1);
+    test::WriteFile("data.txt", data);
     options.minRangeSize = 1;
-    ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
-                  options);
-    EXPECT_EQ(calls, 0);
+    for (const auto& [threads, told] : {std::pair{1u, asAStream}, std::pair{4u, 0}}) {
+        calls = 0;
+        options.threads = threads;
+        ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
+                      options);
+        EXPECT_EQ(calls, told) << threads << " threads";
+    }
 }
 
 } // namespace
