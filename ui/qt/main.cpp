@@ -1,10 +1,13 @@
 #include "MainWindow.h"
+#include "StartArguments.h"
 
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,17 @@ QtMessageHandler qtHandler = nullptr;
 // Whether Qt runs on the offscreen platform only to take its options out: what it says of
 // that stand-in is not the user's business.
 bool offscreenStandIn = false;
+// The platform asked for before the stand-in took its place, to be put back.
+QByteArray givenPlatform;
+bool platformGiven = false;
+
+void LeaveStandIn() {
+    if (platformGiven)
+        qputenv("QT_QPA_PLATFORM", givenPlatform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    offscreenStandIn = false;
+}
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
@@ -57,17 +71,27 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv) {
     // Qt takes its own options (-style, -platform, ...) out of the command line as the
-    // application is made, and the program parses what is left, once. Without a display,
-    // and with no platform chosen for Qt, the application is made on Qt's offscreen
-    // platform (it ships with Qt's GUI library): --help and --version are answered and a
-    // usage error told, and then the program says in one line what it lacks and ends with
+    // application is made, and the program parses what is left, once. Where no window is
+    // to be shown (--help or --version is asked for), or there is no display and no
+    // platform is chosen for Qt, the application is first made on Qt's offscreen platform,
+    // which ships with Qt's GUI library: the command line is answered without a display.
+    // Without one, what is left to do is said in one line of the program's own, with
     // status 1, rather than Qt's abort.
+    std::vector<std::filesystem::path> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]); // bytes, as the system gives them
     const bool display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ||
                          IsSet("QT_QPA_PLATFORM") || ChoosesAPlatform(argc, argv);
-    if (!display) {
+    StartPlatform platform;
+    if (!display || sorvale::desktop::AsksForHelpOrVersion(arguments)) {
+        givenPlatform = qgetenv("QT_QPA_PLATFORM");
+        platformGiven = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
         qputenv("QT_QPA_PLATFORM", "offscreen");
         offscreenStandIn = true;
+        platform.leaveStandIn = LeaveStandIn;
     }
+    if (!display)
+        platform.withoutDisplay = kNoDisplay;
     qtHandler = qInstallMessageHandler(OnQtMessage);
-    return RunSorvale(argc, argv, display ? nullptr : kNoDisplay);
+    return RunSorvale(argc, argv, platform);
 }
