@@ -35,8 +35,7 @@ int ReportUsageError(std::ostream& err, const std::string& message) {
 // (set errno to 0 before the write).
 std::string StandardOutputFailure() {
     const int error = LastOutputError();
-    return std::string("Cannot write to standard output") +
-           (error != 0 ? ": " + SystemReason(error) : "");
+    return CannotWriteStandardOutput(error != 0 ? SystemReason(error) : "");
 }
 
 // Writes `text` to standard output, `out`; a failure is an error with the system's reason.
@@ -53,8 +52,9 @@ int WriteOut(std::ostream& out, std::ostream& err, const std::string& text) {
 // One run, from the options on.
 class CliRun {
 public:
-    CliRun(const CliOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {}
+    CliRun(const CliOptions& options, std::ostream& out, std::ostream& err,
+           ReadEvents* readEvents)
+        : options_(options), out_(out), err_(err), readEvents_(readEvents) {}
 
     int Status() {
         if (!Collect())
@@ -96,6 +96,7 @@ private:
             }
             ScanOptions scan;
             scan.threads = options_.threads;
+            scan.readEvents = readEvents_;
             StandardInput standardInput;
             read_ = FromStandardInput()
                         ? ReadItemLists(standardInput, keys, targets, scan)
@@ -168,6 +169,7 @@ private:
     const CliOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
+    ReadEvents* readEvents_;
     ScanResult read_;                          // lists per grade of the options
     std::vector<std::exception_ptr> failures_; // per grade: how writing its list failed
 };
@@ -178,7 +180,8 @@ void Error(std::ostream& err, std::string_view message) {
     err << kProgram << ": " << message << '\n';
 }
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           ReadEvents* readEvents) {
     const CommandLine line = ParseCommandLine(argc, argv);
     switch (line.kind) {
     case CommandLine::Kind::Show:
@@ -188,7 +191,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     case CommandLine::Kind::Run:
         break;
     }
-    return CliRun(line.options, out, err).Status();
+    return CliRun(line.options, out, err, readEvents).Status();
 }
 
 } // namespace sorvale

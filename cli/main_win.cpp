@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "ItemList.h"
+#include "Unique.h"
 
 #include <optional>
 #include <ostream>
@@ -19,11 +20,11 @@
 // program ends quietly, with status 1.
 int main() {
     int argc = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    const sorvale::Unique<sorvale::FreedBy<wchar_t**, &::LocalFree>> wide(
+        ::CommandLineToArgvW(::GetCommandLineW(), &argc));
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(sorvale::Utf8FromWide(wide[i]));
-    ::LocalFree(wide);
+    for (int i = 0; wide && i < argc; ++i)
+        args.push_back(sorvale::Utf8FromWide(wide.get()[i]));
     std::vector<const char*> argv;
     for (const auto& arg : args)
         argv.push_back(arg.c_str());

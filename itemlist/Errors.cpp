@@ -9,6 +9,13 @@ void ThrowChangedWhileRead() {
     throw ItemListError("The file was changed while it was read");
 }
 
+std::string CannotWriteStandardOutput(std::string_view reason) {
+    std::string message = "Cannot write to standard output";
+    if (!reason.empty())
+        message.append(": ").append(reason);
+    return message;
+}
+
 std::string TryHelp(std::string_view program) {
     return "Try '" + std::string(program) + " --help' for more information.";
 }

@@ -13,6 +13,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The words of failures that read the same on every path and on every system, whichever
+// call found them: what stands at a name where a file is wanted, for an input and for a
+// list alike, and what is missing.
+namespace words {
+inline constexpr std::string_view kFolder = "It is a folder, not a file.";
+inline constexpr std::string_view kSocket = "It is a socket, not a file.";
+inline constexpr std::string_view kFifo = "It is a pipe (FIFO), not a file.";
+inline constexpr std::string_view kDevice = "It is a device, not a file.";
+// An input that is not there, or whose folder is not.
+inline constexpr std::string_view kFileNotFound = "File not found";
+// The folder a list is to be written to is not there.
+inline constexpr std::string_view kFolderNotFound = "Folder not found";
+// A name on the way to a list is a file's, not a folder's.
+inline constexpr std::string_view kNotAFolder = "A part of its path is a file, not a folder.";
+} // namespace words
+
+// A write to the program's standard output that failed, whatever name it was given ("-",
+// /dev/stdout, /proc/self/fd/1): "Cannot write to standard output", and ": " and `reason`
+// where there is one.
+std::string CannotWriteStandardOutput(std::string_view reason);
+
 // Data that ended before the size it had when it was opened, or moved while it was read:
 // a list made from it would be wrong.
 [[noreturn]] void ThrowChangedWhileRead();

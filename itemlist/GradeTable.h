@@ -17,8 +17,9 @@ struct GradeOption {
     std::string Word;
 };
 
-// The grades in their fixed order: everything that counts or names the grades (the
-// buttons, "all", the words in help texts and manual pages) follows from these rows.
+// The grades in their fixed order. sorvale-cli's words and "all", its help, and the words
+// of the manual pages and the desktop's metadata (printed at build time by
+// packaging/GradeWords.cpp, built from this table) follow from these rows.
 // A grade added here also needs a button in each designed main window.
 inline const auto GradeTable = std::to_array<GradeOption>({
     {"No-Grade", "crystal_type=none", "none"},

@@ -25,6 +25,18 @@ template <class Call> std::size_t Retrying(Call&& call) {
     }
 }
 
+// What the file of status `st` is where it is not a regular file, in the words every
+// system uses for it.
+std::string_view NotAFile(const struct stat& st) {
+    if (S_ISDIR(st.st_mode))
+        return words::kFolder;
+    if (S_ISSOCK(st.st_mode))
+        return words::kSocket;
+    if (S_ISFIFO(st.st_mode))
+        return words::kFifo;
+    return words::kDevice;
+}
+
 } // namespace
 
 struct InputFile::Handle {
@@ -36,21 +48,22 @@ InputFile::InputFile(const std::filesystem::path& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) {
         const int error = errno;
+        if (error == ENOENT)
+            throw ItemListError(std::string(words::kFileNotFound));
         // A socket, or a device with nothing behind it, cannot even be opened: refused
         // as what it is, not for why it could not be opened.
         struct stat st {};
-        if (error != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-            !S_ISDIR(st.st_mode))
-            throw ItemListError("Not a regular file");
-        throw ItemListError(error == ENOENT ? "File not found" : SystemReason(error));
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw ItemListError(std::string(NotAFile(st)));
+        throw ItemListError(SystemReason(error));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw ItemListError(SystemReason(errno));
     if (!S_ISREG(st.st_mode))
-        throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
+        throw ItemListError(std::string(NotAFile(st)));
     handle_ = std::make_unique<Handle>(Handle{std::move(fd)});
-    expected_ = static_cast<std::uint64_t>(st.st_size);
+    size_ = static_cast<std::uint64_t>(st.st_size);
     opened_ = StampNow();
 }
 
@@ -67,17 +80,9 @@ InputFile::Stamp InputFile::StampNow() const {
 
 InputFile::~InputFile() = default;
 
-std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
-    return Retrying([&] { return ::read(handle_->fd.get(), dst, capacity); });
-}
-
-std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity) {
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
     return Retrying(
         [&] { return ::pread(handle_->fd.get(), dst, capacity, static_cast<off_t>(offset)); });
-}
-
-void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
-    ReadExactlyAt(offset, dst, size); // pread leaves the position Read reads from alone
 }
 
 std::size_t StandardInput::Read(char* dst, std::size_t capacity) {

@@ -34,8 +34,9 @@ std::size_t ReadSome(HANDLE file, char* dst, std::size_t capacity, OVERLAPPED* a
 }
 
 // Windows serialises the reads of a handle opened without FILE_FLAG_OVERLAPPED, whatever
-// their offsets: threads reading ranges through one would take turns. Each thread that
-// reads at offsets gets a handle of its own to the file (ReOpenFile), closed with the file.
+// their offsets: threads reading ranges through one would take turns. The thread that
+// opened the file reads through the handle it opened; each other thread that reads gets a
+// handle of its own to the file (ReOpenFile), closed with the file.
 struct RangeHandle {
     const InputFile* file;
     std::thread::id thread;
@@ -51,8 +52,6 @@ HANDLE HandleOfThisThread(const InputFile* file, HANDLE shared) {
         if (range.file == file && range.thread == thread)
             return range.handle.get();
     }
-    if (hooks::noOwnReadHandles)
-        return shared;
     UniqueHandle own(::ReOpenFile(shared, GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
     if (!own)
@@ -66,12 +65,11 @@ void CloseRangeHandles(const InputFile* file) {
     std::erase_if(rangeHandles, [file](const RangeHandle& range) { return range.file == file; });
 }
 
-constexpr const char* kIsADevice = "It is a device, not a file.";
-
 } // namespace
 
 struct InputFile::Handle {
     UniqueHandle file;
+    std::thread::id opener; // the thread that opened it, which reads through `file`
 };
 
 InputFile::InputFile(const std::filesystem::path& path) {
@@ -85,16 +83,16 @@ InputFile::InputFile(const std::filesystem::path& path) {
     if (!file) {
         const DWORD error = ::GetLastError();
         if (NamesADevice(name))
-            throw ItemListError(kIsADevice);
+            throw ItemListError(std::string(words::kDevice));
         throw ItemListError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                                ? "File not found"
+                                ? std::string(words::kFileNotFound)
                                 : SystemReason(static_cast<int>(error)));
     }
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size))
-        throw ItemListError(kIsADevice);
-    handle_ = std::make_unique<Handle>(Handle{std::move(file)});
-    expected_ = static_cast<std::uint64_t>(size.QuadPart);
+        throw ItemListError(std::string(words::kDevice));
+    handle_ = std::make_unique<Handle>(Handle{std::move(file), std::this_thread::get_id()});
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
     opened_ = StampNow();
 }
 
@@ -115,32 +113,15 @@ InputFile::~InputFile() {
     CloseRangeHandles(this);
 }
 
-std::size_t InputFile::ReadNext(char* dst, std::size_t capacity) {
-    return ReadSome(handle_->file.get(), dst, capacity);
-}
-
-std::size_t InputFile::ReadAtOffset(std::uint64_t offset, char* dst, std::size_t capacity) {
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     const HANDLE shared = handle_->file.get();
-    const HANDLE handle = HandleOfThisThread(this, shared);
-    if (handle != shared)
-        return ReadSome(handle, dst, capacity, &at);
-    // A read at an offset through the handle Read uses (if no other could be had) moves the
-    // file's position: it is put back for the next Read, however this one ends.
-    LARGE_INTEGER position{};
-    ::SetFilePointerEx(shared, {}, &position, FILE_CURRENT);
-    struct PutBack {
-        HANDLE file;
-        LARGE_INTEGER position;
-        ~PutBack() { ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN); }
-    } putBack{shared, position};
-    return ReadSome(shared, dst, capacity, &at);
-}
-
-void InputFile::ReadAgain(std::uint64_t offset, char* dst, std::size_t size) {
-    ReadExactlyAt(offset, dst, size); // ReadAtOffset leaves the position Read reads from alone
+    const HANDLE handle = std::this_thread::get_id() == handle_->opener
+                              ? shared
+                              : HandleOfThisThread(this, shared);
+    return ReadSome(handle, dst, capacity, &at);
 }
 
 std::size_t StandardInput::Read(char* dst, std::size_t capacity) {

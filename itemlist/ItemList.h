@@ -2,7 +2,7 @@
 // the names of every item of one grade (or of several grades in one pass). The front ends
 // include this header alone; it holds what they use: the grades, the lists and list files,
 // the item data files and the scan of a stream, errors, paths and names as the system
-// has them, work on several threads, and the check for data saved as wide text.
+// has them, work on several threads, and the encoding of data saved as wide text.
 //
 // The engine's units, each row using only the rows below it (the headers in private/ are
 // the engine's own):
@@ -14,13 +14,16 @@
 //                  name and Kernels.h for the vector loops
 //   ListFile       writing a list file so that nothing is lost
 //   InputFile, OutputFile, SpillFile
-//                  the system's files: reading item data, replacing list files, putting
-//                  a long name aside; each in a _posix.cpp and a _win.cpp
-//   NameList, WideText, GradeTable, RunEach, Sources
-//                  list storage, data that looks like UTF-16 or UTF-32 text, the grades,
-//                  work on several threads, where bytes come from
-//   Errors, System what goes wrong; the system's words for errors, names as text, cores
-//                  and memory (System_posix.cpp, System_win.cpp)
+//                  the system's files: reading item data at offsets, replacing list
+//                  files, putting a long name aside; each in a _posix.cpp and a _win.cpp
+//   NameList, WideText, GradeTable, RunEach, Workers, Sources, Unique
+//                  list storage, the encoding the start of the data shows, the grades,
+//                  work on several threads and the threads it runs on (Workers_posix.cpp,
+//                  Workers_win.cpp), where bytes come from, owners of what the system
+//                  hands out
+//   Errors, System what goes wrong, and the words of failures that read alike
+//                  everywhere; the system's words for errors, names as text, cores and
+//                  memory (System_posix.cpp, System_win.cpp)
 #pragma once
 
 #include "Errors.h"

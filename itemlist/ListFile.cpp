@@ -60,12 +60,15 @@ std::error_code WriteAll(OutputFile& file, const NameList& list,
     return error;
 }
 
-// Writes the list to a file opened in place, and closes it.
+// Writes the list to a file opened in place, and closes it. A failure names the file, or
+// standard output by that name, whatever name it was given.
 void WriteInPlace(OutputFile& file, const fs::path& target, const NameList& list,
-                  const std::function<void()>& progress) {
+                  const std::function<void()>& progress, bool standardOutput = false) {
     std::error_code error = WriteAll(file, list, progress);
     if (const std::error_code closed = file.Close(); !error)
         error = closed;
+    if (error && standardOutput)
+        throw ItemListError(CannotWriteStandardOutput(Reason(error)));
     if (error)
         FailWrite(target, error);
 }
@@ -83,7 +86,7 @@ void WriteListFile(const fs::path& target, const NameList& list, const ListWrite
         if (const InPlace stream = file.OpenOwnStream(target); stream.error)
             FailCreate(target, stream.error);
         else if (stream.opened)
-            return WriteInPlace(file, target, list, how.progress);
+            return WriteInPlace(file, target, list, how.progress, stream.standardOutput);
     }
 
     if (const std::error_code error = file.Locate(target))

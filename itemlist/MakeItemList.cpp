@@ -69,12 +69,46 @@ private:
     std::size_t at_ = 0;
 };
 
-// `options`, to read data that starts with `head` in its encoding.
-ScanOptions InEncodingOf(std::string_view head, const ScanOptions& options) {
-    ScanOptions read = options;
-    read.encoding = TextEncodingOf(head);
-    return read;
+// Reads data that starts with `head` with `read(options)`, `options` in the encoding the
+// head shows; says of data that gave no item whether its head shows wide text that cannot
+// be read.
+template <class Read>
+ScanResult ReadWithHead(std::string_view head, const ScanOptions& options, Read&& read) {
+    const TextOfHead text = ReadingOf(head);
+    ScanOptions inEncoding = options;
+    inEncoding.encoding = text.encoding;
+    ScanResult result = read(inEncoding);
+    if (std::all_of(result.lists.begin(), result.lists.end(),
+                    [](const NameList& list) { return list.Empty(); }))
+        result.wideText = text.unreadable;
+    return result;
 }
+
+// Reads the file's data as `data` gives it: its head, then its lines in ranges.
+ScanResult ReadData(RandomAccessSource& data, std::span<const std::string_view> keys,
+                    const ScanOptions& options) {
+    std::string head(kWideTextHead, '\0');
+    head.resize(data.ReadAt(0, head.data(), head.size()));
+    return ReadWithHead(head, options, [&](const ScanOptions& inEncoding) {
+        return CollectInRanges(data, keys, inEncoding);
+    });
+}
+
+// The file's data, each read told to `events`.
+class ToldReads final : public RandomAccessSource {
+public:
+    ToldReads(RandomAccessSource& data, ReadEvents& events) : data_(data), events_(events) {}
+    std::uint64_t Size() const override { return data_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
+        const std::size_t got = data_.ReadAt(offset, dst, capacity);
+        events_.AfterRead();
+        return got;
+    }
+
+private:
+    RandomAccessSource& data_;
+    ReadEvents& events_;
+};
 
 NameList WriteOneList(ScanResult&& read, const std::filesystem::path& listFile) {
     NameList list = std::move(read.lists.front());
@@ -89,11 +123,13 @@ ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std:
                          const ScanOptions& options) {
     return ReadNamed(path, DisplayName(path), listFiles, [&] {
         InputFile file(path);
-        std::string head(kWideTextHead, '\0');
-        head.resize(file.ReadAt(0, head.data(), head.size()));
-        const ScanOptions inEncoding = InEncodingOf(head, options);
-        ScanResult read = options.threads > 1 ? CollectInRanges(file, keys, inEncoding)
-                                              : CollectFromStream(file, keys, inEncoding);
+        ScanResult read;
+        if (options.readEvents != nullptr) {
+            ToldReads told(file, *options.readEvents);
+            read = ReadData(told, keys, options);
+        } else {
+            read = ReadData(file, keys, options);
+        }
         // Ranges end in any order, and a long name may be read again after the end.
         file.CheckUnchanged();
         return read;
@@ -105,14 +141,17 @@ ScanResult ReadItemLists(ByteSource& stream, std::span<const std::string_view> k
                          const ScanOptions& options) {
     return ReadNamed(StandardInput::FileName(), "standard input", listFiles, [&] {
         HeadSource headed(stream);
-        return CollectFromStream(headed, keys, InEncodingOf(headed.Head(), options));
+        return ReadWithHead(headed.Head(), options, [&](const ScanOptions& inEncoding) {
+            return CollectFromStream(headed, keys, inEncoding);
+        });
     });
 }
 
 NameList MakeItemList(const std::filesystem::path& path, const GradeOption& grade,
-                      const std::filesystem::path& listFile) {
+                      const std::filesystem::path& listFile, const ScanOptions& options) {
     const std::string_view key = grade.Key;
-    return WriteOneList(ReadItemLists(path, std::span(&key, 1), std::span(&listFile, 1)), listFile);
+    return WriteOneList(ReadItemLists(path, std::span(&key, 1), std::span(&listFile, 1), options),
+                        listFile);
 }
 
 NameList MakeItemList(ByteSource& stream, const GradeOption& grade,

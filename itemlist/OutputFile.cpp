@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "Errors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -9,8 +11,9 @@ namespace sorvale {
 
 namespace {
 
-// ".sorvale-" and 16 random hexadecimal digits: short, so that any name the file system
-// takes can be replaced, and not to be guessed by another user who would take it first.
+// ".sorvale-", 16 random hexadecimal digits and ".tmp": short, so that any name the file
+// system takes can be replaced, and not to be guessed by another user who would take it
+// first.
 std::string RandomTemporaryName() {
     static thread_local std::random_device random;
     const std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
@@ -48,7 +51,7 @@ public:
         case OutputError::kNoReader:
             return "No program is reading from it";
         case OutputError::kSocket:
-            return "It is a socket, not a file";
+            return std::string(words::kSocket);
         case OutputError::kPlantedLink:
             return "It is a link that another user made in a shared folder, and is not "
                    "followed";

@@ -341,18 +341,17 @@ bool InUse(int fd) {
 // locked it yet). Another user's files, and anything else, are left as they are, and are
 // not opened: each name is looked at where it stands, in one reading of the folder.
 void RemoveStaleTemporaries(int folder, ListFileEvents& events) {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
+    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing)
         return;
-    DIR* const entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
+    UniqueDir entries(::fdopendir(listing.get()));
+    if (!entries)
         return;
-    }
+    listing.release(); // the listing owns it now
     const long staleSeconds = events.StaleTemporarySeconds();
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    while (const dirent* entry = ::readdir(entries)) {
+    while (const dirent* entry = ::readdir(entries.get())) {
         const char* name = entry->d_name;
         if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !IsTemporaryName(name))
             continue;
@@ -376,7 +375,6 @@ void RemoveStaleTemporaries(int folder, ListFileEvents& events) {
             again.st_dev == st.st_dev && again.st_ino == st.st_ino)
             ::unlinkat(folder, name, 0);
     }
-    ::closedir(entries);
 }
 
 // While a list is written into a pipe or a FIFO, SIGPIPE is held back on the writing
@@ -422,7 +420,7 @@ InPlace OutputFile::OpenOwnStream(const fs::path& path) {
         return InPlace::Failed(LastError());
     handle_.reset(fd);
     inPlace_ = true;
-    return InPlace::Opened();
+    return InPlace::Opened(stream == STDOUT_FILENO);
 }
 
 std::error_code OutputFile::Locate(const fs::path& target) {

@@ -52,13 +52,11 @@ constexpr DWORD kKeptAttributes =
 
 // Whether `name` is held open by a program that does not let others delete it.
 bool HeldOpen(const std::wstring& name) {
-    const HANDLE file =
+    const UniqueHandle file(
         ::CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(file);
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file)
         return false;
-    }
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 

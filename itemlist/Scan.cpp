@@ -76,28 +76,16 @@ public:
     }
 
 private:
-    // After each read: keeps the first bytes of the data, which tell wide text, and says
-    // how far the scan has come.
+    // After each read: says how far the scan has come.
     void AfterRead() {
         const std::uint64_t read = buffer_.Offset(buffer_.End());
-        if (head_.size() < kWideTextHead && read > head_.size()) {
-            // The bytes after those kept came with this read, so they are all still held.
-            const auto fresh = static_cast<std::size_t>(read - head_.size());
-            head_.append(buffer_.End() - fresh, std::min(fresh, kWideTextHead - head_.size()));
-        }
         if (progress_ && read - reported_ >= progressStep_) {
             reported_ = read;
             progress_();
         }
     }
 
-    ScanResult Finish() {
-        ScanResult result{std::move(lists_), {}};
-        if (std::all_of(result.lists.begin(), result.lists.end(),
-                        [](const NameList& list) { return list.Empty(); }))
-            result.wideText = WideTextKind(head_);
-        return result;
-    }
+    ScanResult Finish() { return ScanResult{std::move(lists_), {}}; }
 
     // Whole lines in [begin, end): each ends with an LF, but the last one may end at `end`.
     void ScanLines(const char* begin, const char* end) {
@@ -244,7 +232,6 @@ private:
     std::size_t carry_;
     LineBuffer buffer_;
     LongLine long_;
-    std::string head_; // the first kWideTextHead bytes of the data, or all of it if less
     const std::function<void()>& progress_;
     std::uint64_t progressStep_;
     std::uint64_t reported_ = 0; // bytes read when progress_ was last called
@@ -290,7 +277,6 @@ ScanResult CollectUnits(ByteSource& raw, std::span<const std::string_view> keys,
     }
     UnitSource units(raw, options.encoding, atStart);
     ScanResult result = Scan(keyViews, options).Run(units);
-    result.wideText.clear(); // it was read
     for (NameList& list : result.lists)
         list.SetEncoding(options.encoding);
     return result;

@@ -45,15 +45,16 @@ struct ScanOptions {
     // unit boundaries only, and names keep their units as they stand; the lists are in the
     // same encoding. ReadItemLists sets it from the start of the data.
     TextEncoding encoding = TextEncoding::EightBit;
+    // Told of each read of the item data file by ReadItemLists; none when null.
+    ReadEvents* readEvents = nullptr;
 };
 
 // What a scan found.
 struct ScanResult {
     std::vector<NameList> lists; // lists[i] belongs to keys[i]
-    // When the data was read as 8-bit text, every list is empty, and the start of the data
-    // looks like wide text (UTF-16 or UTF-32): its kind, as WideTextKind names it; else
-    // empty. Through ReadItemLists that is wide text that cannot be read, as UTF-32 without
-    // a byte order mark.
+    // Set by ReadItemLists alone: when every list is empty and the start of the data shows
+    // wide text that cannot be read (UTF-32 without a byte order mark), its kind, as
+    // ReadingOf names it; else empty.
     std::string wideText;
 };
 

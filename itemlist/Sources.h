@@ -35,4 +35,13 @@ public:
     void ReadExactlyAt(std::uint64_t offset, char* dst, std::size_t size);
 };
 
+// What the reader of a file tells its caller as it goes: each read of the file's bytes,
+// as it ends, on the thread that made it (several at once when the file is read in
+// ranges). A caller that must act while a file is being read acts here.
+class ReadEvents {
+public:
+    virtual ~ReadEvents() = default;
+    virtual void AfterRead() = 0;
+};
+
 } // namespace sorvale

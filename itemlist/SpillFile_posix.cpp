@@ -26,37 +26,32 @@ std::string TemporaryFolder() {
 
 } // namespace
 
-SpillFile::~SpillFile() {
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_));
-}
-
 void SpillFile::Open() {
     const std::string folder = TemporaryFolder();
 #ifdef O_TMPFILE
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         Fail(errno);
 #else
-    int fd = -1;
+    UniqueFd fd;
 #endif
-    if (fd < 0) {
+    if (!fd) {
         // Where files cannot be made without a name: one with a name, removed at once.
         std::string name = folder + "/.sorvale-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
+        fd.reset(::mkostemp(name.data(), O_CLOEXEC));
+        if (!fd)
             Fail(errno);
         ::unlink(name.c_str());
     }
-    handle_ = fd;
+    file_ = std::move(fd);
 }
 
 void SpillFile::Append(const char* bytes, std::size_t size) {
-    if (handle_ < 0)
+    if (!file_)
         Open();
     while (size > 0) {
         const ssize_t n =
-            ::pwrite(static_cast<int>(handle_), bytes, size, static_cast<off_t>(size_));
+            ::pwrite(file_.get(), bytes, size, static_cast<off_t>(size_));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -71,7 +66,7 @@ void SpillFile::Append(const char* bytes, std::size_t size) {
 void SpillFile::ReadBack(char* dst, std::size_t size) {
     std::uint64_t at = 0;
     while (size > 0) {
-        const ssize_t n = ::pread(static_cast<int>(handle_), dst, size, static_cast<off_t>(at));
+        const ssize_t n = ::pread(file_.get(), dst, size, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -83,7 +78,7 @@ void SpillFile::ReadBack(char* dst, std::size_t size) {
 }
 
 void SpillFile::Clear() {
-    if (handle_ >= 0 && size_ > 0 && ::ftruncate(static_cast<int>(handle_), 0) != 0)
+    if (file_ && size_ > 0 && ::ftruncate(file_.get(), 0) != 0)
         Fail(errno);
     size_ = 0;
 }

@@ -22,10 +22,6 @@ namespace {
                         SystemReason(static_cast<int>(::GetLastError())));
 }
 
-HANDLE AsHandle(std::intptr_t handle) {
-    return reinterpret_cast<HANDLE>(handle);
-}
-
 OVERLAPPED At(std::uint64_t offset) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -34,11 +30,6 @@ OVERLAPPED At(std::uint64_t offset) {
 }
 
 } // namespace
-
-SpillFile::~SpillFile() {
-    if (handle_ != -1)
-        ::CloseHandle(AsHandle(handle_));
-}
 
 namespace {
 
@@ -101,11 +92,11 @@ void SpillFile::Open() {
     for (int attempt = 0;; ++attempt) {
         const std::wstring name = folder + L"svl" + std::to_wstring(::GetCurrentProcessId()) +
                                   L"-" + std::to_wstring(made++) + L".tmp";
-        const HANDLE file = ::CreateFileW(
+        UniqueHandle file(::CreateFileW(
             SystemPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            handle_ = reinterpret_cast<std::intptr_t>(file);
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (file) {
+            file_ = std::move(file);
             return;
         }
         // One left by a process of the same number, long gone: the next name.
@@ -116,13 +107,13 @@ void SpillFile::Open() {
 }
 
 void SpillFile::Append(const char* bytes, std::size_t size) {
-    if (handle_ == -1)
+    if (!file_)
         Open();
     while (size > 0) {
         const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
         DWORD wrote = 0;
         OVERLAPPED at = At(size_);
-        if (!::WriteFile(AsHandle(handle_), bytes, want, &wrote, &at))
+        if (!::WriteFile(file_.get(), bytes, want, &wrote, &at))
             Fail();
         bytes += wrote;
         size -= wrote;
@@ -136,7 +127,7 @@ void SpillFile::ReadBack(char* dst, std::size_t size) {
         const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
         DWORD got = 0;
         OVERLAPPED at = At(offset);
-        if (!::ReadFile(AsHandle(handle_), dst, want, &got, &at))
+        if (!::ReadFile(file_.get(), dst, want, &got, &at))
             Fail();
         if (got == 0) {
             ::SetLastError(ERROR_HANDLE_EOF);
@@ -149,10 +140,10 @@ void SpillFile::ReadBack(char* dst, std::size_t size) {
 }
 
 void SpillFile::Clear() {
-    if (handle_ != -1 && size_ > 0) {
+    if (file_ && size_ > 0) {
         LARGE_INTEGER start{};
-        if (!::SetFilePointerEx(AsHandle(handle_), start, nullptr, FILE_BEGIN) ||
-            !::SetEndOfFile(AsHandle(handle_)))
+        if (!::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN) ||
+            !::SetEndOfFile(file_.get()))
             Fail();
     }
     size_ = 0;

@@ -1,4 +1,5 @@
 #include "System.h"
+#include "Errors.h"
 #include "SystemInternals.h"
 
 #include <algorithm>
@@ -18,7 +19,17 @@ namespace sorvale {
 namespace fs = std::filesystem;
 
 std::string SystemReason(int error) {
-    return std::strerror(error);
+    // The failures that read the same on every system, in the program's words.
+    switch (error) {
+    case EISDIR:
+        return std::string(words::kFolder);
+    case ENOENT:
+        return std::string(words::kFolderNotFound); // a missing input says so itself
+    case ENOTDIR:
+        return std::string(words::kNotAFolder);
+    default:
+        return std::strerror(error);
+    }
 }
 
 std::string DisplayName(const fs::path& path) {

@@ -1,4 +1,6 @@
 #include "System.h"
+#include "Errors.h"
+#include "Unique.h"
 #include "SystemInternals.h"
 
 #include <cstdlib>
@@ -42,8 +44,13 @@ const char* OwnWords(int error) {
         return "The file is open in another program. Close it there and try again.";
     case ERROR_FILE_READ_ONLY:
         return "The file is read-only.";
+    // The failures that read the same on every system.
     case kIsAFolder:
-        return "It is a folder, not a file.";
+        return words::kFolder.data();
+    case ERROR_PATH_NOT_FOUND:
+        return words::kFolderNotFound.data(); // a missing input says so itself
+    case ERROR_DIRECTORY:
+        return words::kNotAFolder.data();
     // A replace of a list that took the old one away and left the new one where it was
     // made: the only errors that keep a list under its temporary name.
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
@@ -60,13 +67,12 @@ const char* OwnWords(int error) {
 std::string SystemReason(int error) {
     if (const char* words = OwnWords(error))
         return words;
-    wchar_t* text = nullptr;
+    Unique<FreedBy<wchar_t*, &::LocalFree>> text;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text, length))
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+    std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text.get(), length))
                                     : "Error " + std::to_string(error);
-    ::LocalFree(text);
     while (!reason.empty() &&
            (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
         reason.pop_back();

@@ -79,11 +79,13 @@ void AppendUnit(std::uint32_t u, std::size_t width, bool bigEndian, std::string&
 } // namespace
 
 std::string UnitKey(std::string_view key) {
-    std::string units;
-    for (const char c : key) {
-        char bytes[kLongestUnitBytes];
-        units.append(bytes, PutUnit(bytes, static_cast<unsigned char>(c)));
-    }
+    // A byte's unit takes one byte of the scan's form below 0x80, and two from there on:
+    // written straight into the string, which is then cut to what they took.
+    std::string units(2 * key.size(), '\0');
+    char* end = units.data();
+    for (const char c : key)
+        end = PutUnit(end, static_cast<unsigned char>(c));
+    units.resize(static_cast<std::size_t>(end - units.data()));
     return units;
 }
 

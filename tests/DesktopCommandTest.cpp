@@ -319,6 +319,13 @@ TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
         {{"--", "-items.txt"}, Kind::Start, ""},
         {{"--help"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
         {{"-h", "--bogus"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        // Options that are not the program's may be the toolkit's, which only it knows.
+        {{"--bogus", "-geometry", "10x10", "--help"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"-x", "-v"}, Kind::Version, "sorvale 1.2.3\n"},
+        {{"--", "--help"}, Kind::Start, ""},
+        {{"--bogus", "-x"},
+         Kind::UsageError,
+         "sorvale: unrecognized option '--bogus'\nTry 'sorvale --help' for more information.\n"},
         {{"--version"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"-v"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"--bogus"},

@@ -17,6 +17,8 @@
 #include <windows.h>
 #endif
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include <cstdlib>
@@ -34,6 +36,28 @@ namespace fs = std::filesystem;
 
 const GradeOption& DGrade() {
     return GradeTable[1];
+}
+
+// Acts once, after the first read of the item data file (on whichever thread makes it):
+// the file is changed while it is being read.
+class OnceAfterARead final : public ReadEvents {
+public:
+    explicit OnceAfterARead(std::function<void()> act) : act_(std::move(act)) {}
+    void AfterRead() override {
+        if (!done_.exchange(true))
+            act_();
+    }
+
+private:
+    std::function<void()> act_;
+    std::atomic<bool> done_{false};
+};
+
+// MakeItemList with each read told to `events`.
+void MakeListTelling(ReadEvents& events) {
+    ScanOptions options;
+    options.readEvents = &events;
+    MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt", options);
 }
 
 class WhileReading : public testing::Test {
@@ -54,11 +78,9 @@ protected:
 };
 
 TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
-    hooks::AfterNextInputRead([] { fs::resize_file("itemdata.txt", 10000); });
-    EXPECT_EQ(test::FailureOf(
-                  [&] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); }),
+    OnceAfterARead cut([] { fs::resize_file("itemdata.txt", 10000); });
+    EXPECT_EQ(test::FailureOf([&] { MakeListTelling(cut); }),
               "itemdata.txt: The file was changed while it was read");
-    hooks::AfterNextInputRead(nullptr);
     ExpectOldListKept();
 }
 
@@ -66,15 +88,13 @@ TEST_F(WhileReading, AFileCutShortEndsTheRunWithAnError) {
 // names, the file may have been written meanwhile with its time of last write put back, and
 // gives no list; where it keeps none (Windows), the file is read whole.
 TEST_F(WhileReading, AFileRemovedMeanwhileGivesAListOnlyWhereItsChangeCannotBeTold) {
-    hooks::AfterNextInputRead([] { fs::remove("itemdata.txt"); });
-    const auto make = [] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); };
+    OnceAfterARead remove([] { fs::remove("itemdata.txt"); });
+    const auto make = [&] { MakeListTelling(remove); };
 #ifdef _WIN32
     EXPECT_EQ(test::FailureOf(make), "no failure");
-    hooks::AfterNextInputRead(nullptr);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(items, "crystal_type=d"));
 #else
     EXPECT_EQ(test::FailureOf(make), "itemdata.txt: The file was changed while it was read");
-    hooks::AfterNextInputRead(nullptr);
     ExpectOldListKept();
 #endif
 }
@@ -135,16 +155,15 @@ TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
         {"its time of last write put back, and a second name given",
          [] {
              RewriteKeepingTimes("itemdata.txt");
-             ::link("itemdata.txt", "second-name.txt");
+             EXPECT_EQ(::link("itemdata.txt", "second-name.txt"), 0);
          }},
     };
     for (const auto& rewrite : rewrites) {
         for (const char* threads : {"1", "4"}) {
             SCOPED_TRACE(std::string(rewrite.what) + ", threads " + threads);
             WriteFile("itemdata.txt", items);
-            hooks::AfterNextInputRead(rewrite.rewrite);
-            const auto r = test::RunCommand({"-j", threads, "itemdata.txt"});
-            hooks::AfterNextInputRead(nullptr);
+            OnceAfterARead events(rewrite.rewrite);
+            const auto r = test::RunCommand({"-j", threads, "itemdata.txt"}, &events);
             fs::remove("second-name.txt");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "sorvale-cli: itemdata.txt: The file was changed while it was read\n");
@@ -155,11 +174,9 @@ TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
 
 // MakeItemList checks the same.
 TEST_F(WhileReading, MakeItemListGivesNoListOfAFileRewrittenMeanwhile) {
-    hooks::AfterNextInputRead([] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); });
-    EXPECT_EQ(test::FailureOf(
-                  [&] { MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt"); }),
+    OnceAfterARead rewrite([] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); });
+    EXPECT_EQ(test::FailureOf([&] { MakeListTelling(rewrite); }),
               "itemdata.txt: The file was changed while it was read");
-    hooks::AfterNextInputRead(nullptr);
     ExpectOldListKept();
 }
 #endif

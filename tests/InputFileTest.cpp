@@ -2,12 +2,11 @@
 #include "ItemList.h"
 #include "TestSupport.h"
 
-#ifdef _WIN32
-#include "SystemInternals.h"
-#endif
+#include "ParallelScan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,26 +18,28 @@ using test::ModelList;
 using test::ScratchFolder;
 using test::WriteFile;
 
-// Counts how often the file is read again, which it must be for a long name that is not
-// held while its line is read.
-class CountingFile final : public ByteSource {
+// Counts how often the file is read again, behind the furthest byte read so far, which it
+// must be for a long name that is not held while its line is read.
+class CountingFile final : public RandomAccessSource {
 public:
     explicit CountingFile(const char* path) : file_(path) {}
-    std::size_t Read(char* dst, std::size_t capacity) override { return file_.Read(dst, capacity); }
-    bool CanReadAgain() const override { return file_.CanReadAgain(); }
-    void ReadAgain(std::uint64_t offset, char* dst, std::size_t size) override {
-        ++readAgain;
-        file_.ReadAgain(offset, dst, size);
+    std::uint64_t Size() const override { return file_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) override {
+        const std::size_t got = file_.ReadAt(offset, dst, capacity);
+        if (offset < furthest_)
+            ++readAgain;
+        furthest_ = std::max(furthest_, offset + got);
+        return got;
     }
     int readAgain = 0;
 
 private:
     InputFile file_;
+    std::uint64_t furthest_ = 0;
 };
 
 // A name longer than the buffer, with its key after it, is read again from the file at the
-// line's end; the reading that goes on after it is not disturbed (on Windows, reading at an
-// offset moves the file's position, which is put back).
+// line's end; the reading that goes on after it is not disturbed.
 TEST(InputFile, ALongNameIsReadAgainFromTheFile) {
     ScratchFolder folder;
     const std::string name(5000, 'n');
@@ -47,7 +48,7 @@ TEST(InputFile, ALongNameIsReadAgainFromTheFile) {
     WriteFile("long.txt", data);
     const std::string_view key = "crystal_type=d";
     CountingFile file("long.txt");
-    EXPECT_EQ(CollectFromStream(file, std::span(&key, 1), {64}).lists.front().Text(),
+    EXPECT_EQ(CollectInRanges(file, std::span(&key, 1), {64}).lists.front().Text(),
               ModelList(data, key));
     EXPECT_EQ(file.readAgain, 1) << "the long name was held, or read again for no list";
     // And by ranges, on several threads, each reading at its own offsets.
@@ -60,24 +61,24 @@ TEST(InputFile, ALongNameIsReadAgainFromTheFile) {
               ModelList(data, key));
 }
 
-// Reads at offsets, here and on other threads at once, leave the position Read reads from
-// alone (on Windows each thread reads through a handle of its own, so that Windows does
-// not make the threads take turns).
-TEST(InputFile, ReadsAtOffsetsLeaveTheReadingPositionAlone) {
+// Reads at offsets, here and on other threads at once, give the bytes there, whatever was
+// read before (on Windows the thread that opened the file reads through the handle it
+// opened, and each other thread through a handle of its own, so that Windows does not make
+// the threads take turns).
+TEST(InputFile, ReadsAtOffsetsOnSeveralThreadsAtOnceGiveTheirBytes) {
     ScratchFolder folder;
     std::string data;
     for (int i = 0; i < 100000; ++i)
         data += static_cast<char>('a' + i % 26);
     WriteFile("data.txt", data);
     InputFile file(std::filesystem::path("data.txt"));
-    char head[10];
-    ASSERT_EQ(file.Read(head, sizeof head), sizeof head);
-
     const auto readAt = [&](std::uint64_t offset) {
         std::string got(1000, '\0');
         file.ReadExactlyAt(offset, got.data(), got.size());
         return got;
     };
+    EXPECT_EQ(readAt(10), data.substr(10, 1000));
+
     std::vector<std::string> seen(4);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)
@@ -87,17 +88,12 @@ TEST(InputFile, ReadsAtOffsetsLeaveTheReadingPositionAlone) {
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], data.substr(20000 * i + 7, 1000)) << "thread " << i;
     EXPECT_EQ(readAt(50000), data.substr(50000, 1000));
-
-    char next[10];
-    ASSERT_EQ(file.Read(next, sizeof next), sizeof next);
-    EXPECT_EQ(std::string(next, sizeof next), data.substr(10, 10));
+    EXPECT_EQ(readAt(0), data.substr(0, 1000));
 }
 
-#ifdef _WIN32
-// Where the system gives no handle of their own to reads at an offset, they go through the
-// one Read uses: its position is put back after each, so that the scan after a look at the
-// file's start still reads it from its first byte.
-TEST(InputFile, ReadsAtOffsetsThroughTheSharedHandleLeaveTheReadingPositionAlone) {
+// A whole file comes out the same whether it is read by one thread (through the handle
+// it was opened with, on Windows) or in ranges by several.
+TEST(InputFile, OneThreadAndSeveralReadTheSameList) {
     ScratchFolder folder;
     std::string data = "[first]\tcrystal_type=d\r\n";
     while (data.size() < 20000)
@@ -105,23 +101,17 @@ TEST(InputFile, ReadsAtOffsetsThroughTheSharedHandleLeaveTheReadingPositionAlone
     data += "[last]\tcrystal_type=d\r\n";
     WriteFile("items.txt", data);
     const std::string_view key = "crystal_type=d";
-    hooks::noOwnReadHandles = true;
-    const std::string list =
-        ReadItemLists(std::filesystem::path("items.txt"), std::span(&key, 1)).lists.front().Text();
-    InputFile file(std::filesystem::path("items.txt"));
-    char head[10];
-    const bool read = file.Read(head, sizeof head) == sizeof head;
-    std::string at(100, '\0');
-    file.ReadExactlyAt(5000, at.data(), at.size());
-    char next[10];
-    const bool readNext = file.Read(next, sizeof next) == sizeof next;
-    hooks::noOwnReadHandles = false;
-    EXPECT_EQ(list, ModelList(data, key));
-    ASSERT_TRUE(read && readNext);
-    EXPECT_EQ(at, data.substr(5000, 100));
-    EXPECT_EQ(std::string(next, sizeof next), data.substr(10, 10));
+    for (const unsigned threads : {1u, 4u}) {
+        ScanOptions options(512);
+        options.threads = threads;
+        options.minRangeSize = 1;
+        EXPECT_EQ(ReadItemLists(std::filesystem::path("items.txt"), std::span(&key, 1), {}, options)
+                      .lists.front()
+                      .Text(),
+                  ModelList(data, key))
+            << threads << " threads";
+    }
 }
-#endif
 
 } // namespace
 } // namespace sorvale

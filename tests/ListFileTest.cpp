@@ -224,7 +224,7 @@ TEST(ListNames, ASocketIsSaidToBeOne) {
     const std::string message = FailureOf([] { WriteListFile(kList, ListOf({"x"})); });
     ::close(sock);
     EXPECT_EQ(message, "Cannot create file \"List of items D-Grade.txt\". It is a socket, not a "
-                       "file");
+                       "file.");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
 }
 

@@ -229,9 +229,9 @@ const FailureCase kFailures[] = {
      },
      "itemdata.txt", kListIs + "It is a device, not a file; it is left as it is"},
     {"fifo_nobody_writes", [] { ASSERT_EQ(::mkfifo("pipe", 0600), 0); }, "pipe",
-     "INPUT: Not a regular file"},
-    {"socket", [] {}, "socket", "INPUT: Not a regular file"},
-    {"endless_device", [] {}, "/dev/zero", "INPUT: Not a regular file"},
+     "INPUT: It is a pipe (FIFO), not a file."},
+    {"socket", [] {}, "socket", "INPUT: It is a socket, not a file."},
+    {"endless_device", [] {}, "/dev/zero", "INPUT: It is a device, not a file."},
 #else
     {"device", [] {}, "NUL", "INPUT: It is a device, not a file."},
     {"console", [] {}, "CON", "INPUT: It is a device, not a file."},

@@ -24,7 +24,7 @@ std::string ListInRanges(const std::string& data, std::string_view key,
                          std::vector<std::uint64_t> cuts, std::size_t blockSize,
                          std::size_t chunk = SIZE_MAX) {
     test::StringSource source(data, chunk);
-    return hooks::CollectInRangesCutAt(source, std::span(&key, 1), ScanOptions(blockSize), cuts)
+    return CollectInRanges(source, std::span(&key, 1), ScanOptions(blockSize), cuts)
         .lists.front()
         .Text();
 }
@@ -80,7 +80,7 @@ TEST(Differential, RandomUtf16CutsMatchTheModel) {
         options.encoding = encoding;
         const std::string_view key = "key";
         test::StringSource source(data, 1 + random() % 70);
-        ASSERT_EQ(hooks::CollectInRangesCutAt(source, std::span(&key, 1), options, cuts)
+        ASSERT_EQ(CollectInRanges(source, std::span(&key, 1), options, cuts)
                       .lists.front()
                       .Text(),
                   test::WideModelList(data, key, encoding))

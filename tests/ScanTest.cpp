@@ -127,11 +127,11 @@ TEST(BigLists, ManyEntriesComeOutNewestFirstAcrossStorageBlocks) {
     EXPECT_TRUE(list == ModelList(data, "crystal_type=d")) << list.size() << " bytes";
 }
 
-// What the scan finds of wide text is part of what it returns: the kind when every list is
-// empty, by one thread or in ranges, and nothing once any list has an entry, wherever in
-// the data it stands. ReadItemLists reads UTF-16 (and so finds none), but not UTF-32
-// without a byte order mark.
-TEST(WideTextInTheScan, IsFoundOnlyWhenEveryListIsEmpty) {
+// What the start of the data shows of wide text that cannot be read (UTF-32 without a byte
+// order mark) is said when every list is empty, by one thread or in ranges, from a file or
+// a stream, and nothing once any list has an entry, wherever in the data it stands. UTF-16
+// is read, and so is not said to be wide text.
+TEST(WideTextInTheScan, IsSaidOnlyWhenEveryListIsEmpty) {
     test::ScratchFolder folder;
     const auto widened = [](std::string_view text, std::size_t width) {
         std::string wide;
@@ -147,15 +147,14 @@ TEST(WideTextInTheScan, IsFoundOnlyWhenEveryListIsEmpty) {
     const struct {
         const char* what;
         std::string data;
-        const char* kind;     // through ReadItemLists
-        const char* eightBit; // read as 8-bit text
+        const char* kind;
     } cases[] = {
-        {"UTF-16, read", utf16, "", "16-bit (Unicode)"},
-        {"UTF-32 without a mark", utf32, "32-bit (UTF-32)", "32-bit (UTF-32)"},
-        {"UTF-32 with an 8-bit item at the end", utf32 + "\n[axe] crystal_type=d\n", "", ""},
+        {"UTF-16, read", utf16, ""},
+        {"UTF-32 without a mark", utf32, "32-bit (UTF-32)"},
+        {"UTF-32 with an 8-bit item at the end", utf32 + "\n[axe] crystal_type=d\n", ""},
         {"UTF-32 with an 8-bit item of another grade", utf32 + "\n[axe] crystal_type=s\n",
-         "32-bit (UTF-32)", "32-bit (UTF-32)"},
-        {"empty", "", "", ""},
+         "32-bit (UTF-32)"},
+        {"empty", "", ""},
     };
     const std::string_view keys[] = {"crystal_type=d", "crystal_type=c"};
     for (const auto& c : cases) {
@@ -168,7 +167,7 @@ TEST(WideTextInTheScan, IsFoundOnlyWhenEveryListIsEmpty) {
             EXPECT_EQ(ReadItemLists(std::filesystem::path("data.txt"), keys, {}, options).wideText,
                       c.kind);
             StringSource source(c.data, 1000);
-            EXPECT_EQ(CollectFromStream(source, keys).wideText, c.eightBit);
+            EXPECT_EQ(ReadItemLists(source, keys).wideText, c.kind);
         }
     }
 }
@@ -186,13 +185,23 @@ TEST(ProgressOfTheScan, IsToldEveryStep) {
     CollectFromStream(source, std::span<const std::string_view>{}, options);
     EXPECT_EQ(calls, 10);
 
-    test::WriteFile("data.txt", data);
+    // A file read by one thread (as the desktop reads it) is told as often as the same
+    // bytes read as a stream in the same blocks; in ranges on several threads, never.
+    options.blockSize = 100;
     calls = 0;
-    options.threads = 4;
+    StringSource whole(data);
+    CollectFromStream(whole, std::span<const std::string_view>{}, options);
+    const int asAStream = calls;
+    EXPECT_GT(asAStream, 1);
+    test::WriteFile("data.txt", data);
     options.minRangeSize = 1;
-    ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
-                  options);
-    EXPECT_EQ(calls, 0);
+    for (const auto& [threads, told] : {std::pair{1u, asAStream}, std::pair{4u, 0}}) {
+        calls = 0;
+        options.threads = threads;
+        ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
+                      options);
+        EXPECT_EQ(calls, told) << threads << " threads";
+    }
 }
 
 } // namespace

@@ -56,26 +56,38 @@ bool HasTemporaryFile(const ScratchFolder& folder) {
     return false;
 }
 
+// The pipe's end on which a child says it has stopped in its temporary file.
+int stoppedWriting = -1;
+
 // Starts a child that writes a list over "List of items D-Grade.txt" and stops once it is
-// in the temporary file; waits until `writing` sees it there, sends the child `signal`, and
-// returns how it ended.
+// in the temporary file (made and locked, the list in it), saying so on a pipe; once it has
+// said so, waits until `writing` sees it there, sends the child `signal`, and returns how
+// it ended.
 template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing, bool unnamed) {
+    int stopped[2];
+    EXPECT_EQ(::pipe(stopped), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
         ::setrlimit(RLIMIT_CORE, &noCore);
         ListFileSeams seams;
         seams.unnamed = unnamed;
+        stoppedWriting = stopped[1];
         seams.written = [] {
+            [[maybe_unused]] const auto told = ::write(stoppedWriting, "s", 1);
             for (;;)
                 ::pause();
         };
         seams.Write("List of items D-Grade.txt", ListOf({"new"}));
         ::_exit(0);
     }
+    ::close(stopped[1]);
+    char told = 0;
+    const bool stoppedThere = ::read(stopped[0], &told, 1) == 1;
+    ::close(stopped[0]);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool seen = false;
-    while (!seen && std::chrono::steady_clock::now() < until) {
+    while (stoppedThere && !seen && std::chrono::steady_clock::now() < until) {
         seen = writing(child);
         if (!seen)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -30,15 +30,16 @@ namespace sorvale::test {
 
 namespace fs = std::filesystem;
 
+// A folder where a file is wanted, as every system words it.
+inline constexpr const char* kInputIsAFolder = "It is a folder, not a file.";
+
 // The system's error numbers for failures the tests cause, as SystemReason words them.
 #ifdef _WIN32
 inline constexpr int kNoSuchFolder = 3;    // ERROR_PATH_NOT_FOUND
 inline constexpr int kNameIsAFolder = 336; // ERROR_DIRECTORY_NOT_SUPPORTED, in our words
 inline constexpr int kReadOnly = 6009;     // ERROR_FILE_READ_ONLY
 inline constexpr int kNotAFolder = 267;    // ERROR_DIRECTORY
-inline constexpr const char* kInputIsAFolder = "It is a folder, not a file.";
 #else
-inline constexpr const char* kInputIsAFolder = "Is a directory";
 inline constexpr int kNoSuchFolder = 2;   // ENOENT
 inline constexpr int kNameIsAFolder = 21; // EISDIR
 inline constexpr int kNotAFolder = 20;    // ENOTDIR

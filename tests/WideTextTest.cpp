@@ -15,13 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-struct WideCase {
-    const char* what;
-    std::string head;
-    const char* kind; // "": 8-bit text
-};
-
-TEST(WideTextKind, TellsWideTextFromEightBitText) {
+// Every start of data: the encoding it is read in, and the wide text it is said to be when
+// it cannot be read.
+TEST(ReadingOf, ReadsMarkedTextAndUnmarkedUtf16AndTellsUnreadableUtf32) {
     const std::string utf16 = "[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
     const std::string utf16be = "\0"s + utf16.substr(0, utf16.size() - 1);
     std::string utf32, utf32be;
@@ -29,67 +25,47 @@ TEST(WideTextKind, TellsWideTextFromEightBitText) {
         utf32 += std::string(1, c) + "\0\0\0"s;
         utf32be += "\0\0\0"s + std::string(1, c);
     }
-    const WideCase cases[] = {
-        {"UTF-16 with a byte-order mark", "\xff\xfe"s + utf16, "16-bit (Unicode)"},
-        {"UTF-16 without one", utf16, "16-bit (Unicode)"},
-        {"big-endian UTF-16 with one", "\xfe\xff"s + utf16be, "16-bit (Unicode)"},
-        {"big-endian UTF-16 without one", utf16be, "16-bit (Unicode)"},
-        {"UTF-16 byte-order mark and two characters",
-         "\xff\xfe"
-         "a\0b\0"s,
-         "16-bit (Unicode)"},
-        {"UTF-16, too short to tell without a mark", "a\0b\0c\0"s, ""},
-        {"UTF-32 with one", "\xff\xfe\0\0"s + utf32, "32-bit (UTF-32)"},
-        {"UTF-16 whose first character is U+0000", "\xff\xfe\0\0"s + utf16, "16-bit (Unicode)"},
-        {"big-endian UTF-32 mark alone", "\0\0\xfe\xff"s, "32-bit (UTF-32)"},
-        {"UTF-32 without one", utf32, "32-bit (UTF-32)"},
-        {"big-endian UTF-32 without one", utf32be, "32-bit (UTF-32)"},
-        {"two bytes a NUL", "a\0"s, ""},
-        {"two bytes NUL a", "\0a"s, ""},
-        {"two NULs", "\0\0"s, ""},
-        {"all NUL", std::string(4096, '\0'), ""},
-        {"8-bit text after FF FE", "\xff\xfe[a] crystal_type=c\r\n"s, ""},
-        {"8-bit text", "[a] crystal_type=c\r\n"s, ""},
-        {"nothing", ""s, ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(WideTextKind(c.head), c.kind) << c.what;
-}
-
-TEST(TextEncodingOf, ReadsMarkedTextAndUnmarkedUtf16) {
-    const std::string utf16 = "[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0\r\0\n\0"s;
-    const std::string utf16be = "\0"s + utf16.substr(0, utf16.size() - 1);
-    std::string utf32;
-    for (const char c : "[a] crystal_type=d\r\n"s)
-        utf32 += std::string(1, c) + "\0\0\0"s;
+    constexpr auto k8 = TextEncoding::EightBit;
+    const char* const kUtf32 = "32-bit (UTF-32)";
     const struct {
         const char* what;
         std::string head;
         TextEncoding encoding;
+        const char* unreadable; // "": it is read
     } cases[] = {
-        {"UTF-16 with a mark", "\xff\xfe"s + utf16, TextEncoding::Utf16Le},
-        {"UTF-16 without one", utf16, TextEncoding::Utf16Le},
-        {"big-endian UTF-16 with one", "\xfe\xff"s + utf16be, TextEncoding::Utf16Be},
-        {"big-endian UTF-16 without one", utf16be, TextEncoding::Utf16Be},
+        {"UTF-16 with a mark", "\xff\xfe"s + utf16, TextEncoding::Utf16Le, ""},
+        {"UTF-16 without one", utf16, TextEncoding::Utf16Le, ""},
+        {"big-endian UTF-16 with one", "\xfe\xff"s + utf16be, TextEncoding::Utf16Be, ""},
+        {"big-endian UTF-16 without one", utf16be, TextEncoding::Utf16Be, ""},
+        {"UTF-16 mark and two characters", "\xff\xfe" "a\0b\0"s, TextEncoding::Utf16Le, ""},
         {"a UTF-16 mark before text that does not look like it", "\xff\xfe[a] x\r\n"s,
-         TextEncoding::Utf16Le},
-        {"a UTF-16 mark alone", "\xfe\xff"s, TextEncoding::Utf16Be},
-        {"UTF-32 with a mark", "\xff\xfe\0\0"s + utf32, TextEncoding::Utf32Le},
-        {"the UTF-32 mark alone", "\xff\xfe\0\0"s, TextEncoding::Utf32Le},
+         TextEncoding::Utf16Le, ""},
+        {"8-bit text after FF FE", "\xff\xfe[a] crystal_type=c\r\n"s, TextEncoding::Utf16Le, ""},
+        {"a UTF-16 mark alone", "\xfe\xff"s, TextEncoding::Utf16Be, ""},
+        {"UTF-16, too short to tell without a mark", "a\0b\0c\0"s, k8, ""},
+        {"UTF-32 with a mark", "\xff\xfe\0\0"s + utf32, TextEncoding::Utf32Le, ""},
+        {"the UTF-32 mark alone", "\xff\xfe\0\0"s, TextEncoding::Utf32Le, ""},
         // FF FE 00 00 is also the UTF-16 mark and U+0000: the data tells which.
-        {"UTF-16 whose first character is U+0000", "\xff\xfe\0\0"s + utf16, TextEncoding::Utf16Le},
+        {"UTF-16 whose first character is U+0000", "\xff\xfe\0\0"s + utf16, TextEncoding::Utf16Le,
+         ""},
         {"UTF-16 whose first character is U+0000, one more unit", "\xff\xfe\0\0[\0"s,
-         TextEncoding::Utf16Le},
-        {"big-endian UTF-32 mark alone", "\0\0\xfe\xff"s, TextEncoding::Utf32Be},
-        {"UTF-32 without one is not read", utf32, TextEncoding::EightBit},
-        {"UTF-16, too short to tell without a mark", "a\0b\0c\0"s, TextEncoding::EightBit},
-        {"a UTF-8 mark is part of 8-bit text", "\xef\xbb\xbf[a] crystal_type=d\r\n"s,
-         TextEncoding::EightBit},
-        {"8-bit text", "[a] crystal_type=c\r\n"s, TextEncoding::EightBit},
-        {"nothing", ""s, TextEncoding::EightBit},
+         TextEncoding::Utf16Le, ""},
+        {"big-endian UTF-32 mark alone", "\0\0\xfe\xff"s, TextEncoding::Utf32Be, ""},
+        {"UTF-32 without one is not read", utf32, k8, kUtf32},
+        {"big-endian UTF-32 without one", utf32be, k8, kUtf32},
+        {"two bytes a NUL", "a\0"s, k8, ""},
+        {"two bytes NUL a", "\0a"s, k8, ""},
+        {"two NULs", "\0\0"s, k8, ""},
+        {"all NUL", std::string(4096, '\0'), k8, ""},
+        {"a UTF-8 mark is part of 8-bit text", "\xef\xbb\xbf[a] crystal_type=d\r\n"s, k8, ""},
+        {"8-bit text", "[a] crystal_type=c\r\n"s, k8, ""},
+        {"nothing", ""s, k8, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TextEncodingOf(c.head), c.encoding) << c.what;
+    for (const auto& c : cases) {
+        const TextOfHead text = ReadingOf(c.head);
+        EXPECT_EQ(text.encoding, c.encoding) << c.what;
+        EXPECT_EQ(text.unreadable, c.unreadable) << c.what;
+    }
 }
 
 // Text given as code points, in `encoding`: outside the BMP as a surrogate pair in UTF-16;

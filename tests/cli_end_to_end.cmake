@@ -73,9 +73,11 @@ foreach(how "file" "standard input")
     endif()
 endforeach()
 
-# Whatever goes to a full standard output fails with the reason: help, the version, a list.
+# Whatever goes to a full standard output fails with the reason: help, the version, a list,
+# whatever name standard output is given.
 if(NOT run AND EXISTS /dev/full)
-    foreach(args "--help" "--version" "-o;-;${ITEMDATA}")
+    foreach(args "--help" "--version" "-o;-;${ITEMDATA}" "-o;/dev/stdout;${ITEMDATA}"
+                 "-o;/proc/self/fd/1;${ITEMDATA}")
         execute_process(COMMAND "${CLI}" ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE status
                         ERROR_VARIABLE err)
         if(NOT status EQUAL 1 OR

@@ -17,6 +17,14 @@ endfunction()
 set(env "")
 expect("--help" 0 "Usage: sorvale [ITEMDATA]\n" "")
 expect("--version" 0 "sorvale ${VERSION}\n" "")
+# Qt's own options before them are Qt's, whatever they are, those of its X11 platform too;
+# and a display that cannot be reached is not needed either.
+expect("-style;fusion;--help" 0 "Usage: sorvale [ITEMDATA]\n" "")
+expect("--reverse;-stylesheet=x.qss;--version" 0 "sorvale ${VERSION}\n" "")
+expect("-geometry;10x10;-h" 0 "Usage: sorvale [ITEMDATA]\n" "")
+set(env DISPLAY=:4095)
+expect("-style;fusion;--help" 0 "Usage: sorvale [ITEMDATA]\n" "")
+expect("-v" 0 "sorvale ${VERSION}\n" "")
 # Qt starts before these are told, so that its own options are taken out first.
 set(env QT_QPA_PLATFORM=offscreen)
 expect("--bogus" 2 "" "sorvale: unrecognized option '--bogus'\nTry 'sorvale --help'")

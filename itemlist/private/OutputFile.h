@@ -27,9 +27,10 @@ namespace sorvale {
 struct InPlace {
     bool opened = false;
     std::error_code error;
+    bool standardOutput = false; // what is open is the program's standard output
 
-    static InPlace Opened() { return {true, {}}; }
-    static InPlace Failed(std::error_code error) { return {false, error}; }
+    static InPlace Opened(bool standardOutput = false) { return {true, {}, standardOutput}; }
+    static InPlace Failed(std::error_code error) { return {false, error, false}; }
 };
 
 #ifdef _WIN32

@@ -3,6 +3,8 @@
 // system's part.
 #pragma once
 
+#include "UniqueHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +16,6 @@ namespace sorvale {
 class SpillFile {
 public:
     SpillFile() = default;
-    ~SpillFile();
     SpillFile(const SpillFile&) = delete;
     SpillFile& operator=(const SpillFile&) = delete;
 
@@ -28,7 +29,7 @@ public:
 private:
     void Open();
 
-    std::intptr_t handle_ = -1;
+    UniqueFile file_; // none until the first Append
     std::uint64_t size_ = 0;
 };
 

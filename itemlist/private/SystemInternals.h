@@ -31,12 +31,6 @@ bool NamesADevice(const std::wstring& name);
 // The error for a folder where a file is wanted (ERROR_DIRECTORY_NOT_SUPPORTED, which
 // not every SDK names); SystemReason says it in the program's words.
 inline constexpr int kIsAFolder = 336;
-
-namespace hooks {
-// Whether reads at an offset are made without a handle of their own to the file (default
-// false), as where the system gives none: a test shows they leave Read's position alone.
-inline bool noOwnReadHandles = false;
-} // namespace hooks
 #endif
 
 } // namespace sorvale

@@ -1,8 +1,8 @@
 // A system handle with one owner, closed when the owner goes: a file descriptor on POSIX
-// systems (UniqueFd), a HANDLE on Windows (UniqueHandle).
+// systems (UniqueFd), a HANDLE on Windows (UniqueHandle), and a folder's listing (UniqueDir).
 #pragma once
 
-#include <utility>
+#include "Unique.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -10,51 +10,11 @@
 #endif
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <unistd.h>
 #endif
 
 namespace sorvale {
-
-// Owns one value of a kind that Traits describes: `Value`, the value that means none
-// (`None()`), and `Close`, which returns whether the system closed it without an error.
-template <typename Traits> class Unique {
-public:
-    using Value = typename Traits::Value;
-
-    Unique() = default;
-    explicit Unique(Value value) : value_(value) {}
-    ~Unique() { reset(); }
-    Unique(Unique&& other) noexcept : value_(other.release()) {}
-    Unique& operator=(Unique&& other) noexcept {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-    Unique(const Unique&) = delete;
-    Unique& operator=(const Unique&) = delete;
-
-    Value get() const { return value_; }
-    explicit operator bool() const { return value_ != Traits::None(); }
-
-    // Gives the value up, unclosed, to the caller.
-    Value release() { return std::exchange(value_, Traits::None()); }
-    // Closes what is held (a failure to close goes unsaid) and holds `value` instead.
-    void reset(Value value = Traits::None()) {
-        if (*this)
-            Traits::Close(value_);
-        value_ = value;
-    }
-    // Closes what is held; false when the system said the close failed (its error is then
-    // the last one, errno or GetLastError). Nothing held is no failure.
-    bool close() {
-        if (!*this)
-            return true;
-        return Traits::Close(release());
-    }
-
-private:
-    Value value_ = Traits::None();
-};
 
 #ifdef _WIN32
 struct HandleTraits {
@@ -74,6 +34,13 @@ struct FdTraits {
 using UniqueFd = Unique<FdTraits>;
 // An open file, as the system hands it out.
 using UniqueFile = UniqueFd;
+struct DirTraits {
+    using Value = DIR*;
+    static constexpr DIR* None() { return nullptr; }
+    static bool Close(DIR* dir) { return ::closedir(dir) == 0; }
+};
+// A folder's listing, which owns the descriptor it was opened from.
+using UniqueDir = Unique<DirTraits>;
 #endif
 
 } // namespace sorvale

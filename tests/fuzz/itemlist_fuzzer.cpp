@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
         std::sort(cuts.begin(), cuts.end());
         sorvale::test::MemorySource ranges(data, 1 + (bytes[0] >> 4) * 7);
-        lists = sorvale::hooks::CollectInRangesCutAt(ranges, views, options, cuts).lists;
+        lists = sorvale::CollectInRanges(ranges, views, options, cuts).lists;
     } else {
         sorvale::test::MemorySource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
         lists = sorvale::CollectFromStream(source, views, options).lists;

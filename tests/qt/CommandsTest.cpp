@@ -139,7 +139,7 @@ private slots:
         // How the message starts; FILE: the chosen file's full path, LIST: the list's.
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << "" << "missing.txt" << "FILE: File not found";
-        QTest::newRow("endless input") << "" << "/dev/zero" << "FILE: Not a regular file";
+        QTest::newRow("endless input") << "" << "/dev/zero" << "FILE: It is a device, not a file.";
         QTest::newRow("list name taken by a folder")
             << "folder" << "itemdata.txt"
             << "Cannot create file \"LIST\".";

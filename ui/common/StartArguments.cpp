@@ -8,11 +8,35 @@ namespace sorvale::desktop {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool AsksForHelp(const std::string& word) {
+    return word == "-h" || word == "--help";
+}
+
+bool AsksForVersion(const std::string& word) {
+    return word == "-v" || word == "--version";
+}
+
+} // namespace
+
+bool AsksForHelpOrVersion(std::span<const fs::path> arguments) {
+    for (const fs::path& argument : arguments) {
+        const std::string word = DisplayName(argument);
+        if (word == "--")
+            return false;
+        if (AsksForHelp(word) || AsksForVersion(word))
+            return true;
+    }
+    return false;
+}
+
 StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std::string& program,
                                  const std::string& version) {
     StartRequest request;
     const std::string tryHelp = TryHelp(program);
     bool options = true;
+    std::string unknownOption; // the first, told once no help or version is asked for
     std::vector<fs::path> files;
     for (const fs::path& argument : arguments) {
         // An option is ASCII; a name may be anything the system allows.
@@ -21,7 +45,7 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
         const bool dashed = native.size() > 1 && native[0] == '-';
         if (options && word == "--") {
             options = false;
-        } else if (options && (word == "-h" || word == "--help")) {
+        } else if (options && AsksForHelp(word)) {
             request.What = StartRequest::Kind::Help;
             request.Text = "Usage: " + program +
                            " [ITEMDATA]\n"
@@ -30,20 +54,22 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
                            "  -h, --help     show this help and exit\n"
                            "  -v, --version  show the version and exit\n";
             return request;
-        } else if (options && (word == "-v" || word == "--version")) {
+        } else if (options && AsksForVersion(word)) {
             request.What = StartRequest::Kind::Version;
             request.Text = program + " " + version + "\n";
             return request;
         } else if (options && dashed) {
-            request.What = StartRequest::Kind::UsageError;
-            request.Text = program +
-                           (native[1] == '-' ? ": unrecognized option '" + word + "'"
-                                             : ": invalid option -- '" + word.substr(1, 1) + "'") +
-                           "\n" + tryHelp + "\n";
-            return request;
+            if (unknownOption.empty())
+                unknownOption = native[1] == '-' ? ": unrecognized option '" + word + "'"
+                                                 : ": invalid option -- '" + word.substr(1, 1) + "'";
         } else {
             files.push_back(argument);
         }
+    }
+    if (!unknownOption.empty()) {
+        request.What = StartRequest::Kind::UsageError;
+        request.Text = program + unknownOption + "\n" + tryHelp + "\n";
+        return request;
     }
     if (files.size() > 1) {
         request.What = StartRequest::Kind::UsageError;

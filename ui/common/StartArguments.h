@@ -22,8 +22,12 @@ struct StartRequest {
 };
 // `arguments` are paths as the system gives them (bytes on Linux; on Windows turn them
 // into paths from their wide form before calling this). `program` names the program in
-// the texts.
+// the texts. Help and the version, asked for anywhere before "--", are answered whatever
+// else the arguments hold; else the first unknown option is the usage error.
 StartRequest ParseStartArguments(std::span<const std::filesystem::path> arguments,
                                  const std::string& program, const std::string& version);
+// Whether `arguments` ask for help or the version somewhere before "--": then no window
+// is needed to answer them.
+bool AsksForHelpOrVersion(std::span<const std::filesystem::path> arguments);
 
 } // namespace sorvale::desktop

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -440,20 +442,27 @@ int Answer(const sorvale::desktop::StartRequest& request) {
 
 } // namespace
 
-int RunSorvale(int argc, char** argv) {
-    // --help and --version need no display, so they are answered before Qt starts.
-    const auto request =
-        sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
-    if (request.What != sorvale::desktop::StartRequest::Kind::UsageError) {
-        if (const int status = Answer(request); status >= 0)
-            return status;
-    }
-    Application app(argc, argv);
+int RunSorvale(int argc, char** argv, const StartPlatform& platform) {
+    std::vector<char*> given(argv, argv + argc + 1); // Qt takes its options out of argv
+    const int givenCount = argc;
+    std::optional<Application> app(std::in_place, argc, argv);
     // Qt has taken its own options (-platform, -style, ...) out of argv; the rest are ours.
     const auto start =
         sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
     if (const int status = Answer(start); status >= 0)
         return status;
+    if (platform.withoutDisplay != nullptr) {
+        std::fputs(platform.withoutDisplay, stderr);
+        return 1;
+    }
+    if (platform.leaveStandIn != nullptr) {
+        // What looked like --help was the value of one of Qt's options: the windows are
+        // shown after all, on the platform they were to be shown on.
+        app.reset();
+        platform.leaveStandIn();
+        argc = givenCount;
+        app.emplace(argc, given.data());
+    }
     MainWindow mainWindow;
     if (!start.File.empty())
         mainWindow.choose(start.File);
@@ -464,5 +473,5 @@ int RunSorvale(int argc, char** argv) {
     QCoreApplication::processEvents();
     AboutWindow aboutWindow;
     mainWindow.setAboutWindow(&aboutWindow);
-    return app.exec();
+    return app->exec();
 }

@@ -87,6 +87,16 @@ private:
         statusLinePlace_;
 };
 
-// Start-up: the command line, the application, the main window, the hidden About window,
-// the event loop.
-int RunSorvale(int argc, char** argv);
+// Where the application is first made to read the command line.
+struct StartPlatform {
+    // Set when it is made on a stand-in for the platform the windows would be shown on:
+    // puts that one back, to make the application again there.
+    void (*leaveStandIn)() = nullptr;
+    // Set when there is no display to show the windows on: once the command line is
+    // answered, it is said on standard error and the program ends with status 1.
+    const char* withoutDisplay = nullptr;
+};
+
+// Start-up: the application, the command line (what Qt leaves of it), the main window,
+// the hidden About window, the event loop.
+int RunSorvale(int argc, char** argv, const StartPlatform& platform = {});

@@ -1,14 +1,11 @@
-#include "DesktopCommand.h"
 #include "MainWindow.h"
-#include "Version.h"
+#include "StartArguments.h"
 
 #include <QtGlobal>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,38 +24,38 @@ bool IsSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// The option of Qt's (QGuiApplication's, those of X11 and QApplication's) that `word`
-// is, with one dash (Qt takes two as well); empty when it is none. Qt takes these out of
-// argv when it starts.
-std::string_view QtOption(std::string_view word) {
-    static constexpr std::array<std::string_view, 24> options = {
-        "-platform",      "-platformpluginpath",
-        "-platformtheme", "-plugin",
-        "-qmljsdebugger", "-qwindowgeometry",
-        "-qwindowicon",   "-qwindowtitle",
-        "-reverse",       "-session",
-        "-display",       "-geometry",
-        "-title",         "-icon",
-        "-name",          "-visual",
-        "-ncols",         "-cmap",
-        "-nograb",        "-dograb",
-        "-style",         "-stylesheet",
-        "-widgetcount",   "-fontengine"};
-    if (word.starts_with("--"))
-        word.remove_prefix(1);
-    if (const auto equals = word.find('='); equals != std::string_view::npos)
-        word = word.substr(0, equals);
-    for (const std::string_view option : options) {
-        if (word == option)
-            return option;
+// Whether the command line chooses a platform or a display for Qt to try ("-platform",
+// "-display", with one dash or two, the value after it or after "=").
+bool ChoosesAPlatform(int argc, char** argv) {
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        std::string_view word = argv[i];
+        if (word.starts_with("--"))
+            word.remove_prefix(1);
+        word = word.substr(0, word.find('='));
+        if (word == "-platform" || word == "-display")
+            return true;
     }
-    return {};
+    return false;
 }
 
 // Qt's fatal message when no platform could be started (a display that cannot be reached)
 // is followed by an abort: the program says what it lacks and ends with status 1 instead.
 // Every other message goes where it went before.
 QtMessageHandler qtHandler = nullptr;
+// Whether Qt runs on the offscreen platform only to take its options out: what it says of
+// that stand-in is not the user's business.
+bool offscreenStandIn = false;
+// The platform asked for before the stand-in took its place, to be put back.
+QByteArray givenPlatform;
+bool platformGiven = false;
+
+void LeaveStandIn() {
+    if (platformGiven)
+        qputenv("QT_QPA_PLATFORM", givenPlatform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    offscreenStandIn = false;
+}
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
@@ -66,53 +63,35 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         std::fflush(stderr);
         std::_Exit(1);
     }
-    if (qtHandler != nullptr)
+    if (qtHandler != nullptr && !(offscreenStandIn && type != QtFatalMsg))
         qtHandler(type, context, text);
-}
-
-// Without a display, and with no platform chosen for Qt, the program cannot start: it
-// says so in one line and ends with status 1, after --help and --version have been
-// answered and a usage error told. Returns -1 when the program is to start as usual.
-int WithoutDisplay(int argc, char** argv) {
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"))
-        return -1;
-    bool qtOptions = false;
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        const std::string_view option = QtOption(argv[i]);
-        // A platform or a display chosen on the command line is Qt's to try.
-        if (option == "-platform" || option == "-display")
-            return -1;
-        qtOptions = qtOptions || !option.empty();
-    }
-    if (qtOptions) {
-        // The other arguments cannot be judged before Qt has taken its own out.
-        std::fputs(kNoDisplay, stderr);
-        return 1;
-    }
-    std::vector<std::filesystem::path> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]); // bytes, as the system gives them
-    const auto request =
-        sorvale::desktop::ParseStartArguments(arguments, "sorvale", SORVALE_VERSION);
-    switch (request.What) {
-    case sorvale::desktop::StartRequest::Kind::Help:
-    case sorvale::desktop::StartRequest::Kind::Version:
-        return -1; // answered before Qt starts
-    case sorvale::desktop::StartRequest::Kind::UsageError:
-        std::fputs(request.Text.c_str(), stderr);
-        return 2;
-    case sorvale::desktop::StartRequest::Kind::Start:
-        break;
-    }
-    std::fputs(kNoDisplay, stderr);
-    return 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = WithoutDisplay(argc, argv); status >= 0)
-        return status;
+    // Qt takes its own options (-style, -platform, ...) out of the command line as the
+    // application is made, and the program parses what is left, once. Where no window is
+    // to be shown (--help or --version is asked for), or there is no display and no
+    // platform is chosen for Qt, the application is first made on Qt's offscreen platform,
+    // which ships with Qt's GUI library: the command line is answered without a display.
+    // Without one, what is left to do is said in one line of the program's own, with
+    // status 1, rather than Qt's abort.
+    std::vector<std::filesystem::path> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]); // bytes, as the system gives them
+    const bool display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ||
+                         IsSet("QT_QPA_PLATFORM") || ChoosesAPlatform(argc, argv);
+    StartPlatform platform;
+    if (!display || sorvale::desktop::AsksForHelpOrVersion(arguments)) {
+        givenPlatform = qgetenv("QT_QPA_PLATFORM");
+        platformGiven = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        offscreenStandIn = true;
+        platform.leaveStandIn = LeaveStandIn;
+    }
+    if (!display)
+        platform.withoutDisplay = kNoDisplay;
     qtHandler = qInstallMessageHandler(OnQtMessage);
-    return RunSorvale(argc, argv);
+    return RunSorvale(argc, argv, platform);
 }

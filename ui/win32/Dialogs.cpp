@@ -106,10 +106,9 @@ bool OpenFileDialog::show(HWND owner) {
     Check(answer);
     ComPtr<IShellItem> result;
     Check(dialog->GetResult(reinterpret_cast<IShellItem**>(result.put())));
-    PWSTR name = nullptr;
-    Check(result->GetDisplayName(SIGDN_FILESYSPATH, &name));
-    fileName = name;
-    ::CoTaskMemFree(name);
+    UniqueCoTaskMem<PWSTR> name;
+    Check(result->GetDisplayName(SIGDN_FILESYSPATH, name.put()));
+    fileName = name.get();
     return true;
 }
 

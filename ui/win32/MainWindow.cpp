@@ -269,11 +269,10 @@ void MainWindow::openListFolder() const {
         return;
     }
     const ComPtr<IShellItem> list = ShellItemFor(statusList_);
-    PIDLIST_ABSOLUTE names = nullptr;
-    if (!list || FAILED(::SHGetIDListFromObject(list.get(), &names)))
+    UniqueCoTaskMem<PIDLIST_ABSOLUTE> names;
+    if (!list || FAILED(::SHGetIDListFromObject(list.get(), names.put())))
         return;
-    ::SHOpenFolderAndSelectItems(names, 0, nullptr, 0);
-    ::CoTaskMemFree(names);
+    ::SHOpenFolderAndSelectItems(names.get(), 0, nullptr, 0);
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
@@ -513,12 +512,9 @@ void MainWindow::followRightEdge() {
 std::vector<std::filesystem::path> StartArguments(const wchar_t* commandLine) {
     std::vector<std::filesystem::path> arguments;
     int count = 0;
-    wchar_t** words = ::CommandLineToArgvW(commandLine, &count);
-    if (words == nullptr)
-        return arguments;
-    for (int i = 1; i < count; ++i)
-        arguments.emplace_back(words[i]);
-    ::LocalFree(words);
+    const UniqueLocal<wchar_t**> words(::CommandLineToArgvW(commandLine, &count));
+    for (int i = 1; words && i < count; ++i)
+        arguments.emplace_back(words.get()[i]);
     return arguments;
 }
 

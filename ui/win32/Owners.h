@@ -1,5 +1,6 @@
 // Owners for what the windows get from the system and must give back: a font or an icon,
-// freed when its owner goes, and a COM interface, released when its owner goes.
+// freed when its owner goes, a block the shell or LocalAlloc handed out, and a COM
+// interface, released when its owner goes; all of the one family of Unique.h.
 #pragma once
 
 #ifndef NOMINMAX
@@ -7,69 +8,33 @@
 #endif
 #include <windows.h>
 
-#include <utility>
+#include "Unique.h"
 
-// Owns one `Handle`, given back with `Free` when the owner goes or holds another.
-template <class Handle, auto Free> class Owned {
-public:
-    Owned() = default;
-    explicit Owned(Handle handle) : handle_(handle) {}
-    ~Owned() { reset(); }
-    Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Owned& operator=(Owned&& other) noexcept {
-        if (this != &other)
-            reset(std::exchange(other.handle_, nullptr));
-        return *this;
+#include <objbase.h>
+
+using UniqueFont = sorvale::Unique<sorvale::FreedBy<HFONT, &::DeleteObject>>;
+using UniqueIcon = sorvale::Unique<sorvale::FreedBy<HICON, &::DestroyIcon>>;
+// A block of memory a shell call handed out (a file's name, an item ID list).
+template <class Block> using UniqueCoTaskMem = sorvale::Unique<sorvale::FreedBy<Block, &::CoTaskMemFree>>;
+// A block of memory that LocalAlloc made (CommandLineToArgvW's words, say).
+template <class Block> using UniqueLocal = sorvale::Unique<sorvale::FreedBy<Block, &::LocalFree>>;
+
+template <class Interface> struct ReleasedInterface {
+    using Value = Interface*;
+    static constexpr Interface* None() { return nullptr; }
+    static bool Close(Interface* held) {
+        held->Release();
+        return true;
     }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    // Frees what is held and holds `handle` instead.
-    void reset(Handle handle = nullptr) {
-        if (handle_ != nullptr)
-            Free(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
 };
 
-using UniqueFont = Owned<HFONT, &::DeleteObject>;
-using UniqueIcon = Owned<HICON, &::DestroyIcon>;
-
 // Holds one reference to a COM interface, released when the owner goes.
-template <class Interface> class ComPtr {
+template <class Interface> class ComPtr : public sorvale::Unique<ReleasedInterface<Interface>> {
 public:
-    ComPtr() = default;
-    ~ComPtr() { reset(); }
-    ComPtr(ComPtr&& other) noexcept : interface_(std::exchange(other.interface_, nullptr)) {}
-    ComPtr& operator=(ComPtr&& other) noexcept {
-        if (this != &other) {
-            reset();
-            interface_ = std::exchange(other.interface_, nullptr);
-        }
-        return *this;
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-
-    Interface* get() const { return interface_; }
-    Interface* operator->() const { return interface_; }
-    explicit operator bool() const { return interface_ != nullptr; }
+    Interface* operator->() const { return this->get(); }
     // Where a call that hands out an interface (CoCreateInstance, say) puts it; what was
     // held is released first.
     void** put() {
-        reset();
-        return reinterpret_cast<void**>(&interface_);
+        return reinterpret_cast<void**>(sorvale::Unique<ReleasedInterface<Interface>>::put());
     }
-    void reset() {
-        if (interface_ != nullptr)
-            std::exchange(interface_, nullptr)->Release();
-    }
-
-private:
-    Interface* interface_ = nullptr;
 };
