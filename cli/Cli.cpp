@@ -35,8 +35,8 @@ int ReportUsageError(std::ostream& err, const std::string& message) {
 // (set errno to 0 before the write).
 std::string StandardOutputFailure() {
     const int error = LastOutputError();
-    return std::string("Cannot write to standard output") +
-           (error != 0 ? ": " + SystemReason(error) : "");
+    return error != 0 ? TrFormat("Cannot write to standard output: %s", SystemReason(error))
+                      : std::string(Tr("Cannot write to standard output"));
 }
 
 // Writes `text` to standard output, `out`; a failure is an error with the system's reason.
@@ -137,7 +137,7 @@ private:
                 if (failures_[i])
                     std::rethrow_exception(failures_[i]);
                 if (!options_.quiet)
-                    err_ << (ToStandardOutput() ? "standard output" : DisplayName(TargetOf(i)))
+                    err_ << (ToStandardOutput() ? Tr("standard output") : DisplayName(TargetOf(i)))
                          << ": " << ItemCount(read_.lists[i].Count()) << '\n';
             } catch (...) {
                 Error(err_, CurrentErrorMessage());
@@ -151,10 +151,12 @@ private:
     // without a byte order mark), says why.
     void WarnOfWideText() {
         if (!read_.wideText.empty())
-            Error(err_, "warning: " + (FromStandardInput() ? "standard input" : options_.input) +
-                            " looks like " + read_.wideText +
-                            " text without a byte order mark, in which no item can be found; "
-                            "save it with a byte order mark, as UTF-16 or as 8-bit (ANSI) text");
+            // TRANSLATORS: the input's name, then "16-bit (Unicode)" or "32-bit (UTF-32)".
+            Error(err_, TrFormat("warning: %s looks like %s text without a byte order mark, in "
+                                 "which no item can be found; save it with a byte order mark, "
+                                 "as UTF-16 or as 8-bit (ANSI) text",
+                                 FromStandardInput() ? Tr("standard input") : options_.input,
+                                 read_.wideText));
     }
 
     const CliOptions& options_;

@@ -18,6 +18,7 @@
 // bytes, without CR LF translation. When the reader of standard output has gone, the
 // program ends quietly, with status 1.
 int main() {
+    sorvale::texts::UseUserLanguage(); // the user's display language
     int argc = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     std::vector<std::string> args;

@@ -1,16 +1,18 @@
 #include "Errors.h"
 
+#include "Texts.h"
+
 #include <exception>
 #include <new>
 
 namespace sorvale {
 
 void ThrowChangedWhileRead() {
-    throw ItemListError("The file was changed while it was read");
+    throw ItemListError(Tr("The file was changed while it was read"));
 }
 
 std::string TryHelp(std::string_view program) {
-    return "Try '" + std::string(program) + " --help' for more information.";
+    return TrFormat("Try '%s --help' for more information.", program);
 }
 
 std::string CurrentErrorMessage() {
@@ -18,11 +20,11 @@ std::string CurrentErrorMessage() {
         throw;
     } catch (const std::bad_alloc&) {
         // Most often a name too long to hold, say in a line of gigabytes after a "[".
-        return "Not enough memory";
+        return Tr("Not enough memory");
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "An unknown error occurred.";
+        return Tr("An unknown error occurred.");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "Texts.h"
 #include "UniqueHandle.h"
 
 #include <cerrno>
@@ -41,14 +42,14 @@ InputFile::InputFile(const std::filesystem::path& path) {
         struct stat st {};
         if (error != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
             !S_ISDIR(st.st_mode))
-            throw ItemListError("Not a regular file");
-        throw ItemListError(error == ENOENT ? "File not found" : SystemReason(error));
+            throw ItemListError(Tr("Not a regular file"));
+        throw ItemListError(error == ENOENT ? Tr("File not found") : SystemReason(error));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw ItemListError(SystemReason(errno));
     if (!S_ISREG(st.st_mode))
-        throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
+        throw ItemListError(S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : Tr("Not a regular file"));
     handle_ = std::make_unique<Handle>(Handle{std::move(fd)});
     expected_ = static_cast<std::uint64_t>(st.st_size);
     opened_ = StampNow();

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "Texts.h"
 #include "SystemInternals.h"
 #include "UniqueHandle.h"
 
@@ -66,7 +67,7 @@ void CloseRangeHandles(const InputFile* file) {
     std::erase_if(rangeHandles, [file](const RangeHandle& range) { return range.file == file; });
 }
 
-constexpr const char* kIsADevice = "It is a device, not a file.";
+constexpr const char* kIsADevice = TrMark("It is a device, not a file.");
 
 } // namespace
 
@@ -85,14 +86,14 @@ InputFile::InputFile(const std::filesystem::path& path) {
     if (!file) {
         const DWORD error = ::GetLastError();
         if (NamesADevice(name))
-            throw ItemListError(kIsADevice);
+            throw ItemListError(Tr(kIsADevice));
         throw ItemListError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                                ? "File not found"
+                                ? Tr("File not found")
                                 : SystemReason(static_cast<int>(error)));
     }
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size))
-        throw ItemListError(kIsADevice);
+        throw ItemListError(Tr(kIsADevice));
     handle_ = std::make_unique<Handle>(Handle{std::move(file)});
     expected_ = static_cast<std::uint64_t>(size.QuadPart);
     opened_ = StampNow();

@@ -21,6 +21,7 @@
 //                  work on several threads, where bytes come from
 //   Errors, System what goes wrong; the system's words for errors, names as text, cores
 //                  and memory (System_posix.cpp, System_win.cpp)
+//   Texts          the words the user reads, in the user's language (po/)
 #pragma once
 
 #include "Errors.h"
@@ -33,4 +34,5 @@
 #include "Scan.h"
 #include "Sources.h"
 #include "System.h"
+#include "Texts.h"
 #include "WideText.h"

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "OutputFile.h"
 #include "System.h"
+#include "Texts.h"
 
 namespace sorvale {
 
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void FailCreate(const fs::path& target, const std::string& reason) {
-    throw ItemListError("Cannot create file \"" + DisplayName(target) + "\". " + reason);
+    throw ItemListError(TrFormat("Cannot create file \"%s\". %s", DisplayName(target), reason));
 }
 
 // The words for an error: the system's own for its errors, as SystemReason gives them.
@@ -26,7 +27,8 @@ std::string Reason(const std::error_code& error) {
 }
 
 [[noreturn]] void FailWrite(const fs::path& target, const std::error_code& error) {
-    throw ItemListError("Cannot write file \"" + DisplayName(target) + "\". " + Reason(error));
+    throw ItemListError(
+        TrFormat("Cannot write file \"%s\". %s", DisplayName(target), Reason(error)));
 }
 
 // Writes the text of `list`; returns no error or that of the first failure.
@@ -87,11 +89,11 @@ void WriteListFile(const fs::path& target, const NameList& list,
     const std::error_code flushed =
         hooks::syncFolder != nullptr ? hooks::syncFolder(file.Folder()) : file.SyncFolder();
     if (flushed) {
-        throw ItemListError("The list \"" + DisplayName(target) +
-                            "\" was written, but its folder could not be flushed to the disk: "
-                            "if the system stops before it does so itself, the old list may "
-                            "come back. " +
-                            Reason(flushed));
+        throw ItemListError(
+            TrFormat("The list \"%s\" was written, but its folder could not be flushed to the "
+                     "disk: if the system stops before it does so itself, the old list may "
+                     "come back. %s",
+                     DisplayName(target), Reason(flushed)));
     }
 }
 
@@ -105,11 +107,12 @@ void RefuseSameFiles(const fs::path& input, const std::string& inputShown,
     };
     for (std::size_t i = 0; i < lists.size(); ++i) {
         if (input.empty() ? ReadsFromStandardInput(lists[i]) : same(input, lists[i]))
-            FailCreate(lists[i], "It is the item data file \"" + inputShown + "\" itself");
+            FailCreate(lists[i], TrFormat("It is the item data file \"%s\" itself", inputShown));
         for (std::size_t j = 0; j < i; ++j) {
             if (same(lists[j], lists[i]))
                 FailCreate(lists[i],
-                           "It is the same file as the list \"" + DisplayName(lists[j]) + "\"");
+                           TrFormat("It is the same file as the list \"%s\"",
+                                    DisplayName(lists[j])));
         }
     }
 }

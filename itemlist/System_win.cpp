@@ -1,5 +1,6 @@
 #include "System.h"
 #include "SystemInternals.h"
+#include "Texts.h"
 
 #include <cstdlib>
 #include <new>
@@ -39,11 +40,11 @@ const char* OwnWords(int error) {
     switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-        return "The file is open in another program. Close it there and try again.";
+        return Tr("The file is open in another program. Close it there and try again.");
     case ERROR_FILE_READ_ONLY:
-        return "The file is read-only.";
+        return Tr("The file is read-only.");
     case kIsAFolder:
-        return "It is a folder, not a file.";
+        return Tr("It is a folder, not a file.");
     default:
         return nullptr;
     }
@@ -59,7 +60,7 @@ std::string SystemReason(int error) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text, length))
-                                    : "Error " + std::to_string(error);
+                                    : TrFormat("Error %s", std::to_string(error));
     ::LocalFree(text);
     while (!reason.empty() &&
            (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))

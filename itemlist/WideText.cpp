@@ -1,5 +1,7 @@
 #include "WideText.h"
 
+#include "Texts.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -111,9 +113,9 @@ std::string_view ByteOrderMark(TextEncoding encoding) {
 std::string WideTextKind(std::string_view head) {
     // UTF-32: a byte-order mark, or characters whose three high bytes are NUL.
     if (head.starts_with(kUtf32LeMark) || head.starts_with(kUtf32BeMark) || LooksLikeUtf32(head))
-        return "32-bit (UTF-32)";
+        return Tr("32-bit (UTF-32)");
     if (Utf16HighByte(head) >= 0)
-        return "16-bit (Unicode)";
+        return Tr("16-bit (Unicode)");
     return {};
 }
 

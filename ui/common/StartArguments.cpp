@@ -23,12 +23,15 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
             options = false;
         } else if (options && (word == "-h" || word == "--help")) {
             request.What = StartRequest::Kind::Help;
-            request.Text = "Usage: " + program +
-                           " [ITEMDATA]\n"
-                           "Lists the items of one grade from an item data file.\n"
-                           "ITEMDATA, when given, is chosen as if in the open-file dialog.\n\n"
-                           "  -h, --help     show this help and exit\n"
-                           "  -v, --version  show the version and exit\n";
+            // TRANSLATORS: ITEMDATA and the options stay as they are; keep the options'
+            // descriptions in one column.
+            request.Text = TrFormat("Usage: %s [ITEMDATA]\n"
+                                    "Lists the items of one grade from an item data file.\n"
+                                    "ITEMDATA, when given, is chosen as if in the open-file "
+                                    "dialog.\n\n"
+                                    "  -h, --help     show this help and exit\n"
+                                    "  -v, --version  show the version and exit\n",
+                                    program);
             return request;
         } else if (options && (word == "-v" || word == "--version")) {
             request.What = StartRequest::Kind::Version;
@@ -36,9 +39,10 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
             return request;
         } else if (options && dashed) {
             request.What = StartRequest::Kind::UsageError;
-            request.Text = program +
-                           (native[1] == '-' ? ": unrecognized option '" + word + "'"
-                                             : ": invalid option -- '" + word.substr(1, 1) + "'") +
+            request.Text = program + ": " +
+                           (native[1] == '-'
+                                ? TrFormat("unrecognized option '%s'", word)
+                                : TrFormat("invalid option -- '%s'", word.substr(1, 1))) +
                            "\n" + tryHelp + "\n";
             return request;
         } else {
@@ -47,7 +51,8 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
     }
     if (files.size() > 1) {
         request.What = StartRequest::Kind::UsageError;
-        request.Text = program + ": only one item data file can be given\n" + tryHelp + "\n";
+        request.Text =
+            program + ": " + Tr("only one item data file can be given") + "\n" + tryHelp + "\n";
         return request;
     }
     if (!files.empty())

@@ -83,7 +83,7 @@ bool OpenFileDialog::show(HWND owner) {
                              ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_FILEMUSTEXIST)));
     std::vector<std::wstring> texts;
     for (const auto& filter : sorvale::desktop::kItemDataFilters) {
-        texts.push_back(sorvale::WideFromUtf8(filter.Name));
+        texts.push_back(sorvale::WideFromUtf8(sorvale::Tr(filter.Name)));
         texts.push_back(sorvale::WideFromUtf8(filter.Pattern));
     }
     std::vector<COMDLG_FILTERSPEC> filters;
