@@ -21,13 +21,16 @@ case "${1:-}" in
     ;;
 esac
 
-# dpkg-dev gives the optimized builds the distribution's hardening flags (dpkg-buildflags).
-cli=(cmake ninja-build g++ libcli11-dev dpkg-dev)
-# Qt's CMake files look for OpenGL's headers.
-desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev)
+# dpkg-dev gives the optimized builds the distribution's hardening flags (dpkg-buildflags);
+# gettext makes the catalogues of the programs' texts (po/).
+cli=(cmake ninja-build g++ libcli11-dev dpkg-dev gettext)
+# Qt's CMake files look for OpenGL's headers; Qt's own texts in the user's language come
+# from qt6-translations-l10n.
+desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev qt6-translations-l10n)
 # The installed tree and the Debian package are checked with these; the windows also under
 # Xvfb, as X11 and a screen reader's session see them.
-test=("${desktop[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file
+# locales: the tests make the locales they run the programs in (localedef).
+test=("${desktop[@]}" locales libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file
     xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
 windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
 case "$what" in
