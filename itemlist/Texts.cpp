@@ -273,27 +273,26 @@ namespace {
 std::atomic<bool> followUser{false};
 std::once_flag userRead;
 // Catalogues are kept for the program's life: the texts handed out point into them.
-std::atomic<const Catalogue*> current{nullptr};
+const Catalogue* userCatalogue = nullptr;          // the user's language's, read once
+std::atomic<const Catalogue*> chosen{nullptr};     // UseCatalogue's
 
-void Use(std::unique_ptr<Catalogue> catalogue) {
-    if (catalogue->Empty())
-        catalogue.reset();
-    current.store(catalogue.release(), std::memory_order_release);
+const Catalogue* Kept(std::unique_ptr<Catalogue> catalogue) {
+    return catalogue->Empty() ? nullptr : catalogue.release();
 }
 
 const Catalogue* Current() {
-    if (followUser.load(std::memory_order_acquire)) {
-        std::call_once(userRead, [] {
-            for (const std::string& language : UserLanguages()) {
-                std::string mo = ShippedCatalogue(language);
-                if (!mo.empty()) {
-                    Use(std::make_unique<Catalogue>(std::move(mo), language));
-                    break;
-                }
+    if (!followUser.load(std::memory_order_acquire))
+        return chosen.load(std::memory_order_acquire);
+    std::call_once(userRead, [] {
+        for (const std::string& language : UserLanguages()) {
+            std::string mo = ShippedCatalogue(language);
+            if (!mo.empty()) {
+                userCatalogue = Kept(std::make_unique<Catalogue>(std::move(mo), language));
+                break;
             }
-        });
-    }
-    return current.load(std::memory_order_acquire);
+        }
+    });
+    return userCatalogue;
 }
 
 } // namespace
@@ -303,8 +302,9 @@ void UseUserLanguage() {
 }
 
 void UseCatalogue(std::string mo, std::string language) {
+    chosen.store(Kept(std::make_unique<Catalogue>(std::move(mo), std::move(language))),
+                 std::memory_order_release);
     followUser.store(false, std::memory_order_release);
-    Use(std::make_unique<Catalogue>(std::move(mo), std::move(language)));
 }
 
 std::string Language() {

@@ -1,16 +1,12 @@
 #include "DesktopCommand.h"
+#include "Languages.h"
 #include "MainWindow.h"
 #include "Version.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QtGlobal>
 
 #include <array>
-#include <clocale>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,39 +24,8 @@ constexpr const char* kDisplayFailed =
     "sorvale: the desktop program could not open the display (see Qt's reason above); "
     "sorvale-cli needs none: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n";
 
-// The forms' texts, which uic hands to Qt's translators, from the program's catalogue;
-// Qt's own contexts (QFileDialog, ...) are left to Qt's catalogue.
-class CatalogueTranslator : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
-                      int /*n*/) const override {
-        if (source == nullptr || (context != nullptr && context[0] == 'Q'))
-            return {};
-        const char* found = sorvale::Tr(source);
-        return found != source ? QString::fromUtf8(found) : QString();
-    }
-    bool isEmpty() const override { return false; }
-};
-
-// Once the application is made: the program's texts, and Qt's in the same language (its
-// file dialog, its message boxes' buttons), from Qt's translations where they are.
-void InstallTranslators() {
-    static CatalogueTranslator catalogue;
-    QCoreApplication::installTranslator(&catalogue);
-    const std::string language = sorvale::texts::Language();
-    if (language.empty())
-        return;
-    static QTranslator qt;
-    if (qt.load(QString::fromStdString("qtbase_" + language),
-                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qt); // asked first: Qt's contexts are Qt's
-}
+// The program's texts and Qt's in the user's language, once the application is made.
 Q_COREAPP_STARTUP_FUNCTION(InstallTranslators)
-
-// Numbers as the user's locale writes them, grouped ("1.029.759").
-std::string LocaleNumber(std::uint64_t n) {
-    return QLocale().toString(static_cast<qulonglong>(n)).toStdString();
-}
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -152,9 +117,7 @@ int WithoutDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The user's language, also for --help and the messages before Qt starts.
-    std::setlocale(LC_ALL, "");
-    sorvale::texts::UseUserLanguage();
-    sorvale::desktop::UseNumberFormat(LocaleNumber);
+    UseUserLanguage();
     if (const int status = WithoutDisplay(argc, argv); status >= 0)
         return status;
     qtHandler = qInstallMessageHandler(OnQtMessage);
