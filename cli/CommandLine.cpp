@@ -184,18 +184,17 @@ std::string ExtrasMessage(std::string message, int argc, const char* const* argv
     return message;
 }
 
-} // namespace
-
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
+// The help's texts, in the user's language: made only when the help is shown, so that a
+// run reads no catalogue for words it does not show.
+void Describe(CLI::App& app) {
     // TRANSLATORS: the list's name stays as it is, in English, in every language.
-    CLI::App app{Tr("Writes the names of every item of a grade, newest first, to \"List of "
-                    "items <grade>.txt\".")};
+    app.description(Tr("Writes the names of every item of a grade, newest first, to \"List of "
+                       "items <grade>.txt\"."));
     // TRANSLATORS: lines of at most 78 characters; ITEMDATA and CR LF stay as they are.
     app.footer(Tr("ITEMDATA is read as 8-bit text, or as UTF-16 or UTF-32 when it starts with a\n"
                   "byte order mark (UTF-16 without one too, when its NUL bytes show it). A list\n"
                   "is written in the encoding of its ITEMDATA: the byte order mark, then each\n"
                   "name followed by CR LF in that encoding. An empty list is an empty file."));
-    app.name("sorvale-cli");
     // The help's headings and the words of its usage line; the option names stay.
     const auto formatter = app.get_formatter();
     formatter->label("Usage", Tr("Usage"));
@@ -203,46 +202,63 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     formatter->label("Positionals", Tr("Positionals"));
     formatter->label("REQUIRED", Tr("REQUIRED"));
     formatter->label("Excludes", Tr("Excludes"));
-    app.option_defaults()->group(Tr("Options"));
-    app.set_help_flag("-h,--help", Tr("Print this help message and exit"));
-    app.set_version_flag("--version",
-                         std::string("sorvale-cli " SORVALE_VERSION "\n"
-                                     "Copyright (C) 2026 The Sorvale developers.\n") +
-                             Tr("License: MIT <https://opensource.org/licenses/MIT>.\n"
-                                "This is free software: you are free to change and "
-                                "redistribute it.\n"
-                                "There is NO WARRANTY, to the extent permitted by law."),
-                         Tr("Display program version information and exit"));
+    for (CLI::Option* option : app.get_options()) {
+        if (!option->get_positional())
+            option->group(Tr("Options"));
+    }
+    const auto describe = [&app](const char* name, std::string text) {
+        app.get_option(name)->description(std::move(text));
+    };
+    describe("--help", Tr("Print this help message and exit"));
+    describe("--version", Tr("Display program version information and exit"));
+    // TRANSLATORS: the grades the option takes, a grade's caption ("D-Grade"), the grade
+    // taken when none is given ("D").
+    describe("--grade",
+             TrFormat("%s (any letter case; %s and the like too). Repeatable; default %s",
+                      GradeWords(), GradeTable[kDefaultGrade].Caption,
+                      GradeTable[kDefaultGrade].Word));
+    describe("--directory", Tr("Folder the list files go to (default: the current one)"));
+    describe("--output", Tr("With one grade: write the list to FILE (- for standard output)"));
+    describe("--quiet", Tr("Do not report how many items each list has"));
+    describe("--threads", Tr("How many threads scan a large file (default: one per core)"));
+    describe("ITEMDATA",
+             Tr("The item data file (8-bit text, UTF-16 or UTF-32); - for standard input"));
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CLI::App app;
+    app.name("sorvale-cli");
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("--version", [] {
+        return std::string("sorvale-cli " SORVALE_VERSION "\n"
+                           "Copyright (C) 2026 The Sorvale developers.\n") +
+               Tr("License: MIT <https://opensource.org/licenses/MIT>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.");
+    });
     // Only -x and --xxx are options, on every system: "/items/itemdata.txt" is a path.
     app.allow_windows_style_options(false);
 
     CliOptions options;
     std::vector<std::string> gradeWords;
     // One value each time: "--" after it still ends the options.
-    app.add_option("-g,--grade", gradeWords,
-                   // TRANSLATORS: the grades the option takes, a grade's caption ("D-Grade"),
-                   // the grade taken when none is given ("D").
-                   TrFormat("%s (any letter case; %s and the like too). Repeatable; default %s",
-                            GradeWords(), GradeTable[kDefaultGrade].Caption,
-                            GradeTable[kDefaultGrade].Word))
+    app.add_option("-g,--grade", gradeWords)
         ->type_name("GRADE")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    auto* dirOption = app.add_option("-d,--directory", options.directory,
-                                     Tr("Folder the list files go to (default: the current one)"))
-                          ->type_name("DIR");
-    app.add_option("-o,--output", options.output,
-                   Tr("With one grade: write the list to FILE (- for standard output)"))
+    auto* dirOption = app.add_option("-d,--directory", options.directory)->type_name("DIR");
+    app.add_option("-o,--output", options.output)
         ->type_name("FILE")
         ->excludes(dirOption);
-    app.add_flag("-q,--quiet", options.quiet, Tr("Do not report how many items each list has"));
+    app.add_flag("-q,--quiet", options.quiet);
     options.threads = AvailableCores();
     // Decimal only, leading zeros and all: "010" is ten and "0x10" no number, whatever a
     // parser of C's literals would make of them.
     app.add_option_function<std::string>(
            "-j,--threads",
-           [&options](const std::string& word) { options.threads = ThreadCount(word); },
-           Tr("How many threads scan a large file (default: one per core)"))
+           [&options](const std::string& word) { options.threads = ThreadCount(word); })
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& word) {
@@ -253,13 +269,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                            : std::string();
             },
             "N"));
-    app.add_option("ITEMDATA", options.input,
-                   Tr("The item data file (8-bit text, UTF-16 or UTF-32); - for standard input"))
-        ->required();
+    app.add_option("ITEMDATA", options.input)->required();
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
+        Describe(app);
         return Show(app.help());
     } catch (const CLI::CallForVersion& e) {
         return Show(std::string(e.what()) + '\n');
