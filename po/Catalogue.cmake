@@ -29,7 +29,10 @@ function(extract output)
     if(EXTRA)
         list(APPEND extra ${EXTRA})
     endif()
-    set(common --from-code=UTF-8 --add-comments=TRANSLATORS: --package-name=sorvale
+    # Each text's file, not its line: the catalogue changes when texts do, not with every
+    # line added above one.
+    set(common --from-code=UTF-8 --add-comments=TRANSLATORS: --add-location=file
+        --package-name=sorvale
         "--copyright-holder=The Sorvale developers" --msgid-bugs-address=info@example.org)
     execute_process(COMMAND ${XGETTEXT} -C ${common} ${keywords} -o ${output}.code.pot
                             ${sources} ${extra}
@@ -53,9 +56,7 @@ function(extract output)
     set(seen)
     foreach(form ${forms})
         file(STRINGS ${SOURCE_DIR}/${form} lines)
-        set(number 0)
         foreach(line IN LISTS lines)
-            math(EXPR number "${number} + 1")
             if(line MATCHES "<string>([^<]*)</string>")
                 set(text "${CMAKE_MATCH_1}")
                 string(REPLACE "&lt;" "<" text "${text}")
@@ -65,7 +66,7 @@ function(extract output)
                 string(REPLACE "&amp;" "&" text "${text}")
                 if(NOT text IN_LIST seen)
                     list(APPEND seen "${text}")
-                    string(APPEND ui "\n#: ${form}:${number}\nmsgid \"${text}\"\nmsgstr \"\"\n")
+                    string(APPEND ui "\n#: ${form}\nmsgid \"${text}\"\nmsgstr \"\"\n")
                 endif()
             endif()
         endforeach()
