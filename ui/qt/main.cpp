@@ -17,12 +17,12 @@
 namespace {
 
 // What the program says when it has nowhere to show its windows, instead of Qt's abort.
-constexpr const char* kNoDisplay =
+constexpr const char* kNoDisplay = sorvale::TrMark(
     "sorvale: the desktop program needs a display (none is set); without one, run "
-    "sorvale-cli: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n";
-constexpr const char* kDisplayFailed =
+    "sorvale-cli: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n");
+constexpr const char* kDisplayFailed = sorvale::TrMark(
     "sorvale: the desktop program could not open the display (see Qt's reason above); "
-    "sorvale-cli needs none: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n";
+    "sorvale-cli needs none: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n");
 
 // The program's texts and Qt's in the user's language, once the application is made.
 Q_COREAPP_STARTUP_FUNCTION(InstallTranslators)
@@ -67,7 +67,7 @@ QtMessageHandler qtHandler = nullptr;
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
-        std::fputs(kDisplayFailed, stderr);
+        std::fputs(sorvale::Tr(kDisplayFailed), stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -91,7 +91,7 @@ int WithoutDisplay(int argc, char** argv) {
     }
     if (qtOptions) {
         // The other arguments cannot be judged before Qt has taken its own out.
-        std::fputs(kNoDisplay, stderr);
+        std::fputs(sorvale::Tr(kNoDisplay), stderr);
         return 1;
     }
     std::vector<std::filesystem::path> arguments;
@@ -109,7 +109,7 @@ int WithoutDisplay(int argc, char** argv) {
     case sorvale::desktop::StartRequest::Kind::Start:
         break;
     }
-    std::fputs(kNoDisplay, stderr);
+    std::fputs(sorvale::Tr(kNoDisplay), stderr);
     return 1;
 }
 

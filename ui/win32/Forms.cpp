@@ -36,8 +36,8 @@ int FittingWidth(HWND control, const ControlDefinition& definition, HFONT font, 
 }
 
 [[noreturn]] void ThrowLastError(const char* what) {
-    throw std::runtime_error(std::string(what) + " (error " + std::to_string(::GetLastError()) +
-                             ")");
+    throw std::runtime_error(
+        sorvale::TrFormat("%s (error %s)", sorvale::Tr(what), std::to_string(::GetLastError())));
 }
 
 } // namespace
@@ -80,7 +80,7 @@ void Window::create(const FormDefinition& definition, HWND owner) {
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         windowClass.lpszClassName = definition.ClassName;
         if (!::RegisterClassExW(&windowClass))
-            ThrowLastError("Cannot register the window class");
+            ThrowLastError(sorvale::TrMark("Cannot register the window class"));
     }
     definition_ = &definition;
     const bool popup = (definition.Style & WS_POPUP) != 0;
@@ -90,7 +90,7 @@ void Window::create(const FormDefinition& definition, HWND owner) {
                                 definition.Style, origin, origin, 100, 100, owner, nullptr,
                                 instance, this);
     if (handle_ == nullptr)
-        ThrowLastError("Cannot create the window");
+        ThrowLastError(sorvale::TrMark("Cannot create the window"));
     if (owner == nullptr && Application::mainWindow_ == nullptr)
         Application::mainWindow_ = handle_;
     dpi_ = WindowDpi(handle_);
@@ -99,7 +99,7 @@ void Window::create(const FormDefinition& definition, HWND owner) {
                                WS_CHILD | WS_VISIBLE | control.Style, 0, 0, 0, 0, handle_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), instance,
                                nullptr))
-            ThrowLastError("Cannot create a control");
+            ThrowLastError(sorvale::TrMark("Cannot create a control"));
     }
     layOut();
     RECT frame{};
