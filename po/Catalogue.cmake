@@ -89,7 +89,17 @@ function(read_pot file var)
 endfunction()
 
 if(MODE STREQUAL "pot")
-    extract(${OUTPUT})
+    # Written only when a text changed: its date alone is no change.
+    extract(${OUTPUT}.new)
+    read_pot(${OUTPUT}.new fresh)
+    if(EXISTS ${OUTPUT})
+        read_pot(${OUTPUT} kept)
+    endif()
+    if(fresh STREQUAL kept)
+        file(REMOVE ${OUTPUT}.new)
+    else()
+        file(RENAME ${OUTPUT}.new ${OUTPUT})
+    endif()
     return()
 endif()
 
