@@ -146,7 +146,7 @@ private:
                 if (failures_[i])
                     std::rethrow_exception(failures_[i]);
                 if (!options_.quiet)
-                    err_ << (ToStandardOutput() ? "standard output" : DisplayName(TargetOf(i)))
+                    err_ << (ToStandardOutput() ? Tr("standard output") : DisplayName(TargetOf(i)))
                          << ": " << ItemCount(read_.lists[i].Count()) << '\n';
             } catch (...) {
                 Error(err_, CurrentErrorMessage());
@@ -160,10 +160,12 @@ private:
     // without a byte order mark), says why.
     void WarnOfWideText() {
         if (!read_.wideText.empty())
-            Error(err_, "warning: " + (FromStandardInput() ? "standard input" : options_.input) +
-                            " looks like " + read_.wideText +
-                            " text without a byte order mark, in which no item can be found; "
-                            "save it with a byte order mark, as UTF-16 or as 8-bit (ANSI) text");
+            // TRANSLATORS: the input's name, then "16-bit (Unicode)" or "32-bit (UTF-32)".
+            Error(err_, TrFormat("warning: %s looks like %s text without a byte order mark, in "
+                                 "which no item can be found; save it with a byte order mark, "
+                                 "as UTF-16 or as 8-bit (ANSI) text",
+                                 FromStandardInput() ? Tr("standard input") : options_.input,
+                                 read_.wideText));
     }
 
     const CliOptions& options_;

@@ -54,7 +54,60 @@ std::string GradeWords() {
     std::string words;
     for (const std::size_t i : LetteredGrades())
         words += GradeTable[i].Word + ", ";
-    return words + GradeTable[kNoGrade].Word + " or all";
+    // TRANSLATORS: the grades, then "all", which stays as it is: the option takes it.
+    return TrFormat("%s or %s", words + GradeTable[kNoGrade].Word, "all");
+}
+
+// The parser's own messages that a user may meet, in English as it words them; shown in
+// the user's language, with what the parser put in them.
+constexpr const char* kParserMessages[] = {
+    // TRANSLATORS: ITEMDATA (or another name from the usage line) stays as it is.
+    // xgettext:c-format
+    TrMark("%s is required"),
+    // TRANSLATORS: an option given without its value: "--grade: 1 required GRADE missing".
+    // xgettext:c-format
+    TrMark("%s: %s required %s missing"),
+    // xgettext:c-format
+    TrMark("%s excludes %s"),
+    // xgettext:c-format
+    TrMark("The following argument was not expected: %s"),
+    // xgettext:c-format
+    TrMark("The following arguments were not expected: %s"),
+};
+
+// What the parser said, in the user's language where it is one of kParserMessages.
+std::string ParserMessage(const std::string& said) {
+    for (const char* english : kParserMessages) {
+        // The message's words between the placeholders, and what fills them.
+        std::vector<std::string_view> pieces;
+        for (std::string_view rest = english;;) {
+            const std::size_t at = rest.find("%s");
+            pieces.push_back(rest.substr(0, at));
+            if (at == std::string_view::npos)
+                break;
+            rest.remove_prefix(at + 2);
+        }
+        std::string_view text = said;
+        if (!text.starts_with(pieces.front()) || !text.ends_with(pieces.back()) ||
+            text.size() < pieces.front().size() + pieces.back().size())
+            continue;
+        text = text.substr(pieces.front().size(), text.size() - pieces.front().size() -
+                                                      pieces.back().size());
+        std::vector<std::string_view> filled;
+        bool matches = true;
+        for (std::size_t i = 1; i + 1 < pieces.size() && matches; ++i) {
+            const std::size_t at = text.find(pieces[i]);
+            matches = at != std::string_view::npos;
+            if (matches) {
+                filled.push_back(text.substr(0, at));
+                text.remove_prefix(at + pieces[i].size());
+            }
+        }
+        filled.push_back(text);
+        if (matches && filled.size() + 1 == pieces.size())
+            return FormatText(Tr(english), filled);
+    }
+    return said;
 }
 
 // Option names as GNU tools list them in --help and their manual pages: "-j, --threads".
@@ -95,9 +148,9 @@ std::string UnknownOptionMessage(const std::vector<std::string>& leftOver) {
         if (word == "--")
             break;
         if (IsLongOption(word))
-            return "unrecognized option '" + word + "'";
+            return TrFormat("unrecognized option '%s'", word);
         if (IsShortOption(word))
-            return std::string("invalid option -- '") + word[1] + "'";
+            return TrFormat("invalid option -- '%s'", std::string(1, word[1]));
     }
     return {};
 }
@@ -133,74 +186,108 @@ std::string ExtrasMessage(std::string message, int argc, const char* const* argv
             break;
         const int value = GradeValueAt(argc, argv, i);
         if (value > 0 && value + 1 < argc && argv[value + 1] == input)
-            return message + " (\"" + input + "\" was taken as ITEMDATA: -g takes one grade " +
-                   "each time, as in -g D -g C)";
+            return message + " " +
+                   TrFormat("(\"%s\" was taken as ITEMDATA: -g takes one grade each time, as "
+                            "in -g D -g C)",
+                            input);
         if (value > 0)
             i = value;
     }
     return message;
 }
 
+// The help's texts, in the user's language: made only when the help is shown, so that a
+// run reads no catalogue for words it does not show.
+void Describe(CLI::App& app) {
+    // TRANSLATORS: the list's name stays as it is, in English, in every language.
+    app.description(Tr("Writes the names of every item of a grade, newest first, to \"List of "
+                       "items <grade>.txt\"."));
+    // TRANSLATORS: lines of at most 78 characters; ITEMDATA and CR LF stay as they are.
+    app.footer(Tr("ITEMDATA is read as 8-bit text, or as UTF-16 or UTF-32 when it starts with a\n"
+                  "byte order mark (UTF-16 without one too, when its NUL bytes show it). A list\n"
+                  "is written in the encoding of its ITEMDATA: the byte order mark, then each\n"
+                  "name followed by CR LF in that encoding. An empty list is an empty file."));
+    // The help's headings and the words of its usage line; the option names stay.
+    const auto formatter = app.get_formatter();
+    formatter->label("Usage", Tr("Usage"));
+    formatter->label("OPTIONS", Tr("OPTIONS"));
+    formatter->label("Positionals", Tr("Positionals"));
+    formatter->label("REQUIRED", Tr("REQUIRED"));
+    formatter->label("Excludes", Tr("Excludes"));
+    for (CLI::Option* option : app.get_options()) {
+        if (!option->get_positional())
+            option->group(Tr("Options"));
+    }
+    const auto describe = [&app](const char* name, std::string text) {
+        app.get_option(name)->description(std::move(text));
+    };
+    describe("--help", Tr("Print this help message and exit"));
+    describe("--version", Tr("Display program version information and exit"));
+    // TRANSLATORS: the grades the option takes, a grade's caption ("D-Grade"), the grade
+    // taken when none is given ("D").
+    describe("--grade",
+             TrFormat("%s (any letter case; %s and the like too). Repeatable; default %s",
+                      GradeWords(), GradeTable[kDefaultGrade].Caption,
+                      GradeTable[kDefaultGrade].Word));
+    describe("--directory", Tr("Folder the list files go to (default: the current one)"));
+    describe("--output", Tr("With one grade: write the list to FILE (- for standard output)"));
+    describe("--quiet", Tr("Do not report how many items each list has"));
+    describe("--threads", Tr("How many threads scan a large file (default: one per core)"));
+    describe("ITEMDATA",
+             Tr("The item data file (8-bit text, UTF-16 or UTF-32); - for standard input"));
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
-    CLI::App app{"Writes the names of every item of a grade, newest first, to \"List of items "
-                 "<grade>.txt\"."};
-    app.footer("ITEMDATA is read as 8-bit text, or as UTF-16 or UTF-32 when it starts with a\n"
-               "byte order mark (UTF-16 without one too, when its NUL bytes show it). A list\n"
-               "is written in the encoding of its ITEMDATA: the byte order mark, then each\n"
-               "name followed by CR LF in that encoding. An empty list is an empty file.");
+    CLI::App app;
     app.name("sorvale-cli");
     app.formatter(std::make_shared<HelpFormatter>());
-    app.set_version_flag("--version", "sorvale-cli " SORVALE_VERSION "\n"
-                                      "Copyright (C) 2026 The Sorvale developers.\n"
-                                      "License: MIT <https://opensource.org/licenses/MIT>.\n"
-                                      "This is free software: you are free to change and "
-                                      "redistribute it.\n"
-                                      "There is NO WARRANTY, to the extent permitted by law.");
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("--version", [] {
+        return std::string("sorvale-cli " SORVALE_VERSION "\n"
+                           "Copyright (C) 2026 The Sorvale developers.\n") +
+               Tr("License: MIT <https://opensource.org/licenses/MIT>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.");
+    });
     // Only -x and --xxx are options, on every system: "/items/itemdata.txt" is a path.
     app.allow_windows_style_options(false);
 
     CliOptions options;
     std::vector<std::string> gradeWords;
     // One value each time: "--" after it still ends the options.
-    app.add_option("-g,--grade", gradeWords,
-                   GradeWords() + " (any letter case; " + GradeTable[kDefaultGrade].Caption +
-                       " and the like too). Repeatable; default " + GradeTable[kDefaultGrade].Word)
+    app.add_option("-g,--grade", gradeWords)
         ->type_name("GRADE")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    auto* dirOption = app.add_option("-d,--directory", options.directory,
-                                     "Folder the list files go to (default: the current one)")
-                          ->type_name("DIR");
-    app.add_option("-o,--output", options.output,
-                   "With one grade: write the list to FILE (- for standard output)")
+    auto* dirOption = app.add_option("-d,--directory", options.directory)->type_name("DIR");
+    app.add_option("-o,--output", options.output)
         ->type_name("FILE")
         ->excludes(dirOption);
-    app.add_flag("-q,--quiet", options.quiet, "Do not report how many items each list has");
+    app.add_flag("-q,--quiet", options.quiet);
     options.threads = AvailableCores();
     // Decimal only, leading zeros and all: "010" is ten and "0x10" no number, whatever a
     // parser of C's literals would make of them.
     app.add_option_function<std::string>(
            "-j,--threads",
-           [&options](const std::string& word) { options.threads = ThreadCount(word); },
-           "How many threads scan a large file (default: one per core)")
+           [&options](const std::string& word) { options.threads = ThreadCount(word); })
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& word) {
                 return ThreadCount(word) == 0
-                           ? "expected a whole number from 1 to " + std::to_string(kMostThreads) +
-                                 ", in decimal digits, not \"" + word + "\""
+                           ? TrFormat("expected a whole number from 1 to %s, in decimal digits, "
+                                      "not \"%s\"",
+                                      std::to_string(kMostThreads), word)
                            : std::string();
             },
             "")); // no description: the value is shown as N alone
-    app.add_option("ITEMDATA", options.input,
-                   "The item data file (8-bit text, UTF-16 or UTF-32); - for standard input")
-        ->required();
+    app.add_option("ITEMDATA", options.input)->required();
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
+        Describe(app);
         return Show(app.help());
     } catch (const CLI::CallForVersion& e) {
         return Show(std::string(e.what()) + '\n');
@@ -210,21 +297,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (std::string unknown = UnknownOptionMessage(app.remaining()); !unknown.empty())
             return UsageError(std::move(unknown));
         if (dynamic_cast<const CLI::ExtrasError*>(&e))
-            return UsageError(ExtrasMessage(e.what(), argc, argv, options.input));
-        return UsageError(e.what());
+            return UsageError(ExtrasMessage(ParserMessage(e.what()), argc, argv, options.input));
+        return UsageError(ParserMessage(e.what()));
     }
 
     for (const auto& [name, value] :
          {std::pair{"--output", &options.output}, {"--directory", &options.directory}}) {
         if (app.count(name) > 0 && value->empty())
-            return UsageError(std::string(name) + " needs a name");
+            return UsageError(TrFormat("%s needs a name", name));
     }
     if (gradeWords.empty())
         gradeWords.push_back(GradeTable[kDefaultGrade].Word);
     for (const auto& word : gradeWords) {
         const auto named = GradesNamed(word);
         if (named.empty())
-            return UsageError("unknown grade \"" + word + "\" (use " + GradeWords() + ")");
+            return UsageError(TrFormat("unknown grade \"%s\" (use %s)", word, GradeWords()));
         for (const auto index : named) {
             if (std::find(options.grades.begin(), options.grades.end(), index) ==
                 options.grades.end())
@@ -232,7 +319,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
     }
     if (!options.output.empty() && options.grades.size() != 1)
-        return UsageError("--output takes exactly one grade");
+        return UsageError(Tr("--output takes exactly one grade"));
     return {CommandLine::Kind::Run, std::move(options), {}};
 }
 

@@ -19,6 +19,7 @@
 // bytes, without CR LF translation. When the reader of standard output has gone, the
 // program ends quietly, with status 1.
 int main() {
+    sorvale::texts::UseUserLanguage(); // the user's display language
     int argc = 0;
     const sorvale::Unique<sorvale::FreedBy<wchar_t**, &::LocalFree>> wide(
         ::CommandLineToArgvW(::GetCommandLineW(), &argc));

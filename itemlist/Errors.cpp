@@ -1,12 +1,14 @@
 #include "Errors.h"
 
+#include "Texts.h"
+
 #include <exception>
 #include <new>
 
 namespace sorvale {
 
 void ThrowChangedWhileRead() {
-    throw ItemListError("The file was changed while it was read");
+    throw ItemListError(Tr("The file was changed while it was read"));
 }
 
 std::string CannotWriteStandardOutput(std::string_view reason) {
@@ -17,7 +19,7 @@ std::string CannotWriteStandardOutput(std::string_view reason) {
 }
 
 std::string TryHelp(std::string_view program) {
-    return "Try '" + std::string(program) + " --help' for more information.";
+    return TrFormat("Try '%s --help' for more information.", program);
 }
 
 std::string CurrentErrorMessage() {
@@ -25,11 +27,11 @@ std::string CurrentErrorMessage() {
         throw;
     } catch (const std::bad_alloc&) {
         // Most often a name too long to hold, say in a line of gigabytes after a "[".
-        return "Not enough memory";
+        return Tr("Not enough memory");
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "An unknown error occurred.";
+        return Tr("An unknown error occurred.");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "Texts.h"
 #include "UniqueHandle.h"
 
 #include <cerrno>

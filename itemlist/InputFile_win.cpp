@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "Texts.h"
 #include "SystemInternals.h"
 #include "UniqueHandle.h"
 

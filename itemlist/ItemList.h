@@ -24,6 +24,7 @@
 //   Errors, System what goes wrong, and the words of failures that read alike
 //                  everywhere; the system's words for errors, names as text, cores and
 //                  memory (System_posix.cpp, System_win.cpp)
+//   Texts          the words the user reads, in the user's language (po/)
 #pragma once
 
 #include "Errors.h"
@@ -36,4 +37,5 @@
 #include "Scan.h"
 #include "Sources.h"
 #include "System.h"
+#include "Texts.h"
 #include "WideText.h"

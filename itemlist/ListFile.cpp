@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "OutputFile.h"
 #include "System.h"
+#include "Texts.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void FailCreate(const fs::path& target, const std::string& reason) {
-    throw ItemListError("Cannot create file \"" + DisplayName(target) + "\". " + reason);
+    throw ItemListError(TrFormat("Cannot create file \"%s\". %s", DisplayName(target), reason));
 }
 
 // The words for an error: the system's own for its errors, as SystemReason gives them.
@@ -30,7 +31,8 @@ std::string Reason(const std::error_code& error) {
 }
 
 [[noreturn]] void FailWrite(const fs::path& target, const std::error_code& error) {
-    throw ItemListError("Cannot write file \"" + DisplayName(target) + "\". " + Reason(error));
+    throw ItemListError(
+        TrFormat("Cannot write file \"%s\". %s", DisplayName(target), Reason(error)));
 }
 
 // How many bytes are written between two calls of the progress callback.
@@ -120,11 +122,11 @@ void WriteListFile(const fs::path& target, const NameList& list, const ListWrite
     if (how.events != nullptr)
         flushed = how.events->FolderFlushed(file.Folder(), flushed);
     if (flushed) {
-        throw ItemListError("The list \"" + DisplayName(target) +
-                            "\" was written, but its folder could not be flushed to the disk: "
-                            "if the system stops before it does so itself, the old list may "
-                            "come back. " +
-                            Reason(flushed));
+        throw ItemListError(
+            TrFormat("The list \"%s\" was written, but its folder could not be flushed to the "
+                     "disk: if the system stops before it does so itself, the old list may "
+                     "come back. %s",
+                     DisplayName(target), Reason(flushed)));
     }
 }
 
@@ -151,15 +153,16 @@ void RefuseSameFiles(const fs::path& input, const std::string& inputShown,
     }
     for (std::size_t i = 0; i < lists.size(); ++i) {
         if (isInput(lists[i])) {
-            const std::string what = "It is the item data file \"" + inputShown + "\" itself";
+            const std::string what = TrFormat("It is the item data file \"%s\" itself", inputShown);
             if (lists[i] == StandardOutputList())
-                throw ItemListError("Cannot write to standard output. " + what);
+                throw ItemListError(TrFormat("Cannot write to standard output. %s", what));
             FailCreate(lists[i], what);
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (located[i] && located[j] && located[i]->SameTarget(*located[j]))
                 FailCreate(lists[i],
-                           "It is the same file as the list \"" + DisplayName(lists[j]) + "\"");
+                           TrFormat("It is the same file as the list \"%s\"",
+                                    DisplayName(lists[j])));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "ListFile.h"
 #include "ParallelScan.h"
 #include "System.h"
+#include "Texts.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std:
 ScanResult ReadItemLists(ByteSource& stream, std::span<const std::string_view> keys,
                          std::span<const std::filesystem::path> listFiles,
                          const ScanOptions& options) {
-    return ReadNamed(StandardInput::FileName(), "standard input", listFiles, [&] {
+    return ReadNamed(StandardInput::FileName(), Tr("standard input"), listFiles, [&] {
         HeadSource headed(stream);
         return ReadWithHead(headed.Head(), options, [&](const ScanOptions& inEncoding) {
             return CollectFromStream(headed, keys, inEncoding);

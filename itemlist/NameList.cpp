@@ -2,6 +2,7 @@
 #include "NameList.h"
 
 #include "SystemInternals.h"
+#include "Texts.h"
 #include "UnitText.h"
 
 #include <algorithm>
@@ -82,7 +83,11 @@ std::string NameList::Text() const {
 }
 
 std::string ItemCount(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " item" : " items");
+    return ItemCount(count, std::to_string(count));
+}
+
+std::string ItemCount(std::size_t count, std::string_view digits) {
+    return TrPlural("%s item", "%s items", count, digits);
 }
 
 } // namespace sorvale

@@ -56,7 +56,9 @@ private:
     TextEncoding encoding_ = TextEncoding::EightBit;
 };
 
-// How many items a list holds, in words: "1 item", "8 items", "0 items".
+// How many items a list holds, in words: "1 item", "8 items", "0 items"; in the user's
+// language, with the count written as `digits` (as the desktop's locale writes it, say).
 std::string ItemCount(std::size_t count);
+std::string ItemCount(std::size_t count, std::string_view digits);
 
 } // namespace sorvale

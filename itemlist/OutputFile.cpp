@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "Errors.h"
+#include "Texts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,29 +50,29 @@ public:
     std::string message(int error) const override {
         switch (static_cast<OutputError>(error)) {
         case OutputError::kNoReader:
-            return "No program is reading from it";
+            return Tr("No program is reading from it");
         case OutputError::kSocket:
             return std::string(words::kSocket);
         case OutputError::kPlantedLink:
-            return "It is a link that another user made in a shared folder, and is not "
-                   "followed";
+            return Tr("It is a link that another user made in a shared folder, and is not "
+                      "followed");
         case OutputError::kOthersFile:
-            return "It belongs to another user, in a shared folder where only its owner may "
-                   "replace it";
+            return Tr("It belongs to another user, in a shared folder where only its owner "
+                      "may replace it");
         case OutputError::kReplacedMeanwhile:
-            return "Another file took its name while the list was made; it is left as it is";
+            return Tr("Another file took its name while the list was made; it is left as it is");
         case OutputError::kFifo:
-            return "It is a FIFO, not a file; it is left as it is";
+            return Tr("It is a FIFO, not a file; it is left as it is");
         case OutputError::kDevice:
-            return "It is a device, not a file; it is left as it is";
+            return Tr("It is a device, not a file; it is left as it is");
         case OutputError::kOthersFifo:
-            return "It is a FIFO in a folder that others may write to, and not yours; it is "
-                   "left as it is";
+            return Tr("It is a FIFO in a folder that others may write to, and not yours; it is "
+                      "left as it is");
         case OutputError::kOthersDevice:
-            return "It is a device in a folder that others may write to, and not yours; it is "
-                   "left as it is";
+            return Tr("It is a device in a folder that others may write to, and not yours; it "
+                      "is left as it is");
         }
-        return "Error " + std::to_string(error);
+        return TrFormat("Error %s", std::to_string(error));
     }
 };
 

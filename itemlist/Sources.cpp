@@ -1,11 +1,12 @@
 #include "Sources.h"
 
 #include "Errors.h"
+#include "Texts.h"
 
 namespace sorvale {
 
 void ByteSource::ReadAgain(std::uint64_t, char*, std::size_t) {
-    throw ItemListError("The data cannot be read again");
+    throw ItemListError(Tr("The data cannot be read again"));
 }
 
 void RandomAccessSource::ReadExactlyAt(std::uint64_t offset, char* dst, std::size_t size) {

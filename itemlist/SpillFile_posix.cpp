@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "System.h"
+#include "Texts.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +17,8 @@ namespace sorvale {
 namespace {
 
 [[noreturn]] void Fail(int error) {
-    throw ItemListError("Cannot put a long name aside in a temporary file. " + SystemReason(error));
+    throw ItemListError(
+        TrFormat("Cannot put a long name aside in a temporary file. %s", SystemReason(error)));
 }
 
 std::string TemporaryFolder() {

@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "System.h"
 #include "SystemInternals.h"
+#include "Texts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +19,8 @@ namespace sorvale {
 namespace {
 
 [[noreturn]] void Fail() {
-    throw ItemListError("Cannot put a long name aside in a temporary file. " +
-                        SystemReason(static_cast<int>(::GetLastError())));
+    throw ItemListError(TrFormat("Cannot put a long name aside in a temporary file. %s",
+                                 SystemReason(static_cast<int>(::GetLastError()))));
 }
 
 OVERLAPPED At(std::uint64_t offset) {

@@ -2,6 +2,7 @@
 #include "Errors.h"
 #include "Unique.h"
 #include "SystemInternals.h"
+#include "Texts.h"
 
 #include <cstdlib>
 #include <new>
@@ -41,9 +42,9 @@ const char* OwnWords(int error) {
     switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-        return "The file is open in another program. Close it there and try again.";
+        return Tr("The file is open in another program. Close it there and try again.");
     case ERROR_FILE_READ_ONLY:
-        return "The file is read-only.";
+        return Tr("The file is read-only.");
     // The failures that read the same on every system.
     case kIsAFolder:
         return words::kFolder.data();
@@ -55,8 +56,8 @@ const char* OwnWords(int error) {
     // made: the only errors that keep a list under its temporary name.
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
-        return "The old list was taken away, but the new one could not take its name: it is "
-               "kept beside it, in a file whose name begins with \".sorvale-\".";
+        return Tr("The old list was taken away, but the new one could not take its name: it "
+                  "is kept beside it, in a file whose name begins with \".sorvale-\".");
     default:
         return nullptr;
     }
@@ -72,7 +73,7 @@ std::string SystemReason(int error) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     std::string reason = length > 0 ? Utf8FromWide(std::wstring_view(text.get(), length))
-                                    : "Error " + std::to_string(error);
+                                    : TrFormat("Error %s", std::to_string(error));
     while (!reason.empty() &&
            (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
         reason.pop_back();

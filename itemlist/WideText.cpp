@@ -1,5 +1,7 @@
 #include "WideText.h"
 
+#include "Texts.h"
+
 #include <algorithm>
 #include <utility>
 

@@ -21,11 +21,21 @@ foreach(file
         share/man/man1/sorvale-cli.1.gz
         share/man/man1/sorvale.1.gz
         share/doc/sorvale/copyright
-        share/doc/sorvale/changelog.gz)
+        share/doc/sorvale/changelog.gz
+        share/locale/de/LC_MESSAGES/sorvale.mo
+        share/locale/pt_BR/LC_MESSAGES/sorvale.mo
+        share/locale/zh_CN/LC_MESSAGES/sorvale.mo)
     if(NOT EXISTS "${root}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+
+# The desktop entry in every language of the catalogues.
+file(STRINGS "${root}/share/applications/${id}.desktop" comments REGEX "^Comment\\[")
+list(LENGTH comments count)
+if(count LESS 8)
+    message(FATAL_ERROR "the desktop entry has its comment in ${count} languages: ${comments}")
+endif()
 
 execute_process(COMMAND desktop-file-validate "${root}/share/applications/${id}.desktop"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -24,15 +24,18 @@ case "${1:-}" in
     ;;
 esac
 
-# dpkg-dev gives the optimized builds the distribution's hardening flags (dpkg-buildflags).
-cli=(cmake ninja-build g++ libcli11-dev dpkg-dev)
-# Qt's CMake files look for OpenGL's headers.
-desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev)
+# dpkg-dev gives the optimized builds the distribution's hardening flags (dpkg-buildflags);
+# gettext makes the catalogues of the programs' texts (po/).
+cli=(cmake ninja-build g++ libcli11-dev dpkg-dev gettext)
+# Qt's CMake files look for OpenGL's headers; Qt's own texts in the user's language come
+# from qt6-translations-l10n.
+desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev qt6-translations-l10n)
 # CPack finds the programs among the package's files with file, to work out what they need.
 package=("${desktop[@]}" file)
 # The installed tree and the Debian package are checked with these; the windows also under
 # Xvfb, as X11 and a screen reader's session see them.
-test=("${package[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db
+# locales: the tests make the locales they run the programs in (localedef).
+test=("${package[@]}" locales libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db
     xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
 windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
 case "$what" in

@@ -5,7 +5,9 @@
 # Writes docs/main-window.png (the designed and least size, with the sample file given at
 # start), docs/main-window-twice.png (twice as wide and tall) and docs/about-window.png;
 # then, with a long file given at start, docs/qt-main-window-before.png, -running.png (Make
-# List pressed: Cancel, the other controls disabled) and -done.png (the status line).
+# List pressed: Cancel, the other controls disabled) and -done.png (the status line); last,
+# in German, docs/qt-main-window-de.png (a list made) and docs/qt-open-dialog-de.png (Qt's
+# file dialog in the same language).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" xvfb xauth xdotool imagemagick
@@ -63,5 +65,28 @@ until [ -e "List of items D-Grade.txt" ]; do sleep 0.2; done
 sleep 1
 xdotool mousemove 0 0
 shoot "$main" "$root/docs/qt-main-window-done.png"
-echo "Wrote docs/main-window.png, docs/main-window-twice.png, docs/about-window.png and" \
-    "docs/qt-main-window-before.png, -running.png, -done.png"
+kill "$pid"
+wait "$pid" || true
+
+# In German: the program's texts from its catalogue, Qt's from Qt's, numbers as German
+# writes them. The locale is made here, as a clean machine has none.
+mkdir -p de/locales
+localedef -i de_DE -f UTF-8 "$work/de/locales/de_DE.UTF-8" 2>/dev/null || true
+cp "$root/examples/itemdata.txt" de/itemdata.txt
+LOCPATH="$work/de/locales" LANG=de_DE.UTF-8 LANGUAGE='' LC_ALL='' "$exe" "$work/de/itemdata.txt" &
+pid=$!
+main="$(xdotool search --sync --onlyvisible --name '^Sorvale$' | head -n 1)"
+sleep 1
+xdotool mousemove --window "$main" 168 76 click 1
+until [ -e "de/List of items D-Grade.txt" ]; do sleep 0.2; done
+sleep 1
+xdotool mousemove 0 0
+shoot "$main" "$root/docs/qt-main-window-de.png"
+# Click "...": the open-file dialog.
+xdotool mousemove --window "$main" 147 35 click 1
+dialog="$(until xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$main"; do sleep 0.2; done | head -n 1)"
+sleep 1
+shoot "$dialog" "$root/docs/qt-open-dialog-de.png"
+echo "Wrote docs/main-window.png, docs/main-window-twice.png, docs/about-window.png," \
+    "docs/qt-main-window-before.png, -running.png, -done.png and, in German," \
+    "docs/qt-main-window-de.png and docs/qt-open-dialog-de.png"

@@ -10,7 +10,12 @@ function(sorvale_resources target name description manifest)
     set(RC_FILE ${name}.exe)
     set(RC_DESCRIPTION "${description}")
     set(RC_ICON ${PROJECT_SOURCE_DIR}/ui/win32/art/sorvale.ico)
+    # Every program holds the catalogues of its texts (po/), as RCDATA CATALOGUE_<language>.
     list(JOIN ARGN "\n" RC_EXTRA)
+    if(SORVALE_CATALOGUE_RC)
+        list(JOIN SORVALE_CATALOGUE_RC "\n" catalogue_lines)
+        string(APPEND RC_EXTRA "\n${catalogue_lines}")
+    endif()
     # Windows' loader takes only four numbers in a manifest's version: without them, or
     # with an empty one, the program does not start at all.
     set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} 0)
@@ -29,5 +34,8 @@ function(sorvale_resources target name description manifest)
                    ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc @ONLY)
     add_library(${target} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}.rc PROPERTIES
-        OBJECT_DEPENDS "${RC_MANIFEST};${RC_ICON}")
+        OBJECT_DEPENDS "${RC_MANIFEST};${RC_ICON};${SORVALE_CATALOGUES}")
+    if(TARGET catalogues)
+        add_dependencies(${target} catalogues)
+    endif()
 endfunction()

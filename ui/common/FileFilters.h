@@ -1,16 +1,18 @@
 // What the open-file dialog offers to show, on every front end: text files first.
 #pragma once
 
+#include "Texts.h"
+
 namespace sorvale::desktop {
 
 struct FileFilter {
-    const char* Name;    // as the dialog lists it
+    const char* Name;    // as the dialog lists it, translated where shown (Tr)
     const char* Pattern; // the names it shows: "*" is every file
 };
 
 inline constexpr FileFilter kItemDataFilters[] = {
-    {"Text files (*.txt)", "*.txt"},
-    {"All files", "*"},
+    {TrMark("Text files (*.txt)"), "*.txt"},
+    {TrMark("All files"), "*"},
 };
 
 } // namespace sorvale::desktop

@@ -21,7 +21,18 @@ namespace {
 struct StopRequested {};
 
 StatusLine StatusOf(const MadeList& made) {
-    return {ItemCount(made.Items) + " in \"", DisplayName(made.ListFile.filename()), "\""};
+    // Where the link goes in the translated line: a byte no count or text holds.
+    constexpr std::string_view link = "\x01";
+    // TRANSLATORS: the line under the controls once a list is written: "8 items in "List of
+    // items D-Grade.txt"". The first %s is the count of items, in its own words ("%s item"),
+    // the second the list's name, a link to its folder.
+    const std::string line =
+        TrFormat("%s in \"%s\"", ItemCount(made.Items, ShownNumber(made.Items)), link);
+    const std::size_t at = line.find(link);
+    const std::string name = DisplayName(made.ListFile.filename());
+    if (at == std::string::npos)
+        return {line, name, ""};
+    return {line.substr(0, at), name, line.substr(at + link.size())};
 }
 
 } // namespace
@@ -34,7 +45,7 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         return made;
     if (chosenFile.empty()) {
         made.Result = MadeList::Outcome::NoFileChosen;
-        made.Shown = {Notice::Kind::Message, kSelectTheFile};
+        made.Shown = {Notice::Kind::Message, Tr(kSelectTheFile)};
         return made;
     }
     made.ItemData = ChosenFile(chosenFile);
@@ -67,10 +78,13 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         // without a mark) is what the user is told of.
         if (!read.wideText.empty())
             made.Shown = {Notice::Kind::Warning,
-                          DisplayName(made.ItemData) + " looks like " + read.wideText +
-                              " text without a byte order mark, in which no item can be found. "
-                              "Save it with a byte order mark, as Unicode (UTF-16) or as 8-bit "
-                              "(ANSI) text, and make the list again."};
+                          // TRANSLATORS: the file's name, then "16-bit (Unicode)" or
+                          // "32-bit (UTF-32)".
+                          TrFormat("%s looks like %s text without a byte order mark, in which "
+                                   "no item can be found. Save it with a byte order mark, as "
+                                   "Unicode (UTF-16) or as 8-bit (ANSI) text, and make the "
+                                   "list again.",
+                                   DisplayName(made.ItemData), read.wideText)};
     } catch (const StopRequested&) {
         made.Result = MadeList::Outcome::Cancelled;
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include "GradeButtons.h"
 #include "ItemList.h"
+#include "Numbers.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -14,11 +15,11 @@
 
 namespace sorvale::desktop {
 
-// What Make List says when no file has been chosen yet.
-inline constexpr const char* kSelectTheFile = "Select the file";
+// What Make List says when no file has been chosen yet (translated where shown, by Tr).
+inline constexpr const char* kSelectTheFile = TrMark("Select the file");
 // What the Make List button says while a list is made: pressing it then, or Esc, stops
 // the run.
-inline constexpr const char* kCancel = "Cancel";
+inline constexpr const char* kCancel = TrMark("Cancel");
 
 // What a window tells the user in a box once a command is done: nothing, a message, a
 // warning or a failure. Both front ends only show it; every such text is made here.

@@ -47,12 +47,15 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
             options = false;
         } else if (options && AsksForHelp(word)) {
             request.What = StartRequest::Kind::Help;
-            request.Text = "Usage: " + program +
-                           " [ITEMDATA]\n"
-                           "Lists the items of one grade from an item data file.\n"
-                           "ITEMDATA, when given, is chosen as if in the open-file dialog.\n\n"
-                           "  -h, --help     show this help and exit\n"
-                           "  -v, --version  show the version and exit\n";
+            // TRANSLATORS: ITEMDATA and the options stay as they are; keep the options'
+            // descriptions in one column.
+            request.Text = TrFormat("Usage: %s [ITEMDATA]\n"
+                                    "Lists the items of one grade from an item data file.\n"
+                                    "ITEMDATA, when given, is chosen as if in the open-file "
+                                    "dialog.\n\n"
+                                    "  -h, --help     show this help and exit\n"
+                                    "  -v, --version  show the version and exit\n",
+                                    program);
             return request;
         } else if (options && AsksForVersion(word)) {
             request.What = StartRequest::Kind::Version;
@@ -60,8 +63,9 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
             return request;
         } else if (options && dashed) {
             if (unknownOption.empty())
-                unknownOption = native[1] == '-' ? ": unrecognized option '" + word + "'"
-                                                 : ": invalid option -- '" + word.substr(1, 1) + "'";
+                unknownOption = ": " + (native[1] == '-'
+                                            ? TrFormat("unrecognized option '%s'", word)
+                                            : TrFormat("invalid option -- '%s'", word.substr(1, 1)));
         } else {
             files.push_back(argument);
         }
@@ -73,7 +77,8 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
     }
     if (files.size() > 1) {
         request.What = StartRequest::Kind::UsageError;
-        request.Text = program + ": only one item data file can be given\n" + tryHelp + "\n";
+        request.Text =
+            program + ": " + Tr("only one item data file can be given") + "\n" + tryHelp + "\n";
         return request;
     }
     if (!files.empty())

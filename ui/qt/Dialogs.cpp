@@ -13,7 +13,7 @@ namespace {
 // A filter as the dialog takes it: its name, with its pattern in brackets after it unless
 // the name shows it already.
 QString DialogFilter(const sorvale::desktop::FileFilter& filter) {
-    const QString name = QString::fromUtf8(filter.Name);
+    const QString name = QString::fromUtf8(sorvale::Tr(filter.Name));
     const QString pattern = QString::fromUtf8(filter.Pattern);
     return name.endsWith('(' + pattern + ')') ? name : name + " (" + pattern + ')';
 }

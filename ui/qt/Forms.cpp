@@ -80,7 +80,7 @@ void Application::handleException() noexcept {
     try {
         showException(QString::fromLocal8Bit(sorvale::CurrentErrorMessage()));
     } catch (...) {
-        showException(tr("Not enough memory")); // not even for the message
+        showException(QString::fromUtf8(sorvale::Tr("Not enough memory"))); // not even for the message
     }
 }
 

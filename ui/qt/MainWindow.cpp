@@ -249,7 +249,7 @@ void MainWindow::setBusy(bool busy) {
     for (QWidget* control : others)
         control->setEnabled(!busy);
     setAcceptDrops(!busy);
-    ui.makeListButton->setText(busy ? QString::fromUtf8(sorvale::desktop::kCancel) : makeListText_);
+    ui.makeListButton->setText(busy ? QString::fromUtf8(sorvale::Tr(sorvale::desktop::kCancel)) : makeListText_);
     if (!busy && focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled())
         focusBeforeRun_->setFocus(Qt::OtherFocusReason);
 }

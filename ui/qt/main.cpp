@@ -1,6 +1,9 @@
+#include "DesktopCommand.h"
+#include "Languages.h"
 #include "MainWindow.h"
 #include "StartArguments.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -12,12 +15,15 @@
 namespace {
 
 // What the program says when it has nowhere to show its windows, instead of Qt's abort.
-constexpr const char* kNoDisplay =
+constexpr const char* kNoDisplay = sorvale::TrMark(
     "sorvale: the desktop program needs a display (none is set); without one, run "
-    "sorvale-cli: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n";
-constexpr const char* kDisplayFailed =
+    "sorvale-cli: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n");
+constexpr const char* kDisplayFailed = sorvale::TrMark(
     "sorvale: the desktop program could not open the display (see Qt's reason above); "
-    "sorvale-cli needs none: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n";
+    "sorvale-cli needs none: sorvale-cli ITEMDATA [-g GRADE] (sorvale-cli --help for more)\n");
+
+// The program's texts and Qt's in the user's language, once the application is made.
+Q_COREAPP_STARTUP_FUNCTION(InstallTranslators)
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -59,7 +65,7 @@ void LeaveStandIn() {
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
-        std::fputs(kDisplayFailed, stderr);
+        std::fputs(sorvale::Tr(kDisplayFailed), stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -76,7 +82,8 @@ int main(int argc, char** argv) {
     // platform is chosen for Qt, the application is first made on Qt's offscreen platform,
     // which ships with Qt's GUI library: the command line is answered without a display.
     // Without one, what is left to do is said in one line of the program's own, with
-    // status 1, rather than Qt's abort.
+    // status 1, rather than Qt's abort. All of it in the user's language.
+    UseUserLanguage();
     std::vector<std::filesystem::path> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]); // bytes, as the system gives them
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
         platform.leaveStandIn = LeaveStandIn;
     }
     if (!display)
-        platform.withoutDisplay = kNoDisplay;
+        platform.withoutDisplay = sorvale::Tr(kNoDisplay);
     qtHandler = qInstallMessageHandler(OnQtMessage);
     return RunSorvale(argc, argv, platform);
 }

@@ -17,7 +17,7 @@ constexpr ControlDefinition kControls[] = {
     // ES_AUTOHSCROLL: no word wrap, so that each line of the notes stays one line.
     {L"EDIT", AboutWindow::IdNotes, L"", 0, 0, 233, 169,
      WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL},
-    {L"BUTTON", AboutWindow::IdCloseButton, L"&Close", 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
+    {L"BUTTON", AboutWindow::IdCloseButton, sorvale::TrMark(L"&Close"), 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 // The notes, with the CR LF line ends of a multi-line edit control.
@@ -27,7 +27,7 @@ const std::wstring& NotesText() {
 }
 
 constexpr FormDefinition kForm{
-    L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233, 226,
+    L"AboutWindow", sorvale::TrMark(L"About"), WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233, 226,
     kControls};
 
 // The notes keep the arrow keys for scrolling, but not Tab, Enter or Esc: with those, as
@@ -51,7 +51,8 @@ AboutWindow::AboutWindow(HWND owner) {
     // The text starts at the memo's edge, as on a panel.
     ::SendMessageW(notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
     ::SetWindowSubclass(notes, NotesProc, 1, 0);
-    notesName_.give(notes, kNotesName);
+    static const std::wstring notesName = TrWide(kNotesName);
+    notesName_.give(notes, notesName.c_str());
 }
 
 AboutWindow::~AboutWindow() {

@@ -14,7 +14,7 @@ public:
     ~AboutWindow() override;
 
     // What screen readers call the notes, which have no label of their own.
-    static constexpr const wchar_t* kNotesName = L"Usage and credits";
+    static constexpr const wchar_t* kNotesName = sorvale::TrMark(L"Usage and credits");
 
     HWND notes = nullptr, closeButton = nullptr;
 

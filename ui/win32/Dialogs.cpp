@@ -19,10 +19,9 @@ constexpr CLSID kFileOpenDialog = {
 
 void Check(HRESULT result) {
     if (FAILED(result)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "The file dialog failed (error 0x%08lX)",
-                      static_cast<unsigned long>(result));
-        throw std::runtime_error(text);
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+        throw std::runtime_error(sorvale::TrFormat("The file dialog failed (error %s)", code));
     }
 }
 
@@ -83,7 +82,7 @@ bool OpenFileDialog::show(HWND owner) {
                              ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_FILEMUSTEXIST)));
     std::vector<std::wstring> texts;
     for (const auto& filter : sorvale::desktop::kItemDataFilters) {
-        texts.push_back(sorvale::WideFromUtf8(filter.Name));
+        texts.push_back(sorvale::WideFromUtf8(sorvale::Tr(filter.Name)));
         texts.push_back(sorvale::WideFromUtf8(filter.Pattern));
     }
     std::vector<COMDLG_FILTERSPEC> filters;

@@ -36,11 +36,16 @@ int FittingWidth(HWND control, const ControlDefinition& definition, HFONT font, 
 }
 
 [[noreturn]] void ThrowLastError(const char* what) {
-    throw std::runtime_error(std::string(what) + " (error " + std::to_string(::GetLastError()) +
-                             ")");
+    throw std::runtime_error(
+        sorvale::TrFormat("%s (error %s)", sorvale::Tr(what), std::to_string(::GetLastError())));
 }
 
 } // namespace
+
+std::wstring TrWide(const wchar_t* english) {
+    const std::string text = sorvale::Utf8FromWide(english);
+    return sorvale::WideFromUtf8(sorvale::Tr(text.c_str()));
+}
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
@@ -75,25 +80,26 @@ void Window::create(const FormDefinition& definition, HWND owner) {
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         windowClass.lpszClassName = definition.ClassName;
         if (!::RegisterClassExW(&windowClass))
-            ThrowLastError("Cannot register the window class");
+            ThrowLastError(sorvale::TrMark("Cannot register the window class"));
     }
     definition_ = &definition;
     const bool popup = (definition.Style & WS_POPUP) != 0;
     const int origin = popup ? 0 : CW_USEDEFAULT;
-    handle_ = ::CreateWindowExW(definition.ExStyle, definition.ClassName, definition.Caption,
+    handle_ = ::CreateWindowExW(definition.ExStyle, definition.ClassName,
+                                TrWide(definition.Caption).c_str(),
                                 definition.Style, origin, origin, 100, 100, owner, nullptr,
                                 instance, this);
     if (handle_ == nullptr)
-        ThrowLastError("Cannot create the window");
+        ThrowLastError(sorvale::TrMark("Cannot create the window"));
     if (owner == nullptr && Application::mainWindow_ == nullptr)
         Application::mainWindow_ = handle_;
     dpi_ = WindowDpi(handle_);
     for (const ControlDefinition& control : definition.Controls) {
-        if (!::CreateWindowExW(control.ExStyle, control.ClassName, control.Text,
+        if (!::CreateWindowExW(control.ExStyle, control.ClassName, TrWide(control.Text).c_str(),
                                WS_CHILD | WS_VISIBLE | control.Style, 0, 0, 0, 0, handle_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.Id)), instance,
                                nullptr))
-            ThrowLastError("Cannot create a control");
+            ThrowLastError(sorvale::TrMark("Cannot create a control"));
     }
     layOut();
     RECT frame{};
@@ -344,7 +350,7 @@ void Application::handleException() noexcept {
     try {
         showException(sorvale::WideFromUtf8(sorvale::CurrentErrorMessage()));
     } catch (...) {
-        showException(L"Not enough memory"); // not even for the message
+        showException(TrWide(sorvale::TrMark(L"Not enough memory"))); // not even for the message
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "Owners.h"
 #include "Scaling.h"
+#include "Texts.h"
 
 #include <span>
 #include <string>
@@ -17,6 +18,9 @@
 
 // A window's text.
 std::wstring WindowText(HWND window);
+
+// `english`, a text marked with TrMark, in the user's language.
+std::wstring TrWide(const wchar_t* english);
 
 // One control of a form: its window class, identifier, text, place and size in pixels at
 // 96 DPI (within the form's client area) and window styles beyond WS_CHILD | WS_VISIBLE.

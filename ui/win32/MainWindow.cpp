@@ -16,13 +16,13 @@
 namespace {
 
 constexpr int kGroupLeft = 8, kGroupTop = 56; // the radio buttons sit inside the group box
-constexpr const wchar_t* kMakeList = L"&Make List";
+constexpr const wchar_t* kMakeList = sorvale::TrMark(L"&Make List");
 // Windows 8 and later: screen readers read out a control that says it changed this way.
 constexpr DWORD kLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
 
 // The main window's form definition.
 constexpr ControlDefinition kControls[] = {
-    {L"STATIC", MainWindow::IdPathLabel, L"Itemdata", 8, 8, 41, 13, SS_LEFT | SS_NOPREFIX},
+    {L"STATIC", MainWindow::IdPathLabel, sorvale::TrMark(L"Itemdata"), 8, 8, 41, 13, SS_LEFT | SS_NOPREFIX},
     // Read-only: it shows the file Make List reads, which only the dialog, a drop or the
     // command line choose. Its text can still be selected and copied.
     {L"EDIT", MainWindow::IdPathBox, L"", 8, 24, 121, 21,
@@ -32,9 +32,9 @@ constexpr ControlDefinition kControls[] = {
     // Make List is the default button: Enter anywhere but on another button presses it.
     {L"BUTTON", MainWindow::IdMakeListButton, kMakeList, 128, 64, 81, 25,
      BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", MainWindow::IdAboutButton, L"&About", 128, 96, 81, 25,
+    {L"BUTTON", MainWindow::IdAboutButton, sorvale::TrMark(L"&About"), 128, 96, 81, 25,
      BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", MainWindow::IdGradeGroup, L"Select the Grade", kGroupLeft, kGroupTop, 105, 129,
+    {L"BUTTON", MainWindow::IdGradeGroup, sorvale::TrMark(L"Select the Grade"), kGroupLeft, kGroupTop, 105, 129,
      BS_GROUPBOX | WS_GROUP},
     // The grades in tab order: "No-Grade" first, then from the bottom up.
     {L"BUTTON", MainWindow::IdGradeButtons, L"No-Grade", kGroupLeft + 12, kGroupTop + 19, 80, 17,
@@ -95,7 +95,8 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
         ::SetWindowSubclass(grade, gradeProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
     // "..." keeps its text; screen readers and the tooltip say what it does.
-    chooseButtonName_.give(chooseButton, kChooseButtonName);
+    static const std::wstring chooseName = TrWide(kChooseButtonName);
+    chooseButtonName_.give(chooseButton, chooseName.c_str());
     toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -104,7 +105,7 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = handle();
     tool.uId = reinterpret_cast<UINT_PTR>(chooseButton);
-    tool.lpszText = const_cast<wchar_t*>(kChooseButtonName);
+    tool.lpszText = const_cast<wchar_t*>(chooseName.c_str());
     ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     scaled();
     centerOnScreen();
@@ -229,8 +230,8 @@ void MainWindow::showRunning(bool running) {
         ::SetFocus(makeListButton); // Space and Enter on it, or Esc anywhere, cancel
     }
     ::SetWindowTextW(makeListButton, running
-                                         ? sorvale::WideFromUtf8(sorvale::desktop::kCancel).c_str()
-                                         : kMakeList);
+                                         ? sorvale::WideFromUtf8(sorvale::Tr(sorvale::desktop::kCancel)).c_str()
+                                         : TrWide(kMakeList).c_str());
     for (const HWND control : {pathBox, chooseButton, aboutButton, gradeGroup})
         ::EnableWindow(control, !running);
     // "No-Grade" stays disabled.

@@ -35,7 +35,7 @@ public:
     };
 
     // What screen readers and the tooltip call "...".
-    static constexpr const wchar_t* kChooseButtonName = L"Choose the item data file";
+    static constexpr const wchar_t* kChooseButtonName = sorvale::TrMark(L"Choose the item data file");
 
     // `about` is the About window that the About command shows.
     explicit MainWindow(AboutWindow* about = nullptr);
