@@ -31,11 +31,11 @@ function(expect what text pattern)
 endfunction()
 
 # What each language says; the option names stay.
-set(de_help "Aufruf: sorvale-cli \\[OPTIONEN\\] ITEMDATA.*Optionen:.*Diese Hilfe anzeigen.*-g,--grade GRADE")
+set(de_help "Aufruf: sorvale-cli \\[OPTIONEN\\] ITEMDATA.*Optionen:.*Diese Hilfe anzeigen.*-g, --grade GRADE")
 set(de_usage "^sorvale-cli: Unbekannte Stufe „x“ \\(möglich: D, C, B, A, S, none oder all\\)\n„sorvale-cli --help“ gibt weitere Informationen.\n$")
 set(de_failure "^sorvale-cli: missing.txt: Datei nicht gefunden\n$")
 set(de_report "List of items D-Grade.txt: 8 Elemente\n")
-set(ru_help "Использование: sorvale-cli \\[ПАРАМЕТРЫ\\] ITEMDATA.*Параметры:.*Показать эту справку.*-g,--grade GRADE")
+set(ru_help "Использование: sorvale-cli \\[ПАРАМЕТРЫ\\] ITEMDATA.*Параметры:.*Показать эту справку.*-g, --grade GRADE")
 set(ru_usage "^sorvale-cli: неизвестный грейд «x» \\(допустимы D, C, B, A, S, none или all\\)\nПопробуйте «sorvale-cli --help»")
 set(ru_failure "^sorvale-cli: missing.txt: Файл не найден\n$")
 set(ru_report "List of items D-Grade.txt: 8 предметов\n")

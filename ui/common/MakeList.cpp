@@ -78,13 +78,12 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         // without a mark) is what the user is told of.
         if (!read.wideText.empty())
             made.Shown = {Notice::Kind::Warning,
-                          // TRANSLATORS: the file's name, then "16-bit (Unicode)" or
-                          // "32-bit (UTF-32)".
+                          // TRANSLATORS: the file's name, then "32-bit (UTF-32)".
                           TrFormat("%s looks like %s text without a byte order mark, in which "
                                    "no item can be found. Save it with a byte order mark, as "
                                    "Unicode (UTF-16) or as 8-bit (ANSI) text, and make the "
                                    "list again.",
-                                   DisplayName(made.ItemData), read.wideText)};
+                                   DisplayName(made.ItemData), Tr(read.wideText.c_str()))};
     } catch (const StopRequested&) {
         made.Result = MadeList::Outcome::Cancelled;
     } catch (...) {
