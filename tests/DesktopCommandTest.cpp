@@ -319,6 +319,14 @@ TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
         {{"--", "-items.txt"}, Kind::Start, ""},
         {{"--help"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
         {{"-h", "--bogus"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+#ifdef _WIN32
+        // As Windows' own programs take it; elsewhere a path.
+        {{"/?"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"items.txt", "/?"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"--", "/?"}, Kind::Start, ""},
+#else
+        {{"/?"}, Kind::Start, ""},
+#endif
         {{"--version"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"-v"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"--bogus"},

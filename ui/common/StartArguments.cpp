@@ -8,6 +8,21 @@ namespace sorvale::desktop {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// "/?" asks for help on Windows, as it does of the system's own programs; elsewhere it is a
+// path like any other.
+bool IsWindowsHelp(const std::string& word) {
+#ifdef _WIN32
+    return word == "/?";
+#else
+    (void)word;
+    return false;
+#endif
+}
+
+} // namespace
+
 StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std::string& program,
                                  const std::string& version) {
     StartRequest request;
@@ -21,7 +36,7 @@ StartRequest ParseStartArguments(std::span<const fs::path> arguments, const std:
         const bool dashed = native.size() > 1 && native[0] == '-';
         if (options && word == "--") {
             options = false;
-        } else if (options && (word == "-h" || word == "--help")) {
+        } else if (options && (word == "-h" || word == "--help" || IsWindowsHelp(word))) {
             request.What = StartRequest::Kind::Help;
             request.Text = "Usage: " + program +
                            " [ITEMDATA]\n"
