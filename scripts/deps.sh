@@ -8,7 +8,8 @@
 #   desktop  the same and Qt 6: the desktop program
 #   test     everything the tests and benchmarks use (the default)
 #   windows  the same and the Windows build: mingw-w64, Wine and its fonts, GoogleTest's
-#            sources, NSIS for the installer, python3-pefile to read the programs' resources
+#            sources, NSIS for the installer, python3-pefile to read the programs' resources,
+#            osslsigncode and openssl to sign them (and to test signing)
 set -euo pipefail
 
 what=test
@@ -29,7 +30,8 @@ desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev)
 # Xvfb, as X11 and a screen reader's session see them.
 test=("${desktop[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file
     xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
-windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
+windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile
+    osslsigncode openssl)
 case "$what" in
 cli) packages=("${cli[@]}") ;;
 desktop) packages=("${desktop[@]}") ;;
