@@ -4,7 +4,12 @@
 # signed by makensis (NSIS.template.in).
 cmake_policy(VERSION 3.25)
 set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
-execute_process(COMMAND ${CPACK_SORVALE_SIGN} "${staged}/sorvale.exe" "${staged}/sorvale-cli.exe"
+set(timestamp)
+if(CPACK_SORVALE_TIMESTAMP_URL)
+    set(timestamp -t "${CPACK_SORVALE_TIMESTAMP_URL}")
+endif()
+execute_process(COMMAND "${CPACK_SORVALE_SIGN_SCRIPT}" ${timestamp} "${CPACK_SORVALE_SIGN_TOOL}"
+                        "${CPACK_SORVALE_SIGN_PFX}" "${staged}/sorvale.exe" "${staged}/sorvale-cli.exe"
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "could not sign the programs in ${staged} (${status})")

@@ -33,7 +33,8 @@ if(NOT out MATCHES "signed with ${WORK}/signing.pfx")
     message(FATAL_ERROR "configuring did not say it signs:\n${out}")
 endif()
 run("building" ${CMAKE_COMMAND} --build "${build}" --parallel 4)
-run("cpack" ${CPACK} -G "ZIP;NSIS" -B "${WORK}/packages" --config "${build}/CPackConfig.cmake")
+# (Both of its generators, ZIP and NSIS, as configured: a list would not pass through run().)
+run("cpack" ${CPACK} -B "${WORK}/packages" --config "${build}/CPackConfig.cmake")
 
 # The password is in none of the files the build and CPack wrote.
 file(GLOB_RECURSE written "${build}/*" "${WORK}/packages/*")
@@ -54,6 +55,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${WORK}/packages/${name}.zip
 set(prefix "${WORK}/wine")
 set(wine ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 WINEDEBUG=-all WINEPREFIX=${prefix}
     WINEDLLOVERRIDES=winemenubuilder.exe,mscoree,mshtml=d ${WINE64})
+# Made by its first program, which must end before another runs; no display is needed.
+run("the Wine prefix" ${wine} reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix} ${WINESERVER} -w)
 run("the setup" ${wine} "${WORK}/packages/${name}.exe" /S /CurrentUser /D=C:\\Signed)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix} ${WINESERVER} -w)
 set(installed "${prefix}/drive_c/Signed")
