@@ -16,10 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// By its name, as the shell tells a shortcut: ".lnk" in any letter case.
 bool IsShortcut(const fs::path& file) {
-    const std::wstring extension = file.extension().wstring();
-    return ::CompareStringOrdinal(extension.c_str(), static_cast<int>(extension.size()), L".lnk",
-                                  4, TRUE) == CSTR_EQUAL;
+    std::wstring extension = file.extension().wstring();
+    for (wchar_t& c : extension) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return extension == L".lnk";
 }
 
 // COM on this thread for as long as it lives, when it was not on already.
