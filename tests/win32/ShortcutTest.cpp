@@ -3,23 +3,6 @@
 #include "Shortcuts.h"
 #include "WindowTestSupport.h"
 
-#include <objidl.h>
-
-namespace {
-
-// Makes the shortcut `link` to `target`, as Explorer's "Create shortcut" does.
-void MakeShortcut(const fs::path& link, const fs::path& target) {
-    ComPtr<IShellLinkW> shortcut;
-    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                             IID_IShellLinkW, shortcut.put())));
-    ASSERT_TRUE(SUCCEEDED(shortcut->SetPath(target.c_str())));
-    ComPtr<IPersistFile> file;
-    ASSERT_TRUE(SUCCEEDED(shortcut->QueryInterface(IID_IPersistFile, file.put())));
-    ASSERT_TRUE(SUCCEEDED(file->Save(link.c_str(), TRUE)));
-    ASSERT_TRUE(fs::exists(link));
-}
-
-} // namespace
 
 // Dropped, or given at start (the same call, before the window is shown): the target is
 // chosen and its list is written beside it; nothing is written beside the shortcut, and the
