@@ -11,7 +11,8 @@
 #   package  the same and what making the Debian package needs (file, for CPack)
 #   test     everything the tests and benchmarks use (the default)
 #   windows  the same and the Windows build: mingw-w64, Wine and its fonts, GoogleTest's
-#            sources, NSIS for the installer, python3-pefile to read the programs' resources
+#            sources, NSIS for the installer, python3-pefile to read the programs' resources,
+#            osslsigncode and openssl to sign them (and to test signing)
 set -euo pipefail
 
 what=test
@@ -37,7 +38,8 @@ package=("${desktop[@]}" file)
 # locales: the tests make the locales they run the programs in (localedef).
 test=("${package[@]}" locales libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db
     xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
-windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
+windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile
+    osslsigncode openssl)
 case "$what" in
 cli) packages=("${cli[@]}") ;;
 desktop) packages=("${desktop[@]}") ;;

@@ -326,6 +326,14 @@ TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
         {{"--bogus", "-x"},
          Kind::UsageError,
          "sorvale: unrecognized option '--bogus'\nTry 'sorvale --help' for more information.\n"},
+#ifdef _WIN32
+        // As Windows' own programs take it; elsewhere a path.
+        {{"/?"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"items.txt", "/?"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"--", "/?"}, Kind::Start, ""},
+#else
+        {{"/?"}, Kind::Start, ""},
+#endif
         {{"--version"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"-v"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"--bogus"},

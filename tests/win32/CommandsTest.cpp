@@ -712,6 +712,19 @@ TEST_F(Win32WindowsTest, TheProgramTakesItsCommandLine) {
     EXPECT_EQ(version.box.text.rfind(L"sorvale ", 0), 0u)
         << sorvale::Utf8FromWide(version.box.text);
     EXPECT_EQ(version.status, 0u);
+
+    // "/?", as Windows' own programs take it: the usage box, not a file named "C:\?".
+    const StartedProgram help = StartSorvale(L"/?");
+    EXPECT_EQ(help.box.text.rfind(L"Usage: sorvale [ITEMDATA]\r\n", 0), 0u)
+        << sorvale::Utf8FromWide(help.box.text);
+    EXPECT_EQ(help.status, 0u);
+
+    // A shortcut to the item data: the file it leads to (see ShortcutTest.cpp).
+    fs::create_directory("links");
+    MakeShortcut(fs::absolute("links/other.lnk"), given);
+    const StartedProgram followed = StartSorvale(L"links\\other.lnk");
+    EXPECT_EQ(followed.windowClass, L"MainWindow");
+    EXPECT_EQ(followed.pathBox, given.wstring());
 }
 
 // ---------------------------------------------------------------------------------------

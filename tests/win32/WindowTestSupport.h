@@ -260,6 +260,18 @@ inline std::string ListOf(const fs::path& path, std::size_t grade) {
     return sorvale::ReadItemLists(path, std::span(&key, 1)).lists.front().Text();
 }
 
+// Makes the shortcut `link` to `target`, as Explorer's "Create shortcut" does.
+inline void MakeShortcut(const fs::path& link, const fs::path& target) {
+    ComPtr<IShellLinkW> shortcut;
+    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IShellLinkW, shortcut.put())));
+    ASSERT_TRUE(SUCCEEDED(shortcut->SetPath(target.c_str())));
+    ComPtr<IPersistFile> file;
+    ASSERT_TRUE(SUCCEEDED(shortcut->QueryInterface(IID_IPersistFile, file.put())));
+    ASSERT_TRUE(SUCCEEDED(file->Save(link.c_str(), TRUE)));
+    ASSERT_TRUE(fs::exists(link));
+}
+
 inline std::wstring Absolute(const char* name) {
     return fs::absolute(name).wstring();
 }

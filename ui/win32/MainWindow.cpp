@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Shortcuts.h"
 #include "Version.h"
 
 #include <commctrl.h>
@@ -490,7 +491,7 @@ void MainWindow::onDropFiles(HDROP drop) {
     if (!running_ && ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
         name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-        choose(name);
+        ChooseFollowingShortcut(*this, name);
     }
     ::DragFinish(drop);
 }
@@ -556,7 +557,7 @@ int RunSorvale(std::span<const std::filesystem::path> arguments, int show) {
         AboutWindow aboutWindow(mainWindow.handle());
         mainWindow.setAboutWindow(&aboutWindow);
         if (!start.File.empty())
-            mainWindow.choose(start.File);
+            ChooseFollowingShortcut(mainWindow, start.File);
         status = application.run(mainWindow, show);
     });
     return status;
