@@ -288,8 +288,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     // "/?" asks for help, as it does of Windows' own programs (there no file can be named
     // "?"): before "--", like -h.
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        if (std::string_view(argv[i]) == "/?")
+        if (std::string_view(argv[i]) == "/?") {
+            Describe(app);
             return Show(app.help());
+        }
     }
 #endif
     try {
