@@ -91,7 +91,8 @@ ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std:
         InputFile file(path);
         std::string head(kWideTextHead, '\0');
         head.resize(file.ReadAt(0, head.data(), head.size()));
-        const ScanOptions inEncoding = InEncodingOf(head, options);
+        ScanOptions inEncoding = InEncodingOf(head, options);
+        inEncoding.size = file.Size();
         ScanResult read = options.threads > 1 ? CollectInRanges(file, keys, inEncoding)
                                               : CollectFromStream(file, keys, inEncoding);
         // Ranges end in any order, and a long name may be read again after the end.
