@@ -26,9 +26,9 @@ cli=(cmake ninja-build g++ libcli11-dev dpkg-dev)
 # Qt's CMake files look for OpenGL's headers.
 desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev)
 # The installed tree and the Debian package are checked with these; the windows also under
-# Xvfb, as X11 and a screen reader's session see them.
+# Xvfb, as X11 and a screen reader's session see them, and Orca on what they say.
 test=("${desktop[@]}" libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db file
-    xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
+    xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin orca)
 windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
 case "$what" in
 cli) packages=("${cli[@]}") ;;

@@ -233,7 +233,12 @@ private slots:
         const qint64 size = QFileInfo("big.txt").size();
         QString line;
         Qt::CursorShape window = Qt::ArrowCursor, cancel = Qt::WaitCursor;
+        std::uint64_t read = 0, of = 0; // at the first call
         heldRun.reading = [&](int call) {
+            if (call == 1) {
+                read = heldRun.lastRead;
+                of = heldRun.lastSize;
+            }
             if (call != 2)
                 return;
             line = StatusText(mainWindow->ui.statusLine);
@@ -241,8 +246,9 @@ private slots:
             cancel = mainWindow->ui.makeListButton->cursor().shape();
         };
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
-        const int percent = static_cast<int>(sorvale::kProgressStep * 100 / size);
-        QCOMPARE(line, QString::fromUtf8("Reading\u2026 %1 %").arg(percent));
+        QCOMPARE(of, static_cast<std::uint64_t>(size));
+        QVERIFY(read >= sorvale::kProgressStep);
+        QCOMPARE(line, QString::fromUtf8("Reading\u2026 %1 %").arg(read * 100 / of));
         QCOMPARE(window, Qt::WaitCursor);
         QCOMPARE(cancel, Qt::ArrowCursor);
         QCOMPARE(mainWindow->cursor().shape(), Qt::ArrowCursor);

@@ -101,10 +101,18 @@ private:
     std::function<void()> onEscape_;
 };
 
-// The main window is a window to assistive technologies, not a pane in one.
+constexpr const char* kAnnouncement = "runAnnouncement";
+
+// The main window is a window to assistive technologies, not a pane in one; what it says at
+// the end of a run is a notification, which screen readers read out as it shows.
 QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("MainWindow") && object != nullptr && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("MainWindow"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (object->objectName() == QLatin1String(kAnnouncement))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     return nullptr;
 }
 
@@ -118,6 +126,14 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     }();
     Q_UNUSED(accessible);
     ui.setupUi(this);
+    // Screen readers are told what came of a run by a notification that shows each time,
+    // without the focus moving; the status line shows the words. It takes no room and no
+    // focus.
+    announcement_ = new QWidget(this);
+    announcement_->setObjectName(kAnnouncement);
+    announcement_->setGeometry(0, 0, 0, 0);
+    announcement_->setFocusPolicy(Qt::NoFocus);
+    announcement_->hide();
     makeListText_ = ui.makeListButton->text();
     QRadioButton* const designed[] = {ui.gradeNone, ui.gradeD, ui.gradeC,
                                       ui.gradeB,    ui.gradeA, ui.gradeS};
@@ -267,6 +283,11 @@ void MainWindow::showStatus(const sorvale::desktop::StatusLine& line, bool tell)
         QAccessible::updateAccessibility(&said);
     } else if (tell || name.isEmpty()) {
         ui.statusLine->setAccessibleName(name);
+    }
+    if (tell && !name.isEmpty()) {
+        announcement_->hide();
+        announcement_->setAccessibleName(name);
+        announcement_->show();
     }
     statusBefore_ = text(line.Before);
     statusLink_ = text(line.Link);

@@ -79,6 +79,7 @@ private:
     AboutWindow* about_;
     std::filesystem::path chosen_;
     sorvale::desktop::RunController run_{*this};
+    QWidget* announcement_; // what screen readers are told at the end of a run
     bool busyShown_ = false; // the window shows a run
     QString makeListText_;   // the button's text when no list is being made
     QPointer<QWidget> focusBeforeRun_;
