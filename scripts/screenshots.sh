@@ -5,7 +5,8 @@
 # Writes docs/main-window.png (the designed and least size, with the sample file given at
 # start), docs/main-window-twice.png (twice as wide and tall) and docs/about-window.png;
 # then, with a long file given at start, docs/qt-main-window-before.png, -running.png (Make
-# List pressed: Cancel, the other controls disabled) and -done.png (the status line).
+# List pressed: Cancel, the other controls disabled, how far the run is), -done.png (the
+# status line) and -cancelled.png (a run stopped by Esc).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" xvfb xauth xdotool imagemagick
@@ -63,5 +64,12 @@ until [ -e "List of items D-Grade.txt" ]; do sleep 0.2; done
 sleep 1
 xdotool mousemove 0 0
 shoot "$main" "$root/docs/qt-main-window-done.png"
+# Make List again, and Esc during the run: the status line says it was stopped.
+xdotool mousemove --window "$main" 168 76 click 1
+sleep 0.5
+xdotool key --window "$main" Escape
+sleep 1
+xdotool mousemove 0 0
+shoot "$main" "$root/docs/qt-main-window-cancelled.png"
 echo "Wrote docs/main-window.png, docs/main-window-twice.png, docs/about-window.png and" \
-    "docs/qt-main-window-before.png, -running.png, -done.png"
+    "docs/qt-main-window-before.png, -running.png, -done.png, -cancelled.png"

@@ -214,7 +214,7 @@ TEST_P(RunControllerTable, StateTimesEventGivesTheNextStateAndWhatIsShown) {
         EXPECT_EQ(ReadFile(kList), "last\r\n");
         EXPECT_GE(held.writingCalls, 1) << "the window was not told of the write";
     } else {
-        EXPECT_EQ(end.status.Text(), "Stopped: \"List of items D-Grade.txt\" was not changed.");
+        EXPECT_EQ(end.status.Text(), "Stopped: the list was left as it was.");
         EXPECT_EQ(ReadFile(kList), kOldList);
         EXPECT_EQ(held.readingCalls, 1) << "the run went on after it was stopped";
         EXPECT_EQ(held.writingCalls, 0);
@@ -247,11 +247,11 @@ TEST(RunControllerWords, SayWhatCameOfEachRun) {
         {"written", "items.txt", Buttons(), false, MadeList::Outcome::Written,
          "2 items in \"List of items D-Grade.txt\""},
         {"stopped", "items.txt", Buttons(), true, MadeList::Outcome::Cancelled,
-         "Stopped: \"List of items D-Grade.txt\" was not changed."},
+         "Stopped: the list was left as it was."},
         {"failed", "missing.txt", Buttons(), false, MadeList::Outcome::Failed,
-         "\"List of items D-Grade.txt\" was not written."},
+         "The list was not written."},
         {"no file chosen", "", Buttons(), false, MadeList::Outcome::NoFileChosen,
-         "No list was made: no item data file is chosen."},
+         "No file was chosen."},
         {"no grade", "items.txt", none, false, MadeList::Outcome::NoGrade, ""},
     };
     for (const Case& c : cases) {

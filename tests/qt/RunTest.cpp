@@ -216,7 +216,7 @@ private slots:
         }
         QVERIFY(mainWindow->isVisible());
         QCOMPARE(StatusText(mainWindow->ui.statusLine),
-                 QString("Stopped: \"List of items D-Grade.txt\" was not changed."));
+                 QString("Stopped: the list was left as it was."));
         QCOMPARE(mainWindow->ui.makeListButton->text(), QString("&Make List"));
         QVERIFY(mainWindow->ui.aboutButton->isEnabled());
         // Ready: the next Make List runs to its end.

@@ -189,7 +189,7 @@ TEST_F(Win32WindowsTest, ACancelOrACloseInEveryStateKeepsTheOldList) {
                 EXPECT_TRUE(::GetWindowLongPtrW(form, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
                 EXPECT_TRUE(::IsWindowVisible(mainWindow->statusLine));
                 EXPECT_EQ(WindowText(mainWindow->statusLine),
-                          L"Stopped: \"List of items D-Grade.txt\" was not changed.");
+                          L"Stopped: the list was left as it was.");
                 MSG message{};
                 while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
                     ::TranslateMessage(&message);

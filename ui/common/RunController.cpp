@@ -20,14 +20,6 @@ std::string Reading(std::uint64_t read, std::uint64_t size) {
     return std::string("Reading\u2026 ") + figure;
 }
 
-std::string Stopped(const std::filesystem::path& list) {
-    return "Stopped: \"" + DisplayName(list.filename()) + "\" was not changed.";
-}
-
-std::string NotWritten(const std::filesystem::path& list) {
-    return "\"" + DisplayName(list.filename()) + "\" was not written.";
-}
-
 } // namespace words
 
 namespace {
@@ -193,10 +185,10 @@ std::optional<MadeList> RunController::Run(const std::filesystem::path& chosen,
         view_.status = made.Status;
         break;
     case Outcome::Cancelled:
-        view_.status = Plain(words::Stopped(made.ListFile));
+        view_.status = Plain(words::kStopped);
         break;
     case Outcome::Failed:
-        view_.status = Plain(words::NotWritten(made.ListFile));
+        view_.status = Plain(words::kNotWritten);
         break;
     }
     state_ = RunState::Ready;

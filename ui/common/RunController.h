@@ -67,11 +67,11 @@ namespace words {
 std::string Reading(std::uint64_t read, std::uint64_t size);
 inline constexpr const char* kWriting = "Writing the list\u2026";
 inline constexpr const char* kStopping = "Stopping\u2026";
-// `Stopped: "List of items D-Grade.txt" was not changed.`
-std::string Stopped(const std::filesystem::path& list);
-// `"List of items D-Grade.txt" was not written.`
-std::string NotWritten(const std::filesystem::path& list);
-inline constexpr const char* kNoFileChosen = "No list was made: no item data file is chosen.";
+// After Cancel, or a close during the run: the list file is as it was before.
+inline constexpr const char* kStopped = "Stopped: the list was left as it was.";
+// After a failure, which the error box tells.
+inline constexpr const char* kNotWritten = "The list was not written.";
+inline constexpr const char* kNoFileChosen = "No file was chosen.";
 } // namespace words
 
 // What a front end does for its controller.

@@ -278,10 +278,12 @@ void MainWindow::showStatus(const sorvale::desktop::StatusLine& line, bool tell)
     // Screen readers say the line when a run has ended, and again when the same words come
     // again: once each time, by the name, which is set before the text so that the label
     // does not tell of the text as well.
+    // During a run the name stays what came of the last one.
     if (tell && ui.statusLine->accessibleName() == name) {
         QAccessibleEvent said(ui.statusLine, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&said);
-    } else if (tell || name.isEmpty()) {
+    } else if (tell || (name.isEmpty() && !busyShown_ &&
+                        !ui.statusLine->accessibleName().isEmpty())) {
         ui.statusLine->setAccessibleName(name);
     }
     if (tell && !name.isEmpty()) {
@@ -296,11 +298,16 @@ void MainWindow::showStatus(const sorvale::desktop::StatusLine& line, bool tell)
 }
 
 void MainWindow::fitStatus() {
+    const QFontMetrics metrics = ui.statusLine->fontMetrics();
     if (statusLink_.isEmpty()) {
-        ui.statusLine->setText((statusBefore_ + statusAfter_).toHtmlEscaped());
+        // Cut short where the line is too narrow; the tooltip has it all then.
+        const QString words = statusBefore_ + statusAfter_;
+        const QString shown =
+            metrics.elidedText(words, Qt::ElideRight, ui.statusLine->contentsRect().width());
+        ui.statusLine->setText(shown.toHtmlEscaped());
+        ui.statusLine->setToolTip(shown == words ? QString() : words);
         return;
     }
-    const QFontMetrics metrics = ui.statusLine->fontMetrics();
     const int room = ui.statusLine->contentsRect().width() -
                      metrics.horizontalAdvance(statusBefore_ + statusAfter_);
     const QString link = metrics.elidedText(statusLink_, Qt::ElideMiddle, std::max(room, 0));
