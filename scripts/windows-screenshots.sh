@@ -66,18 +66,18 @@ drag 216 193
 shot twice.png
 convert twice.png -trim +repage "$root/docs/windows-main-window-twice.png"
 
-# A long run, with the file given at start: about 1.5 GB of C-Grade items, then the sample
+# A long run, with the file given at start: about 4 GB of C-Grade items, then the sample
 # file. Make List pressed: Cancel, how far the run is; then Esc: the run is stopped.
 "$wine" taskkill /f /im sorvale.exe >/dev/null 2>&1 || true
 /usr/lib/wine/wineserver -w
-{ yes $'[an item with a longish name]\tcrystal_type=c\r' || true; } | head -c 1500M >long.txt
+{ yes $'[an item with a longish name]\tcrystal_type=c\r' || true; } | head -c 4000M >long.txt
 cat "$root/examples/itemdata.txt" >>long.txt
 "$wine" explorer /desktop=Sorvale,720x640 "$exe" "Z:$work/long.txt" >/dev/null 2>&1 &
 sleep 6
 shot long.png
 read -r left top < <(convert long.png -trim -format '%X %Y\n' info: | tr -d '+')
 xdotool mousemove --window "$desktop" $((left + 172)) $((top + 99)) click 1
-sleep 0.5
+sleep 0.3
 shot running.png
 convert running.png -trim +repage "$root/docs/windows-main-window-running.png"
 xdotool key Escape
