@@ -369,3 +369,167 @@ TEST_F(Win32WindowsTest, DuringARunOnlyCancelActs) {
     EXPECT_EQ(calls, 2) << "one run, to its end";
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
 }
+
+namespace {
+
+// An accessibility service that keeps what the window sets on its controls' windows.
+class PropertyRecorder final : public IAccPropServices {
+public:
+    struct Set {
+        HWND window;
+        GUID property;
+        VARIANT value;
+    };
+    std::vector<Set> set;
+    std::vector<HWND> cleared;
+    ULONG references = 1;
+
+    HRESULT WINAPI QueryInterface(REFIID id, void** object) override {
+        *object = id == IID_IUnknown || id == IID_IAccPropServices ? this : nullptr;
+        if (*object == nullptr)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG WINAPI AddRef() override { return ++references; }
+    ULONG WINAPI Release() override { return --references; }
+    HRESULT WINAPI SetHwndProp(HWND hwnd, DWORD object, DWORD child, MSAAPROPID property,
+                               VARIANT value) override {
+        EXPECT_EQ(object, static_cast<DWORD>(OBJID_CLIENT));
+        EXPECT_EQ(child, static_cast<DWORD>(CHILDID_SELF));
+        set.push_back({hwnd, property, value});
+        return S_OK;
+    }
+    HRESULT WINAPI ClearHwndProps(HWND hwnd, DWORD, DWORD, const MSAAPROPID* properties,
+                                  int count) override {
+        EXPECT_EQ(count, 1);
+        EXPECT_TRUE(properties[0] == LiveRegion::kLiveSetting);
+        EXPECT_TRUE(::IsWindow(hwnd)) << "cleared once the window was gone";
+        cleared.push_back(hwnd);
+        return S_OK;
+    }
+    HRESULT WINAPI SetHwndPropStr(HWND, DWORD, DWORD, MSAAPROPID, LPCWSTR) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                 AnnoScope) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                     AnnoScope) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                      AnnoScope) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*, DWORD*) override {
+        return E_NOTIMPL;
+    }
+};
+
+std::vector<DWORD>* liveEvents = nullptr;
+HWND liveWindow = nullptr;
+void CALLBACK RecordLiveEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, DWORD, DWORD) {
+    if (liveEvents != nullptr && window == liveWindow)
+        liveEvents->push_back(event);
+}
+
+constexpr DWORD kLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
+
+} // namespace
+
+// The status line is a polite live region to UI Automation, set on its window through the
+// accessibility service and taken back while the window exists; it raises the live-region
+// event once each time a run ends (the same words again included), never for its progress.
+TEST_F(Win32WindowsTest, TheStatusLineIsAPoliteLiveRegionToldAtTheEndOfEachRun) {
+    PropertyRecorder service;
+    LiveRegion::service = [&service] {
+        service.AddRef();
+        return &service;
+    };
+    auto window = std::make_unique<MainWindow>();
+    LiveRegion::service = nullptr;
+    ASSERT_EQ(service.set.size(), 1u);
+    EXPECT_EQ(service.set[0].window, window->statusLine);
+    EXPECT_TRUE(service.set[0].property == LiveRegion::kLiveSetting);
+    EXPECT_EQ(service.set[0].value.vt, VT_I4);
+    EXPECT_EQ(service.set[0].value.lVal, 1) << "polite";
+
+    window->runController().Watch(&heldRun);
+    ::ShowWindow(window->handle(), SW_SHOW);
+    ChooseABigFile(*window);
+    std::vector<DWORD> events;
+    liveEvents = &events;
+    liveWindow = window->statusLine;
+    const HWINEVENTHOOK hook =
+        ::SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, RecordLiveEvent,
+                          ::GetCurrentProcessId(), ::GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+    std::vector<std::size_t> duringTheRuns; // once progress has been shown
+    heldRun.reading = [&](int call) {
+        if (call % 2 == 0) // each run's second, of two (the count goes on from run to run)
+            duringTheRuns.push_back(events.size());
+    };
+    for (int run = 1; run <= 2; ++run) {
+        Click(window->makeListButton);
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&message);
+        EXPECT_EQ(events.size(), static_cast<std::size_t>(run));
+    }
+    ::UnhookWinEvent(hook);
+    liveEvents = nullptr;
+    EXPECT_EQ(duringTheRuns, (std::vector<std::size_t>{0, 1})) << "progress was told";
+
+    const HWND line = window->statusLine;
+    window.reset();
+    EXPECT_EQ(service.cleared, std::vector<HWND>{line});
+    EXPECT_EQ(service.references, 1u) << "the window keeps no reference";
+}
+
+// The busy cursor is over the window during a run, but not over Cancel.
+TEST_F(Win32WindowsTest, TheBusyCursorLeavesCancelReady) {
+    ChooseABigFile(*mainWindow);
+    const HWND form = mainWindow->handle();
+    const auto cursorOver = [&](HWND under) {
+        ::SendMessageW(form, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR overWindow = nullptr, overCancel = nullptr, overAbout = nullptr;
+    heldRun.reading = [&](int call) {
+        if (call != 1)
+            return;
+        overWindow = cursorOver(form);
+        overCancel = cursorOver(mainWindow->makeListButton);
+        overAbout = cursorOver(mainWindow->aboutButton);
+    };
+    Click(mainWindow->makeListButton);
+    EXPECT_EQ(overWindow, wait);
+    EXPECT_EQ(overAbout, wait);
+    EXPECT_EQ(overCancel, arrow);
+}
