@@ -34,10 +34,10 @@ desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev qt6-translations-l10n)
 # CPack finds the programs among the package's files with file, to work out what they need.
 package=("${desktop[@]}" file)
 # The installed tree and the Debian package are checked with these; the windows also under
-# Xvfb, as X11 and a screen reader's session see them.
+# Xvfb, as X11 and a screen reader's session see them, and Orca on what they say.
 # locales: the tests make the locales they run the programs in (localedef).
 test=("${package[@]}" locales libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db
-    xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
+    xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin orca)
 windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile
     osslsigncode openssl)
 case "$what" in

@@ -784,7 +784,7 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
     const HWND grade = mainWindow->gradeButtons[5];
     int calls = 0;
     bool repainted = false, busyCursor = false;
-    sorvale::desktop::hooks::duringRun = [&] {
+    heldRun.reading = [&](int) {
         ++calls;
         if (calls == 1) {
             // Clicked and keyed, for the queue.
@@ -813,7 +813,7 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    sorvale::desktop::hooks::duringRun = nullptr;
+    heldRun.reading = nullptr;
 
     EXPECT_EQ(calls, 2) << "every 4 MiB, once";
     EXPECT_TRUE(repainted);
@@ -843,7 +843,7 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
                           100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(elsewhere, nullptr);
     bool switched = false;
-    sorvale::desktop::hooks::duringRun = [&] {
+    heldRun.reading = [&](int) {
         ::SetActiveWindow(elsewhere);
         switched = ::GetActiveWindow() == elsewhere;
     };
@@ -859,7 +859,7 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
         [&] { Click(mainWindow->makeListButton); }));
-    sorvale::desktop::hooks::duringRun = nullptr;
+    heldRun.reading = nullptr;
     ::DestroyWindow(elsewhere);
     EXPECT_TRUE(switched);
     EXPECT_EQ(seen.text.rfind(L"Cannot create file", 0), 0u) << sorvale::Utf8FromWide(seen.text);

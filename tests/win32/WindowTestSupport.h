@@ -9,6 +9,7 @@
 
 #include "AboutWindow.h"
 #include "DesignedWindows.h"
+#include "HeldRun.h"
 #include "ItemList.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
@@ -283,6 +284,8 @@ protected:
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
         mainWindow = std::make_unique<MainWindow>();
+        heldRun = {};
+        mainWindow->runController().Watch(&heldRun);
         aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle());
         mainWindow->setAboutWindow(aboutWindow.get());
         ::ShowWindow(mainWindow->handle(), SW_SHOW);
@@ -318,4 +321,6 @@ protected:
     Application application;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AboutWindow> aboutWindow;
+    // Where a test holds the main window's runs.
+    sorvale::test::HeldRun heldRun;
 };
