@@ -284,6 +284,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             "")); // no description: the value is shown as N alone
     app.add_option("ITEMDATA", options.input)->required();
 
+#ifdef _WIN32
+    // "/?" asks for help, as it does of Windows' own programs (there no file can be named
+    // "?"): before "--", like -h.
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        if (std::string_view(argv[i]) == "/?") {
+            Describe(app);
+            return Show(app.help());
+        }
+    }
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -10,4 +10,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# --tsaware: the programs keep to their own user's folders and registry (they write no
+# system-wide settings), so a Remote Desktop server runs them as they are, without the
+# compatibility shims it puts under programs not so marked. (Control Flow Guard, the other
+# flag a Windows linker may set, mingw-w64's GCC cannot give: see the release checklist.)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--tsaware")

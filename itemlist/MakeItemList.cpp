@@ -90,7 +90,9 @@ ScanResult ReadData(RandomAccessSource& data, std::span<const std::string_view> 
                     const ScanOptions& options) {
     std::string head(kWideTextHead, '\0');
     head.resize(data.ReadAt(0, head.data(), head.size()));
-    return ReadWithHead(head, options, [&](const ScanOptions& inEncoding) {
+    ScanOptions sized = options;
+    sized.size = data.Size();
+    return ReadWithHead(head, sized, [&](const ScanOptions& inEncoding) {
         return CollectInRanges(data, keys, inEncoding);
     });
 }

@@ -26,7 +26,7 @@ public:
     Scan(std::span<const std::string_view> keys, const ScanOptions& options)
         : matcher_(keys), lists_(keys.size()), carry_(std::max<std::size_t>(matcher_.Longest(), 1)),
           buffer_(options.blockSize, carry_), long_(matcher_, buffer_.Capacity()),
-          progress_(options.progress),
+          progress_(options.progress), size_(options.size),
           progressStep_(std::max<std::uint64_t>(options.progressStep, 1)) {
         // One key: search for it alone, and find a line's ends only around a hit.
         const bool one = keys.size() == 1;
@@ -81,7 +81,7 @@ private:
         const std::uint64_t read = buffer_.Offset(buffer_.End());
         if (progress_ && read - reported_ >= progressStep_) {
             reported_ = read;
-            progress_();
+            progress_(read, size_);
         }
     }
 
@@ -232,7 +232,8 @@ private:
     std::size_t carry_;
     LineBuffer buffer_;
     LongLine long_;
-    const std::function<void()>& progress_;
+    const std::function<void(std::uint64_t, std::uint64_t)>& progress_;
+    std::uint64_t size_;
     std::uint64_t progressStep_;
     std::uint64_t reported_ = 0; // bytes read when progress_ was last called
 };

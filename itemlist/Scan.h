@@ -36,10 +36,14 @@ struct ScanOptions {
     unsigned threads = 1;
     std::uint64_t minRangeSize = kDefaultMinRangeSize;
     // Called on the scanning thread each time another `progressStep` bytes have been read,
-    // so that a window can repaint itself during a long scan. A scan on several threads
+    // with how many have been read and the data's size (`size`), so that a window can
+    // repaint itself and tell how far a long scan has come. A scan on several threads
     // calls it from none of them.
-    std::function<void()> progress;
+    std::function<void(std::uint64_t read, std::uint64_t size)> progress;
     std::uint64_t progressStep = kProgressStep;
+    // The data's size when it is known (a regular file: ReadItemLists sets it from the file
+    // it opened), else 0 (a pipe, standard input).
+    std::uint64_t size = 0;
     // How the data is encoded. In wide text a line's ends, its brackets and the keys are
     // code units of the encoding (the keys' bytes as units of the same values), found at
     // unit boundaries only, and names keep their units as they stand; the lists are in the

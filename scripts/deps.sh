@@ -11,7 +11,8 @@
 #   package  the same and what making the Debian package needs (file, for CPack)
 #   test     everything the tests and benchmarks use (the default)
 #   windows  the same and the Windows build: mingw-w64, Wine and its fonts, GoogleTest's
-#            sources, NSIS for the installer, python3-pefile to read the programs' resources
+#            sources, NSIS for the installer, python3-pefile to read the programs' resources,
+#            osslsigncode and openssl to sign them (and to test signing)
 set -euo pipefail
 
 what=test
@@ -33,11 +34,12 @@ desktop=("${cli[@]}" pkg-config qt6-base-dev libgl-dev qt6-translations-l10n)
 # CPack finds the programs among the package's files with file, to work out what they need.
 package=("${desktop[@]}" file)
 # The installed tree and the Debian package are checked with these; the windows also under
-# Xvfb, as X11 and a screen reader's session see them.
+# Xvfb, as X11 and a screen reader's session see them, and Orca on what they say.
 # locales: the tests make the locales they run the programs in (localedef).
 test=("${package[@]}" locales libgtest-dev libbenchmark-dev desktop-file-utils appstream man-db
-    xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin)
-windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile)
+    xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core libglib2.0-bin orca)
+windows=("${test[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine googletest nsis python3-pefile
+    osslsigncode openssl)
 case "$what" in
 cli) packages=("${cli[@]}") ;;
 desktop) packages=("${desktop[@]}") ;;

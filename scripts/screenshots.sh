@@ -5,9 +5,10 @@
 # Writes docs/main-window.png (the designed and least size, with the sample file given at
 # start), docs/main-window-twice.png (twice as wide and tall) and docs/about-window.png;
 # then, with a long file given at start, docs/qt-main-window-before.png, -running.png (Make
-# List pressed: Cancel, the other controls disabled) and -done.png (the status line); last,
-# in German, docs/qt-main-window-de.png (a list made) and docs/qt-open-dialog-de.png (Qt's
-# file dialog in the same language).
+# List pressed: Cancel, the other controls disabled, how far the run is), -done.png (the
+# status line) and -cancelled.png (a run stopped by Esc); last, in German,
+# docs/qt-main-window-de.png (a list made) and docs/qt-open-dialog-de.png (Qt's file dialog
+# in the same language).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" xvfb xauth xdotool imagemagick
@@ -65,6 +66,13 @@ until [ -e "List of items D-Grade.txt" ]; do sleep 0.2; done
 sleep 1
 xdotool mousemove 0 0
 shoot "$main" "$root/docs/qt-main-window-done.png"
+# Make List again, and Esc during the run: the status line says it was stopped.
+xdotool mousemove --window "$main" 168 76 click 1
+sleep 0.5
+xdotool key --window "$main" Escape
+sleep 1
+xdotool mousemove 0 0
+shoot "$main" "$root/docs/qt-main-window-cancelled.png"
 kill "$pid"
 wait "$pid" || true
 
@@ -88,5 +96,5 @@ dialog="$(until xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$
 sleep 1
 shoot "$dialog" "$root/docs/qt-open-dialog-de.png"
 echo "Wrote docs/main-window.png, docs/main-window-twice.png, docs/about-window.png," \
-    "docs/qt-main-window-before.png, -running.png, -done.png and, in German," \
+    "docs/qt-main-window-before.png, -running.png, -done.png, -cancelled.png and, in German," \
     "docs/qt-main-window-de.png and docs/qt-open-dialog-de.png"

@@ -5,7 +5,8 @@
 #   scripts/windows-screenshots.sh [SORVALE_EXE]   (default: the windows preset's build)
 # Writes docs/windows-main-window.png and docs/windows-about-window.png, and the main window
 # made as small as it goes (docs/windows-main-window-minimum.png) and twice its size
-# (docs/windows-main-window-twice.png), sized by dragging its corner.
+# (docs/windows-main-window-twice.png), sized by dragging its corner; then a long run
+# (docs/windows-main-window-running.png) stopped by Esc (docs/windows-main-window-cancelled.png).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" wine64 fonts-wine xvfb xauth xdotool imagemagick
@@ -64,5 +65,27 @@ corner_x=$((left + width - 3)) corner_y=$((top + height - 3))
 drag 216 193
 shot twice.png
 convert twice.png -trim +repage "$root/docs/windows-main-window-twice.png"
+
+# A long run, with the file given at start: about 4 GB of C-Grade items, then the sample
+# file. Make List pressed: Cancel, how far the run is; then Esc: the run is stopped.
+"$wine" taskkill /f /im sorvale.exe >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w
+{ yes $'[an item with a longish name]\tcrystal_type=c\r' || true; } | head -c 4000M >long.txt
+cat "$root/examples/itemdata.txt" >>long.txt
+"$wine" explorer /desktop=Sorvale,720x640 "$exe" "Z:$work/long.txt" >/dev/null 2>&1 &
+sleep 6
+shot long.png
+read -r left top < <(convert long.png -trim -format '%X %Y\n' info: | tr -d '+')
+xdotool mousemove --window "$desktop" $((left + 172)) $((top + 99)) click 1
+sleep 0.3
+shot running.png
+convert running.png -trim +repage "$root/docs/windows-main-window-running.png"
+xdotool key Escape
+sleep 1
+xdotool mousemove --window "$desktop" 0 0
+sleep 0.5
+shot cancelled.png
+convert cancelled.png -trim +repage "$root/docs/windows-main-window-cancelled.png"
 echo "Wrote docs/windows-main-window.png, docs/windows-about-window.png," \
-    "docs/windows-main-window-minimum.png and docs/windows-main-window-twice.png"
+    "docs/windows-main-window-minimum.png, docs/windows-main-window-twice.png," \
+    "docs/windows-main-window-running.png and docs/windows-main-window-cancelled.png"

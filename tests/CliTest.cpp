@@ -277,6 +277,16 @@ TEST_F(Cli, HelpAndVersionSucceed) {
     auto r = RunCommand({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("-g, --grade GRADE"), std::string::npos);
+#ifdef _WIN32
+    // "/?" is help too, as on Windows' own programs, wherever it comes before "--".
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"/?"}, {"-g", "D", "/?", "itemdata.txt"}}) {
+        const auto asked = RunCommand(words);
+        EXPECT_EQ(asked.status, 0) << words.size();
+        EXPECT_EQ(asked.out, r.out) << words.size();
+    }
+    EXPECT_EQ(RunCommand({"--", "/?"}).status, 1);
+#endif
     r = RunCommand({"--version"});
     EXPECT_EQ(r.status, 0);
     // The version is the project's; the copyright and the licence are those of LICENSE,

@@ -2,6 +2,7 @@
 // user is told.
 #include "DesktopCommand.h"
 #include "DesignedWindows.h"
+#include "HeldRun.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -202,14 +203,13 @@ TEST(MakeListCommandCancel, LeavesTheOldListAsItWas) {
         std::stop_source stop;
         if (stopAt == 0)
             stop.request_stop(); // before the run starts
-        int calls = 0;
-        hooks::duringRun = [&] {
-            if (++calls == stopAt)
+        test::HeldRun held;
+        held.reading = [&](int call) {
+            if (call == stopAt)
                 stop.request_stop();
         };
-        const MadeList made = MakeList(
-            "items.txt", Buttons(), [] {}, stop.get_token());
-        hooks::duringRun = nullptr;
+        const MadeList made = MakeList("items.txt", Buttons(), &held, stop.get_token());
+        const int calls = held.readingCalls;
         EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
         EXPECT_EQ(made.Shown.What, Notice::Kind::Nothing);
         EXPECT_TRUE(made.Status.Empty());
@@ -233,13 +233,15 @@ TEST(MakeListCommandWaits, ForAnotherProgramToLetGoOfTheOldListAndSaysSoMeanwhil
     held = ::CreateFileW(L"List of items D-Grade.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    static int calls;
-    calls = 0;
-    const MadeList made = MakeList("items.txt", Buttons(), [] {
-        if (++calls == 1)
+    test::HeldRun progress;
+    // The first call is as the write starts; the next ones while it waits.
+    progress.writing = [](int call) {
+        if (call == 2)
             ::CloseHandle(held);
-    });
-    if (calls == 0)
+    };
+    const MadeList made = MakeList("items.txt", Buttons(), &progress);
+    const int calls = progress.writingCalls - 1;
+    if (calls <= 0)
         ::CloseHandle(held);
     EXPECT_EQ(made.Shown.Text, "");
     EXPECT_EQ(made.Result, MadeList::Outcome::Written);
@@ -257,14 +259,13 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
                                       nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::stop_source stop;
-    int calls = 0;
-    const MadeList made = MakeList(
-        "items.txt", Buttons(),
-        [&] {
-            ++calls;
+    test::HeldRun progress;
+    progress.writing = [&](int call) {
+        if (call == 2) // waiting
             stop.request_stop();
-        },
-        stop.get_token());
+    };
+    const MadeList made = MakeList("items.txt", Buttons(), &progress, stop.get_token());
+    const int calls = progress.writingCalls - 1;
     ::CloseHandle(held);
     EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
     EXPECT_EQ(calls, 1);
@@ -326,6 +327,14 @@ TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
         {{"--bogus", "-x"},
          Kind::UsageError,
          "sorvale: unrecognized option '--bogus'\nTry 'sorvale --help' for more information.\n"},
+#ifdef _WIN32
+        // As Windows' own programs take it; elsewhere a path.
+        {{"/?"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"items.txt", "/?"}, Kind::Help, "Usage: sorvale [ITEMDATA]\n"},
+        {{"--", "/?"}, Kind::Start, ""},
+#else
+        {{"/?"}, Kind::Start, ""},
+#endif
         {{"--version"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"-v"}, Kind::Version, "sorvale 1.2.3\n"},
         {{"--bogus"},

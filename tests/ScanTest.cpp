@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace sorvale {
 namespace {
@@ -172,18 +174,35 @@ TEST(WideTextInTheScan, IsSaidOnlyWhenEveryListIsEmpty) {
     }
 }
 
-// Progress is told on the scanning thread each time the step's bytes have been read; a
-// scan on several threads tells it on none.
+// Progress is told on the scanning thread each time the step's bytes have been read, with
+// how many of how many: of the file's size, of none for a stream; a scan on several threads
+// tells it on none.
 TEST(ProgressOfTheScan, IsToldEveryStep) {
     test::ScratchFolder folder;
     const std::string data(1000, 'x');
     ScanOptions options;
     options.progressStep = 100;
     int calls = 0;
-    options.progress = [&] { ++calls; };
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    options.progress = [&](std::uint64_t read, std::uint64_t size) {
+        ++calls;
+        told.emplace_back(read, size);
+    };
     StringSource source(data, 50);
     CollectFromStream(source, std::span<const std::string_view>{}, options);
     EXPECT_EQ(calls, 10);
+    EXPECT_EQ(told.front(), std::make_pair(std::uint64_t{100}, std::uint64_t{0}));
+    EXPECT_EQ(told.back(), std::make_pair(std::uint64_t{1000}, std::uint64_t{0}));
+
+    test::WriteFile("data.txt", data);
+    told.clear();
+    options.threads = 1;
+    ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
+                  options);
+    ASSERT_FALSE(told.empty());
+    for (const auto& [read, size] : told)
+        EXPECT_EQ(size, 1000u);
+    EXPECT_EQ(told.back().first, 1000u);
 
     // A file read by one thread (as the desktop reads it) is told as often as the same
     // bytes read as a stream in the same blocks; in ranges on several threads, never.

@@ -161,7 +161,7 @@ private slots:
         message.replace("FILE", Absolute(chosen)).replace("LIST", Absolute("List of items D-Grade.txt"));
         QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(mainWindow->cursor().shape(), Qt::ArrowCursor);
         if (arrange == "folder")
             QVERIFY(fs::is_directory("List of items D-Grade.txt"));
         else

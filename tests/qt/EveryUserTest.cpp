@@ -10,10 +10,7 @@ class EveryUserTest : public QObject, private WindowFixture {
 
 private slots:
     void init() { SetUpWindows(); }
-    void cleanup() {
-        sorvale::desktop::hooks::duringRun = nullptr;
-        TearDownWindows();
-    }
+    void cleanup() { TearDownWindows(); }
 
     // No mouse event at all: Tab to "...", Enter, type the name, Enter; an arrow to a grade,
     // Tab to Make List, Enter.

@@ -15,19 +15,6 @@ namespace {
 constexpr const char* kList = "List of items D-Grade.txt";
 const std::string kOldList = "old list\r\n";
 
-// Whether this process is writing a list's temporary file in the current folder, named or
-// not: the run is writing the list.
-bool WritingTheList() {
-    std::error_code ec;
-    const std::string here = std::filesystem::current_path().string() + "/";
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
-        if (to.rfind(here + "#", 0) == 0 || to.rfind(here + ".sorvale-", 0) == 0)
-            return true;
-    }
-    return false;
-}
-
 // What the status line says, without its link's markup.
 QString StatusText(const QLabel* line) {
     return QTextDocumentFragment::fromHtml(line->text()).toPlainText();
@@ -82,7 +69,6 @@ private slots:
         WriteFile(kList, kOldList);
     }
     void cleanup() {
-        sorvale::desktop::hooks::duringRun = nullptr;
         TearDownWindows();
     }
 
@@ -92,7 +78,7 @@ private slots:
         fs::remove(kList);
         ChooseFile("big.txt");
         bool timerFired = false, served = false, called = false, secondRun = false;
-        sorvale::desktop::hooks::duringRun = [&] {
+        heldRun.reading = [&](int) {
             if (called) {
                 served = served || timerFired; // the window was served since the first call
                 return;
@@ -107,7 +93,7 @@ private slots:
         QVERIFY2(!secondRun, "a Make List during the run made a list");
         QVERIFY2(served, "the window was not served during the run");
         QCOMPARE(ReadFile(kList), std::string("last\r\n"));
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(mainWindow->cursor().shape(), Qt::ArrowCursor);
     }
 
     // A click on Cancel that comes while the list is written is taken at the write's progress
@@ -118,11 +104,12 @@ private slots:
             data += "[an item whose name is long enough to make a long list]\tcrystal_type=d\r\n";
         WriteFile("big.txt", data);
         ChooseFile("big.txt");
-        int writes = 0;
+        int runs = 0;
         QPushButton* button = mainWindow->ui.makeListButton;
-        sorvale::desktop::hooks::duringRun = [&] {
-            if (!WritingTheList() || ++writes > 1)
-                return; // the reading, or a second run, which must not be
+        heldRun.writing = [&](int call) {
+            if (call != 1)
+                return; // the write's own progress calls
+            ++runs;
             const QPointF at = button->rect().center();
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QCoreApplication::postEvent(
@@ -131,48 +118,75 @@ private slots:
         };
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCoreApplication::processEvents();
-        sorvale::desktop::hooks::duringRun = nullptr;
-        QCOMPARE(writes, 1);
+        heldRun.writing = nullptr;
+        QCOMPARE(runs, 1);
         QCOMPARE(ReadFile(kList), kOldList);
         QCOMPARE(mainWindow->ui.makeListButton->text(), QString("&Make List"));
         QVERIFY(!mainWindow->ui.makeListButton->isDown());
     }
 
-    // Stopped by Cancel, by Esc, or by closing the window (as the window system closes
-    // it): the reading stops at the next progress call, the old list stays byte for byte
-    // and no temporary file is left. Cancelled, the window comes back ready; closed, it
-    // goes, and with it the application.
+    // Stopped by Cancel, by Esc, or by closing the window (as the window system closes it,
+    // or as the program does), while the file is read or while the list is written, and
+    // while the run runs or is already stopping: the run stops there, the old list stays
+    // byte for byte and no temporary file is left. Cancelled, the window comes back ready
+    // and says so; closed, it goes, and with it the application. Closed when no run is on,
+    // it goes at once.
     void aStoppedRunKeepsTheOldList_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Cancel") << "cancel";
-        QTest::newRow("Esc") << "escape";
-        QTest::newRow("close") << "close";
+        QTest::addColumn<QString>("state"); // "ready", "running" or "stopping" (Esc first)
+        QTest::addColumn<QString>("point"); // "read" or "write"
+        for (const char* how : {"cancel", "escape", "close", "close()"})
+            for (const char* state : {"running", "stopping"})
+                for (const char* point : {"read", "write"})
+                    QTest::addRow("%s %s %s", how, state, point) << how << state << point;
+        for (const char* how : {"close", "close()"})
+            QTest::addRow("%s ready", how) << how << "ready" << "";
     }
 
     void aStoppedRunKeepsTheOldList() {
         QFETCH(QString, how);
+        QFETCH(QString, state);
+        QFETCH(QString, point);
+        if (point == "write")
+            WriteFile("big.txt", sorvale::test::LongListItemData());
         ChooseFile("big.txt");
         const auto before = folder->Names();
         const QRect place = mainWindow->ui.makeListButton->geometry();
-        int calls = 0;
+        const bool closes = how.startsWith("close");
+        int holdAt = 0; // the reading or writing call at which it comes
         QString during;
-        sorvale::desktop::hooks::duringRun = [&] {
-            if (++calls > 1)
+        const auto act = [&](int call) {
+            if (call != holdAt)
                 return;
+            holdAt = -1; // done
             during = mainWindow->ui.makeListButton->text();
             QCOMPARE(mainWindow->ui.makeListButton->geometry(), place);
+            if (state == "stopping")
+                QTest::keyClick(mainWindow->focusWidget(), Qt::Key_Escape);
             if (how == "cancel")
                 QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
             else if (how == "escape")
                 QTest::keyClick(mainWindow->focusWidget(), Qt::Key_Escape);
-            else
+            else if (how == "close")
                 mainWindow->windowHandle()->close();
+            else
+                mainWindow->close();
         };
-        if (how == "close") {
+        if (point == "read") {
+            holdAt = 1;
+            heldRun.reading = act;
+        } else if (point == "write") {
+            holdAt = 2; // the first call from within the write
+            heldRun.writing = act;
+        }
+        if (closes) {
             // The application runs as it does for the user, and must end by itself once
             // its window has closed; if it does not, the guard ends it with status 2.
-            QTimer::singleShot(0, mainWindow.get(), [this] {
-                QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
+            QTimer::singleShot(0, mainWindow.get(), [&] {
+                if (state == "ready")
+                    act(0);
+                else
+                    QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
             });
             QTimer guard;
             guard.setSingleShot(true);
@@ -182,24 +196,66 @@ private slots:
         } else {
             QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         }
-        QCOMPARE(during, QString("Cancel"));
-        QCOMPARE(calls, 1);
+        QCOMPARE(holdAt, -1); // it came
         QCOMPARE(ReadFile(kList), kOldList);
         QCOMPARE(folder->Names(), before);
         QVERIFY(!mainWindow->running());
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(StatusText(mainWindow->ui.statusLine), QString());
-        if (how == "close") {
+        QCOMPARE(mainWindow->cursor().shape(), Qt::ArrowCursor);
+        if (state == "ready") {
+            QVERIFY(!mainWindow->isVisible());
+            return;
+        }
+        QCOMPARE(during, QString("Cancel"));
+        if (point == "read") {
+            QCOMPARE(heldRun.readingCalls, 1);
+            QCOMPARE(heldRun.writingCalls, 0);
+        } else {
+            QCOMPARE(heldRun.writingCalls, 2);
+        }
+        if (closes) {
             QVERIFY(!mainWindow->isVisible());
             return;
         }
         QVERIFY(mainWindow->isVisible());
+        QCOMPARE(StatusText(mainWindow->ui.statusLine),
+                 QString("Stopped: the list was left as it was."));
         QCOMPARE(mainWindow->ui.makeListButton->text(), QString("&Make List"));
         QVERIFY(mainWindow->ui.aboutButton->isEnabled());
         // Ready: the next Make List runs to its end.
-        sorvale::desktop::hooks::duringRun = nullptr;
+        heldRun.reading = nullptr;
+        heldRun.writing = nullptr;
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
-        QCOMPARE(ReadFile(kList), std::string("last\r\n"));
+        QCOMPARE(ReadFile(kList).substr(0, 6), std::string("last\r\n"));
+    }
+
+    // During a run the status line tells how much of the file is read; the window looks
+    // busy but Cancel does not, and afterwards nothing does.
+    void aRunShowsHowFarItIs() {
+        ChooseFile("big.txt");
+        const qint64 size = QFileInfo("big.txt").size();
+        QString line;
+        Qt::CursorShape window = Qt::ArrowCursor, cancel = Qt::WaitCursor;
+        std::uint64_t read = 0, of = 0; // at the first call
+        heldRun.reading = [&](int call) {
+            if (call == 1) {
+                read = heldRun.lastRead;
+                of = heldRun.lastSize;
+            }
+            if (call != 2)
+                return;
+            line = StatusText(mainWindow->ui.statusLine);
+            window = mainWindow->cursor().shape();
+            cancel = mainWindow->ui.makeListButton->cursor().shape();
+        };
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
+        QCOMPARE(of, static_cast<std::uint64_t>(size));
+        QVERIFY(read >= sorvale::kProgressStep);
+        QCOMPARE(line, QString::fromUtf8("Reading\u2026 %1 %").arg(read * 100 / of));
+        QCOMPARE(window, Qt::WaitCursor);
+        QCOMPARE(cancel, Qt::ArrowCursor);
+        QCOMPARE(mainWindow->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(StatusText(mainWindow->ui.statusLine),
+                 QString("1 item in \"List of items D-Grade.txt\""));
     }
 
     // Busy looks busy: during a run every control but Cancel is disabled, so no route
@@ -214,7 +270,7 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow.get()));
         bool called = false, opened = false;
         Dropped dropped{true, true};
-        sorvale::desktop::hooks::duringRun = [&] {
+        heldRun.reading = [&](int) {
             if (called)
                 return;
             called = true;

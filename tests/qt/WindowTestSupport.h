@@ -5,6 +5,7 @@
 
 #include "AboutWindow.h"
 #include "DesignedWindows.h"
+#include "HeldRun.h"
 #include "ItemList.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
@@ -161,6 +162,8 @@ protected:
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
         aboutWindow = std::make_unique<AboutWindow>();
         mainWindow = std::make_unique<MainWindow>(aboutWindow.get());
+        heldRun = {};
+        mainWindow->runController().Watch(&heldRun);
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
     }
@@ -174,6 +177,8 @@ protected:
     std::unique_ptr<ScratchFolder> folder;
     std::unique_ptr<AboutWindow> aboutWindow;
     std::unique_ptr<MainWindow> mainWindow;
+    // Where a test holds the main window's runs.
+    sorvale::test::HeldRun heldRun;
 
     void ChooseFile(const QString& name) {
         const auto answered = AnswerFileDialog(name);

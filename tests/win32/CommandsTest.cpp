@@ -712,6 +712,19 @@ TEST_F(Win32WindowsTest, TheProgramTakesItsCommandLine) {
     EXPECT_EQ(version.box.text.rfind(L"sorvale ", 0), 0u)
         << sorvale::Utf8FromWide(version.box.text);
     EXPECT_EQ(version.status, 0u);
+
+    // "/?", as Windows' own programs take it: the usage box, not a file named "C:\?".
+    const StartedProgram help = StartSorvale(L"/?");
+    EXPECT_EQ(help.box.text.rfind(L"Usage: sorvale [ITEMDATA]\r\n", 0), 0u)
+        << sorvale::Utf8FromWide(help.box.text);
+    EXPECT_EQ(help.status, 0u);
+
+    // A shortcut to the item data: the file it leads to (see ShortcutTest.cpp).
+    fs::create_directory("links");
+    MakeShortcut(fs::absolute("links/other.lnk"), given);
+    const StartedProgram followed = StartSorvale(L"links\\other.lnk");
+    EXPECT_EQ(followed.windowClass, L"MainWindow");
+    EXPECT_EQ(followed.pathBox, given.wstring());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -771,7 +784,7 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
     const HWND grade = mainWindow->gradeButtons[5];
     int calls = 0;
     bool repainted = false, busyCursor = false;
-    sorvale::desktop::hooks::duringRun = [&] {
+    heldRun.reading = [&](int) {
         ++calls;
         if (calls == 1) {
             // Clicked and keyed, for the queue.
@@ -800,7 +813,7 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    sorvale::desktop::hooks::duringRun = nullptr;
+    heldRun.reading = nullptr;
 
     EXPECT_EQ(calls, 2) << "every 4 MiB, once";
     EXPECT_TRUE(repainted);
@@ -830,7 +843,7 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
                           100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(elsewhere, nullptr);
     bool switched = false;
-    sorvale::desktop::hooks::duringRun = [&] {
+    heldRun.reading = [&](int) {
         ::SetActiveWindow(elsewhere);
         switched = ::GetActiveWindow() == elsewhere;
     };
@@ -846,7 +859,7 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
         [&] { Click(mainWindow->makeListButton); }));
-    sorvale::desktop::hooks::duringRun = nullptr;
+    heldRun.reading = nullptr;
     ::DestroyWindow(elsewhere);
     EXPECT_TRUE(switched);
     EXPECT_EQ(seen.text.rfind(L"Cannot create file", 0), 0u) << sorvale::Utf8FromWide(seen.text);

@@ -9,6 +9,7 @@
 
 #include "AboutWindow.h"
 #include "DesignedWindows.h"
+#include "HeldRun.h"
 #include "ItemList.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
@@ -260,6 +261,18 @@ inline std::string ListOf(const fs::path& path, std::size_t grade) {
     return sorvale::ReadItemLists(path, std::span(&key, 1)).lists.front().Text();
 }
 
+// Makes the shortcut `link` to `target`, as Explorer's "Create shortcut" does.
+inline void MakeShortcut(const fs::path& link, const fs::path& target) {
+    ComPtr<IShellLinkW> shortcut;
+    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_IShellLinkW, shortcut.put())));
+    ASSERT_TRUE(SUCCEEDED(shortcut->SetPath(target.c_str())));
+    ComPtr<IPersistFile> file;
+    ASSERT_TRUE(SUCCEEDED(shortcut->QueryInterface(IID_IPersistFile, file.put())));
+    ASSERT_TRUE(SUCCEEDED(file->Save(link.c_str(), TRUE)));
+    ASSERT_TRUE(fs::exists(link));
+}
+
 inline std::wstring Absolute(const char* name) {
     return fs::absolute(name).wstring();
 }
@@ -271,6 +284,8 @@ protected:
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
         mainWindow = std::make_unique<MainWindow>();
+        heldRun = {};
+        mainWindow->runController().Watch(&heldRun);
         aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle());
         mainWindow->setAboutWindow(aboutWindow.get());
         ::ShowWindow(mainWindow->handle(), SW_SHOW);
@@ -306,4 +321,6 @@ protected:
     Application application;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AboutWindow> aboutWindow;
+    // Where a test holds the main window's runs.
+    sorvale::test::HeldRun heldRun;
 };

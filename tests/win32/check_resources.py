@@ -10,6 +10,10 @@
   (unless --foreign-identity: a setup program whose manifest its maker writes); and each
   dependency's identity complete (name, four-part version, publicKeyToken). Wine checks none of
   this; Windows refuses to start a program that breaks it.
+- The header's DllCharacteristics must mark the program as Windows' own programs are marked: no
+  execution of data (NX), a movable image (ASLR, with 64-bit addresses) and Terminal Server
+  aware (else a Remote Desktop server runs it with the shims it keeps for old programs). Not
+  for a setup program (--foreign-identity): its maker writes its header too.
 - With --icon: the first icon group in the order of the resource directory, the one Explorer,
   the Start menu and Settings > Apps show, must hold exactly the images of ICO.
 
@@ -112,6 +116,22 @@ def check_manifest(pe, foreign_identity):
     return own
 
 
+CHARACTERISTICS = [
+    (0x0020, "HIGH_ENTROPY_VA (64-bit ASLR)"),
+    (0x0040, "DYNAMIC_BASE (ASLR)"),
+    (0x0100, "NX_COMPAT (no execution of data)"),
+    (0x8000, "TERMINAL_SERVER_AWARE"),
+]
+
+
+def check_header(pe):
+    flags = pe.OPTIONAL_HEADER.DllCharacteristics
+    missing = [name for bit, name in CHARACTERISTICS if not flags & bit]
+    if missing:
+        raise Fault("DllCharacteristics 0x%04x lacks %s" % (flags, ", ".join(missing)))
+    return "DllCharacteristics 0x%04x" % flags
+
+
 def ico_images(path):
     with open(path, "rb") as file:
         ico = file.read()
@@ -165,8 +185,13 @@ def main():
     def icon():
         return "first icon group %s" % label(check_icon(pe, args.icon))
 
+    checks = [manifest]
+    if not args.foreign_identity:
+        checks.append(lambda: check_header(pe))
+    if args.icon:
+        checks.append(icon)
     faults = 0
-    for check in [manifest, icon] if args.icon else [manifest]:
+    for check in checks:
         try:
             print("%s: %s" % (args.exe, check()))
         except Fault as fault:

@@ -5,4 +5,5 @@
 #include "FileFilters.h"
 #include "GradeButtons.h"
 #include "MakeList.h"
+#include "RunController.h"
 #include "StartArguments.h"

@@ -38,7 +38,7 @@ StatusLine StatusOf(const MadeList& made) {
 } // namespace
 
 MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> buttons,
-                  const Progress& progress, std::stop_token stop) {
+                  RunProgress* progress, std::stop_token stop) {
     MadeList made;
     const std::optional<GradeOption> grade = SelectedGrade(buttons);
     if (!grade)
@@ -55,11 +55,16 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
             throw StopRequested{};
     };
     ScanOptions options;
-    options.progress = [&] {
-        if (hooks::duringRun)
-            hooks::duringRun();
-        if (progress)
-            progress();
+    options.progress = [&](std::uint64_t read, std::uint64_t size) {
+        if (progress != nullptr)
+            progress->Reading(read, size);
+        stopIfAsked();
+    };
+    // The write calls back while it waits for another program to let go of the old list,
+    // and as it goes; a stop thrown from there leaves the old list as it was.
+    const auto writing = [&] {
+        if (progress != nullptr)
+            progress->Writing();
         stopIfAsked();
     };
     try {
@@ -67,10 +72,8 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         const std::string_view key = grade->Key;
         ScanResult read =
             ReadItemLists(made.ItemData, std::span(&key, 1), std::span(&made.ListFile, 1), options);
-        stopIfAsked();
-        // A window that waits for another program to let go of the old list repaints
-        // itself, and may be told to stop meanwhile.
-        WriteListFile(made.ListFile, read.lists.front(), options.progress);
+        writing();
+        WriteListFile(made.ListFile, read.lists.front(), writing);
         made.Items = read.lists.front().Count();
         made.Result = MadeList::Outcome::Written;
         made.Status = StatusOf(made);

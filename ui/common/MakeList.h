@@ -7,8 +7,8 @@
 #include "Numbers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -73,25 +73,26 @@ struct MadeList {
     StatusLine Status;
 };
 
-// Called while a list is made, every kProgressStep bytes read and while the list waits for
-// another program to let go of the old one (Windows), so that the window can repaint itself
-// and take a Cancel during a long run.
-using Progress = std::function<void()>;
-
-namespace hooks {
-// For tests: called at each of those moments, before the front end's own call.
-inline std::function<void()> duringRun;
-} // namespace hooks
+// What a run tells as it goes, at its progress calls: how far the file is read, and that
+// the list is being written. A window repaints itself there and takes a Cancel; a test holds
+// the run there. A stop asked for during a call is taken as it returns.
+class RunProgress {
+public:
+    virtual ~RunProgress() = default;
+    // Another kProgressStep bytes are read: `read` bytes of `size` (0: of a size not known).
+    virtual void Reading(std::uint64_t read, std::uint64_t size) = 0;
+    // The list is being written: once as it starts, then as often as the writing calls back
+    // (while it waits for another program to let go of the old list, on Windows).
+    virtual void Writing() = 0;
+};
 
 // Make List: the list of the selected grade, from the file chosen last (empty when none
 // was), written beside that file, empty or not. A file that cannot be read or a list that
 // cannot be written comes back as Failed, with the words for the error box.
-// A stop requested through `stop` (by a Cancel pressed during `progress`, or from another
-// thread) is taken at the next progress call, or before the list is written; then nothing
-// is written, the old list stays as it was, and no temporary file is left. Once the list
-// is being written it is finished, save while it waits for another program to let go of
-// the old one (Windows), where progress is called and a stop is taken too.
+// A stop requested through `stop` (by a Cancel taken during a call of `progress`, or from
+// another thread) is taken at the next call, up to the list's rename; then nothing is
+// written, the old list stays as it was, and no temporary file is left.
 MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons,
-                  const Progress& progress = {}, std::stop_token stop = {});
+                  RunProgress* progress = nullptr, std::stop_token stop = {});
 
 } // namespace sorvale::desktop

@@ -10,8 +10,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "/?" asks for help on Windows, as it does of the system's own programs; elsewhere it is a
+// path like any other.
+bool IsWindowsHelp(const std::string& word) {
+#ifdef _WIN32
+    return word == "/?";
+#else
+    (void)word;
+    return false;
+#endif
+}
+
 bool AsksForHelp(const std::string& word) {
-    return word == "-h" || word == "--help";
+    return word == "-h" || word == "--help" || IsWindowsHelp(word);
 }
 
 bool AsksForVersion(const std::string& word) {

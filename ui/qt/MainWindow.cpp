@@ -15,7 +15,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScopeGuard>
+#include <QSessionManager>
 #include <QScreen>
 #include <QUrl>
 
@@ -60,7 +60,7 @@ std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data) {
 
 // While a list is made the window repaints, but what the user types or clicks meanwhile
 // is dropped, not kept for later: only the Cancel button takes its clicks and keys, and
-// Esc anywhere stops the run.
+// Esc anywhere goes to the run.
 class RunInput : public QObject {
 public:
     RunInput(QAbstractButton* cancel, std::function<void()> onEscape)
@@ -102,19 +102,18 @@ private:
     std::function<void()> onEscape_;
 };
 
-// Restores the cursor however the command ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+constexpr const char* kAnnouncement = "runAnnouncement";
 
-// The main window is a window to assistive technologies, not a pane in one.
+// The main window is a window to assistive technologies, not a pane in one; what it says at
+// the end of a run is a notification, which screen readers read out as it shows.
 QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("MainWindow") && object != nullptr && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("MainWindow"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (object->objectName() == QLatin1String(kAnnouncement))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     return nullptr;
 }
 
@@ -128,6 +127,14 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     }();
     Q_UNUSED(accessible);
     ui.setupUi(this);
+    // Screen readers are told what came of a run by a notification that shows each time,
+    // without the focus moving; the status line shows the words. It takes no room and no
+    // focus.
+    announcement_ = new QWidget(this);
+    announcement_->setObjectName(kAnnouncement);
+    announcement_->setGeometry(0, 0, 0, 0);
+    announcement_->setFocusPolicy(Qt::NoFocus);
+    announcement_->hide();
     makeListText_ = ui.makeListButton->text();
     QRadioButton* const designed[] = {ui.gradeNone, ui.gradeD, ui.gradeC,
                                       ui.gradeB,    ui.gradeA, ui.gradeS};
@@ -145,24 +152,29 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     statusLinePlace_ = ui.statusLine->geometry();
     ConnectCommand(ui.chooseButton, this, [this] { chooseFile(); });
     // During a run the button is Cancel.
-    ConnectCommand(ui.makeListButton, this, [this] { running_ ? cancelRun() : makeList(); });
+    ConnectCommand(ui.makeListButton, this, [this] { pressMakeList(); });
     ConnectCommand(ui.aboutButton, this, [this] { showAbout(); });
     connect(ui.statusLine, &QLabel::linkActivated, this, [this] { openListFolder(); });
     for (QRadioButton* grade : gradeButtons) {
         grade->installEventFilter(this);
         connect(grade, &QAbstractButton::toggled, this, [this](bool checked) {
             keepTabOnCheckedGrade();
-            // The line spoke of the list of another grade.
             if (checked)
-                clearStatus();
+                run_.On(sorvale::desktop::WindowEvent::Change);
         });
     }
     keepTabOnCheckedGrade();
+    // The session ends as the window closes: a run stops, and the old list stays.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (run_.On(sorvale::desktop::WindowEvent::EndSession) == sorvale::desktop::Response::Go)
+            close();
+    });
 }
 
 void MainWindow::choose(const std::filesystem::path& file) {
+    if (run_.On(sorvale::desktop::WindowEvent::Change) != sorvale::desktop::Response::Go)
+        return;
     chosen_ = sorvale::desktop::ChosenFile(file);
-    clearStatus();
     openDialog.fileName = QFile::decodeName(QByteArray::fromStdString(chosen_.native()));
     ui.pathBox->setText(openDialog.fileName);
     // The end of a long path, where the file's name is.
@@ -170,7 +182,8 @@ void MainWindow::choose(const std::filesystem::path& file) {
 }
 
 void MainWindow::chooseFile() {
-    if (openDialog.exec())
+    if (run_.On(sorvale::desktop::WindowEvent::Choose) == sorvale::desktop::Response::Go &&
+        openDialog.exec())
         choose(ToPath(openDialog.fileName));
 }
 
@@ -182,125 +195,125 @@ std::vector<sorvale::desktop::GradeButton> MainWindow::buttonStates() const {
     return buttons;
 }
 
+void MainWindow::pressMakeList() {
+    if (run_.On(sorvale::desktop::WindowEvent::MakeList) == sorvale::desktop::Response::Go)
+        makeList();
+}
+
 void MainWindow::makeList() {
-    // A press that reaches here while a list is being made does not start another.
-    if (running_)
-        return;
-    running_ = true;
-    closeAfterRun_ = false;
-    stop_ = std::stop_source();
-    sorvale::desktop::MadeList made;
+    std::optional<sorvale::desktop::MadeList> made;
     {
-        const auto done = qScopeGuard([this] {
-            setBusy(false);
-            running_ = false;
-        });
-        setBusy(true);
-        const WaitCursor wait;
-        const RunInput input(ui.makeListButton, [this] { cancelRun(); });
-        bool cancelShown = false; // the window has repainted since the run began
-        made = sorvale::desktop::MakeList(
-            chosen_, buttonStates(),
-            [&cancelShown] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                cancelShown = true;
-            },
-            stop_.get_token());
-        // Once Cancel has been seen, what came while the list was written is taken while
-        // the run still counts: a late Cancel does not become a new Make List, nor a press
-        // held on it a click. (A run too short to show Cancel leaves a second press to make
-        // the list again.)
-        if (cancelShown) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            ui.makeListButton->setDown(false);
-        }
+        const RunInput input(ui.makeListButton,
+                             [this] { run_.On(sorvale::desktop::WindowEvent::Escape); });
+        made = run_.Run(chosen_, buttonStates());
     }
-    using Outcome = sorvale::desktop::MadeList::Outcome;
-    if (closeAfterRun_) {
+    if (!made)
+        return; // a run is under way
+    // A press held on Cancel does not become a click on Make List.
+    ui.makeListButton->setDown(false);
+    if (run_.CloseAfterRun()) {
         // The user closed the window to stop the run: it is stopped, and the window goes.
         close();
         return;
     }
-    if (made.Result == Outcome::Written)
-        showStatus(made);
+    using Outcome = sorvale::desktop::MadeList::Outcome;
+    if (made->Result == Outcome::Written) {
+        listFolder_ = made->ListFile.parent_path();
+        ui.statusLine->setToolTip(
+            QFile::decodeName(QByteArray::fromStdString(made->ListFile.native())));
+    }
     using Notice = sorvale::desktop::Notice;
-    const QString text = QString::fromLocal8Bit(made.Shown.Text);
-    if (made.Shown.What == Notice::Kind::Message)
+    const QString text = QString::fromLocal8Bit(made->Shown.Text);
+    if (made->Shown.What == Notice::Kind::Message)
         ShowMessage(this, text);
-    else if (made.Shown.What == Notice::Kind::Warning)
+    else if (made->Shown.What == Notice::Kind::Warning)
         ShowWarning(this, text);
-    else if (made.Shown.What == Notice::Kind::Error)
+    else if (made->Shown.What == Notice::Kind::Error)
         Application::showException(text);
 }
 
-void MainWindow::cancelRun() {
-    if (running_)
-        stop_.request_stop();
+void MainWindow::Serve() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void MainWindow::setBusy(bool busy) {
-    QWidget* const others[] = {ui.pathBox, ui.chooseButton, ui.aboutButton, ui.gradeGroup,
-                               ui.statusLine};
+void MainWindow::Show(const sorvale::desktop::RunView& view) {
+    QWidget* const others[] = {ui.pathBox, ui.chooseButton, ui.aboutButton, ui.gradeGroup};
     // The focus goes to Cancel for the run and comes back where it was.
-    if (busy) {
+    if (view.saysCancel && !busyShown_) {
         focusBeforeRun_ = focusWidget();
         ui.makeListButton->setFocus(Qt::OtherFocusReason);
     }
     for (QWidget* control : others)
-        control->setEnabled(!busy);
-    setAcceptDrops(!busy);
-    ui.makeListButton->setText(busy ? QString::fromUtf8(sorvale::Tr(sorvale::desktop::kCancel)) : makeListText_);
-    if (!busy && focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled())
+        control->setEnabled(view.othersEnabled);
+    setAcceptDrops(view.acceptsDrops);
+    ui.makeListButton->setText(view.saysCancel ? QString::fromUtf8(sorvale::Tr(sorvale::desktop::kCancel))
+                                               : makeListText_);
+    // Busy over the window, but Cancel looks ready to be pressed.
+    if (view.busy) {
+        setCursor(Qt::WaitCursor);
+        ui.makeListButton->setCursor(Qt::ArrowCursor);
+    } else {
+        unsetCursor();
+        ui.makeListButton->unsetCursor();
+    }
+    if (!view.saysCancel && busyShown_ && focusBeforeRun_ != nullptr &&
+        focusBeforeRun_->isEnabled())
         focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+    busyShown_ = view.saysCancel;
+    showStatus(view.status, view.tell);
 }
 
-void MainWindow::showStatus(const sorvale::desktop::MadeList& made) {
+void MainWindow::showStatus(const sorvale::desktop::StatusLine& line, bool tell) {
     const auto text = [](const std::string& bytes) { return QString::fromLocal8Bit(bytes); };
-    const sorvale::desktop::StatusLine& line = made.Status;
-    listFolder_ = made.ListFile.parent_path();
-    // Screen readers say the line when it changes, and again when the same list is made
+    const QString name = text(line.Text());
+    if (line.Link.empty()) {
+        listFolder_.clear();
+        ui.statusLine->setToolTip({});
+        if (ui.statusLine->hasFocus())
+            focusNextChild();
+        ui.statusLine->setFocusPolicy(Qt::NoFocus);
+    } else {
+        // Reachable by Tab now that it has a link.
+        ui.statusLine->setFocusPolicy(Qt::TabFocus);
+    }
+    // Screen readers say the line when a run has ended, and again when the same words come
     // again: once each time, by the name, which is set before the text so that the label
     // does not tell of the text as well.
-    const QString name = text(line.Text());
-    if (ui.statusLine->accessibleName() == name) {
+    // During a run the name stays what came of the last one.
+    if (tell && ui.statusLine->accessibleName() == name) {
         QAccessibleEvent said(ui.statusLine, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&said);
-    } else {
+    } else if (tell || (name.isEmpty() && !busyShown_ &&
+                        !ui.statusLine->accessibleName().isEmpty())) {
         ui.statusLine->setAccessibleName(name);
+    }
+    if (tell && !name.isEmpty()) {
+        announcement_->hide();
+        announcement_->setAccessibleName(name);
+        announcement_->show();
     }
     statusBefore_ = text(line.Before);
     statusLink_ = text(line.Link);
     statusAfter_ = text(line.After);
     fitStatus();
-    ui.statusLine->setToolTip(QFile::decodeName(QByteArray::fromStdString(made.ListFile.native())));
-    // Reachable by Tab now that it has a link.
-    ui.statusLine->setFocusPolicy(Qt::TabFocus);
 }
 
 void MainWindow::fitStatus() {
-    if (statusLink_.isEmpty())
-        return;
     const QFontMetrics metrics = ui.statusLine->fontMetrics();
+    if (statusLink_.isEmpty()) {
+        // Cut short where the line is too narrow; the tooltip has it all then.
+        const QString words = statusBefore_ + statusAfter_;
+        const QString shown =
+            metrics.elidedText(words, Qt::ElideRight, ui.statusLine->contentsRect().width());
+        ui.statusLine->setText(shown.toHtmlEscaped());
+        ui.statusLine->setToolTip(shown == words ? QString() : words);
+        return;
+    }
     const int room = ui.statusLine->contentsRect().width() -
                      metrics.horizontalAdvance(statusBefore_ + statusAfter_);
     const QString link = metrics.elidedText(statusLink_, Qt::ElideMiddle, std::max(room, 0));
     ui.statusLine->setText(statusBefore_.toHtmlEscaped() + "<a href=\"list\">" +
                            link.toHtmlEscaped() + "</a>" + statusAfter_.toHtmlEscaped());
-}
-
-void MainWindow::clearStatus() {
-    if (ui.statusLine->text().isEmpty())
-        return;
-    statusBefore_.clear();
-    statusLink_.clear();
-    statusAfter_.clear();
-    if (ui.statusLine->hasFocus())
-        focusNextChild();
-    ui.statusLine->clear();
-    ui.statusLine->setToolTip({});
-    ui.statusLine->setFocusPolicy(Qt::NoFocus);
-    ui.statusLine->setAccessibleName({});
-    listFolder_.clear();
 }
 
 void MainWindow::openListFolder() {
@@ -310,16 +323,15 @@ void MainWindow::openListFolder() {
 }
 
 void MainWindow::showAbout() {
-    if (about_ != nullptr)
+    if (about_ != nullptr &&
+        run_.On(sorvale::desktop::WindowEvent::About) == sorvale::desktop::Response::Go)
         about_->exec();
 }
 
 // Closing the window during a run stops it; the window closes once it has stopped, so no
 // run goes on without a window, and the old list stays as it was.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (running_) {
-        closeAfterRun_ = true;
-        cancelRun();
+    if (run_.On(sorvale::desktop::WindowEvent::Close) != sorvale::desktop::Response::Go) {
         event->ignore();
         return;
     }
@@ -328,14 +340,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // One local file may be dropped, but not while a list is being made.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!running_ && DroppedFiles(event->mimeData()).size() == 1)
+    if (run_.View().acceptsDrops && DroppedFiles(event->mimeData()).size() == 1)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (running_)
+    if (!run_.View().acceptsDrops)
         event->ignore();
     else
         QWidget::dragMoveEvent(event);
@@ -344,7 +356,8 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 // A file dropped on the window counts as confirmed in the dialog.
 void MainWindow::dropEvent(QDropEvent* event) {
     const auto files = DroppedFiles(event->mimeData());
-    if (running_ || files.size() != 1) {
+    if (files.size() != 1 ||
+        run_.On(sorvale::desktop::WindowEvent::Drop) != sorvale::desktop::Response::Go) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
         return;
@@ -353,13 +366,12 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-// Enter makes the list, wherever the focus is, as a dialog's default button does; a
-// focused button takes Enter itself.
+// Enter presses Make List (Cancel during a run), wherever the focus is, as a dialog's
+// default button does; a focused button takes Enter itself.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (!running_)
-            ui.makeListButton->animateClick();
+        ui.makeListButton->animateClick();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -12,12 +12,11 @@
 
 #include <array>
 #include <filesystem>
-#include <stop_token>
 #include <vector>
 
 class AboutWindow;
 
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, private sorvale::desktop::RunWindow {
     Q_OBJECT
 
 public:
@@ -31,7 +30,9 @@ public:
     // The file Make List reads: the one chosen last, by its full path; empty before any.
     const std::filesystem::path& chosenFile() const { return chosen_; }
     // Whether a list is being made.
-    bool running() const { return running_; }
+    bool running() const { return run_.State() != sorvale::desktop::RunState::Ready; }
+    // The run's rules, which this window follows and paints.
+    sorvale::desktop::RunController& runController() { return run_; }
 
     Ui::MainWindow ui;
     // The grades in the grade table's order, "No-Grade" first.
@@ -42,8 +43,9 @@ public slots:
     void chooseFile();
     // Makes the list; nothing while one is being made.
     void makeList();
-    // Stops the list being made: nothing is written and the old list stays.
-    void cancelRun();
+    // The Make List button, which is Cancel during a run: it stops the run, nothing is
+    // written and the old list stays.
+    void pressMakeList();
     void showAbout();
     // Opens the folder of the list written last.
     void openListFolder();
@@ -63,22 +65,23 @@ private:
     void moveGrade(QRadioButton* from, int step);
     // Tab reaches the grades at the checked one only.
     void keepTabOnCheckedGrade();
-    // While a list is made Make List is Cancel, the other controls are disabled and drops
-    // are refused.
-    void setBusy(bool busy);
-    // The line under the controls: what was written and where, or nothing.
-    void showStatus(const sorvale::desktop::MadeList& made);
-    void clearStatus();
+    // What the run's controller says the window shows: during a run Make List is Cancel,
+    // the other controls are disabled, drops are refused and the window looks busy.
+    void Show(const sorvale::desktop::RunView& view) override;
+    // During a run: the window repaints and takes Cancel and Esc, nothing else.
+    void Serve() override;
+    // The line under the controls; told to screen readers when `tell`.
+    void showStatus(const sorvale::desktop::StatusLine& line, bool tell);
     // Puts the status line's words on it, the list's name shortened in the middle when the
     // line is too narrow for all of them.
     void fitStatus();
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
-    bool running_ = false;       // a list is being made
-    std::stop_source stop_;      // of the run under way
-    bool closeAfterRun_ = false; // the window was closed during the run
-    QString makeListText_;       // the button's text when no list is being made
+    sorvale::desktop::RunController run_{*this};
+    QWidget* announcement_; // what screen readers are told at the end of a run
+    bool busyShown_ = false; // the window shows a run
+    QString makeListText_;   // the button's text when no list is being made
     QPointer<QWidget> focusBeforeRun_;
     std::filesystem::path listFolder_;                // where the list on the status line is
     QString statusBefore_, statusLink_, statusAfter_; // its words, in full

@@ -33,3 +33,44 @@ void AccessibleName::takeBack() noexcept {
     service_.reset();
     control_ = nullptr;
 }
+
+namespace {
+
+ComPtr<IAccPropServices> TheService(const std::function<IAccPropServices*()>& instead) {
+    ComPtr<IAccPropServices> service;
+    if (instead)
+        *service.put() = instead();
+    else if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IAccPropServices, service.put())))
+        service.reset();
+    return service;
+}
+
+} // namespace
+
+LiveRegion::~LiveRegion() {
+    takeBack();
+}
+
+void LiveRegion::give(HWND control) {
+    takeBack();
+    service_ = TheService(service);
+    VARIANT polite{};
+    polite.vt = VT_I4;
+    polite.lVal = kPolite;
+    if (service_ && FAILED(service_->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                 CHILDID_SELF, kLiveSetting, polite)))
+        service_.reset();
+    control_ = service_ ? control : nullptr;
+}
+
+void LiveRegion::takeBack() noexcept {
+    if (!service_)
+        return;
+    MSAAPROPID live = kLiveSetting;
+    if (FAILED(service_->ClearHwndProps(control_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                        &live, 1)))
+        ::OutputDebugStringW(L"Sorvale: a live region could not be cleared\n");
+    service_.reset();
+    control_ = nullptr;
+}

@@ -28,3 +28,29 @@ private:
     ComPtr<IAccPropServices> service_; // while it keeps the name
     HWND control_ = nullptr;
 };
+
+// Makes a control a live region to UI Automation, polite: screen readers read it out when it
+// raises EVENT_OBJECT_LIVEREGIONCHANGED, without the focus moving. Kept by the same service,
+// by the control's window handle.
+class LiveRegion {
+public:
+    LiveRegion() = default;
+    ~LiveRegion();
+    LiveRegion(const LiveRegion&) = delete;
+    LiveRegion& operator=(const LiveRegion&) = delete;
+
+    // UI Automation's LiveSetting property, and its "polite" value.
+    static constexpr GUID kLiveSetting = {
+        0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+    static constexpr int kPolite = 1;
+
+    void give(HWND control);
+    void takeBack() noexcept;
+
+    // For tests: makes the accessibility service in place of the system's (null: none).
+    static inline std::function<IAccPropServices*()> service;
+
+private:
+    ComPtr<IAccPropServices> service_;
+    HWND control_ = nullptr;
+};

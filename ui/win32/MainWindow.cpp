@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Shortcuts.h"
 #include "Version.h"
 
 #include <commctrl.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -63,19 +65,6 @@ static_assert(std::count_if(std::begin(kControls), std::end(kControls),
 constexpr FormDefinition kForm{
     L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 212, kControls};
 
-// The hourglass while a command runs, however it ends.
-class WaitCursor {
-public:
-    WaitCursor() : previous_(::SetCursor(busy())) {}
-    static HCURSOR busy() { return ::LoadCursorW(nullptr, IDC_WAIT); }
-    ~WaitCursor() { ::SetCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR previous_;
-};
-
 } // namespace
 
 MainWindow::MainWindow(AboutWindow* about) : about_(about) {
@@ -87,7 +76,8 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     aboutButton = item(IdAboutButton);
     gradeGroup = item(IdGradeGroup);
     statusLine = item(IdStatusLine);
-    ::ShowWindow(statusLine, SW_HIDE); // until a list is written
+    ::ShowWindow(statusLine, SW_HIDE); // until a run says something
+    statusLineLive_.give(statusLine);
     for (std::size_t i = 0; i < gradeButtons.size(); ++i)
         gradeButtons[i] = item(IdGradeButtons + static_cast<int>(i));
     ::SendMessageW(gradeButtons[sorvale::kDefaultGrade], BM_SETCHECK, BST_CHECKED, 0);
@@ -114,6 +104,7 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
 MainWindow::~MainWindow() {
     // Destroyed with its object (not closed first): its controls still exist here.
     chooseButtonName_.takeBack();
+    statusLineLive_.takeBack();
 }
 
 void MainWindow::scaled() {
@@ -126,6 +117,8 @@ void MainWindow::scaled() {
 }
 
 void MainWindow::choose(const std::filesystem::path& file) {
+    if (run_.On(sorvale::desktop::WindowEvent::Change) != sorvale::desktop::Response::Go)
+        return;
     chosen_ = sorvale::desktop::ChosenFile(file);
     openDialog.fileName = chosen_.wstring();
     ::SetWindowTextW(pathBox, openDialog.fileName.c_str());
@@ -133,7 +126,6 @@ void MainWindow::choose(const std::filesystem::path& file) {
     const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(pathBox));
     ::SendMessageW(pathBox, EM_SETSEL, end, static_cast<LPARAM>(end));
     ::SendMessageW(pathBox, EM_SCROLLCARET, 0, 0);
-    showStatus({});
 }
 
 void MainWindow::chooseFile() {
@@ -150,115 +142,118 @@ std::vector<sorvale::desktop::GradeButton> MainWindow::buttonStates() const {
     return buttons;
 }
 
+void MainWindow::pressMakeList() {
+    if (run_.On(sorvale::desktop::WindowEvent::MakeList) == sorvale::desktop::Response::Go)
+        makeList();
+}
+
 void MainWindow::makeList() {
-    if (running_) {
-        stop_.request_stop(); // Cancel, pressed during the run
-        return;
-    }
-    const std::vector<sorvale::desktop::GradeButton> buttons = buttonStates();
-    running_ = true;
-    stop_ = std::stop_source();
-    cancelShown_ = false;
-    closeAfterRun_ = false;
-    quitAfterRun_.reset();
-    showStatus({});
-    showRunning(true);
-    sorvale::desktop::MadeList made;
-    try {
-        const WaitCursor wait;
-        made = sorvale::desktop::MakeList(
-            chosen_, buttons,
-            [this] {
-                repaintOnly();
-                cancelShown_ = true;
-            },
-            stop_.get_token());
-    } catch (...) {
-        running_ = false;
-        if (handle() != nullptr)
-            showRunning(false);
-        throw;
-    }
-    if (cancelShown_ && handle() != nullptr) {
-        // Once Cancel has been seen, what came while the list was written is taken while
-        // the run still counts: a late Cancel does not become a new Make List, nor a press
-        // held on it a click. (A run too short to show Cancel leaves a second press to make
-        // the list again.)
-        repaintOnly();
-        if (::GetCapture() == makeListButton)
-            ::ReleaseCapture();
-        ::SendMessageW(makeListButton, BM_SETSTATE, FALSE, 0);
-    }
-    running_ = false;
+    const std::optional<sorvale::desktop::MadeList> made = run_.Run(chosen_, buttonStates());
+    if (!made)
+        return; // a run is under way
     if (handle() == nullptr) {
         // Destroyed during the run: the message loop ends, now or when it next looks.
-        if (quitAfterRun_)
-            ::PostQuitMessage(*quitAfterRun_);
+        if (const std::optional<int> quit = run_.QuitAfterRun())
+            ::PostQuitMessage(*quit);
         return;
     }
-    showRunning(false);
-    if (quitAfterRun_) {
-        ::PostQuitMessage(*quitAfterRun_); // taken from the queue during the run
+    // A press held on Cancel does not become a click on Make List.
+    if (::GetCapture() == makeListButton)
+        ::ReleaseCapture();
+    ::SendMessageW(makeListButton, BM_SETSTATE, FALSE, 0);
+    if (const std::optional<int> quit = run_.QuitAfterRun()) {
+        ::PostQuitMessage(*quit); // taken from the queue during the run
         return;
     }
-    if (closeAfterRun_) {
+    if (run_.CloseAfterRun()) {
         close();
         return;
     }
     using Notice = sorvale::desktop::Notice;
-    if (made.Result == sorvale::desktop::MadeList::Outcome::Written) {
-        statusList_ = made.ListFile;
-        showStatus(made.Status);
-    }
-    const std::wstring text = sorvale::WideFromUtf8(made.Shown.Text);
-    if (made.Shown.What == Notice::Kind::Message)
+    if (made->Result == sorvale::desktop::MadeList::Outcome::Written)
+        statusList_ = made->ListFile;
+    const std::wstring text = sorvale::WideFromUtf8(made->Shown.Text);
+    if (made->Shown.What == Notice::Kind::Message)
         ShowMessage(handle(), text);
-    else if (made.Shown.What == Notice::Kind::Warning)
+    else if (made->Shown.What == Notice::Kind::Warning)
         ShowWarning(handle(), text);
-    else if (made.Shown.What == Notice::Kind::Error)
+    else if (made->Shown.What == Notice::Kind::Error)
         Application::showException(text);
 }
 
-void MainWindow::closeAfterRun() {
-    closeAfterRun_ = true;
-    stop_.request_stop();
+void MainWindow::Show(const sorvale::desktop::RunView& view) {
+    if (handle() == nullptr)
+        return; // destroyed during the run
+    const bool running = view.saysCancel;
+    if (running != busyShown_) {
+        if (running) {
+            focusBeforeRun_ = ::GetFocus();
+            ::SetFocus(makeListButton); // Space and Enter on it, or Esc anywhere, cancel
+        }
+        ::SetWindowTextW(makeListButton,
+                         running
+                             ? sorvale::WideFromUtf8(sorvale::Tr(sorvale::desktop::kCancel)).c_str()
+                             : TrWide(kMakeList).c_str());
+        for (const HWND control : {pathBox, chooseButton, aboutButton, gradeGroup})
+            ::EnableWindow(control, view.othersEnabled);
+        // "No-Grade" stays disabled.
+        for (std::size_t i = 0; i < gradeButtons.size(); ++i) {
+            if (running)
+                gradeEnabled_[i] = ::IsWindowEnabled(gradeButtons[i]) != FALSE;
+            ::EnableWindow(gradeButtons[i], view.othersEnabled && gradeEnabled_[i]);
+        }
+        // The shell shows whether something can be dropped here.
+        ::DragAcceptFiles(handle(), view.acceptsDrops);
+        if (!running && focusBeforeRun_ != nullptr && ::IsChild(handle(), focusBeforeRun_) &&
+            ::IsWindowEnabled(focusBeforeRun_) && ::IsWindowVisible(focusBeforeRun_))
+            ::SetFocus(focusBeforeRun_);
+        busyShown_ = running;
+        POINT at{};
+        RECT frame{};
+        if (::GetCursorPos(&at) && ::GetWindowRect(handle(), &frame) && ::PtInRect(&frame, at))
+            setCursorFor(::WindowFromPoint(at));
+    }
+    // The taskbar button shows how far the run is, and nothing once it is over.
+    if (view.read && !taskbar_) {
+        if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_ITaskbarList3, taskbar_.put())) ||
+            FAILED(taskbar_->HrInit()))
+            taskbar_.reset();
+    }
+    if (taskbar_) {
+        if (!view.read) {
+            taskbar_->SetProgressState(handle(), TBPF_NOPROGRESS);
+        } else if (view.size == 0) {
+            taskbar_->SetProgressState(handle(), TBPF_INDETERMINATE);
+        } else {
+            taskbar_->SetProgressState(handle(), TBPF_NORMAL);
+            taskbar_->SetProgressValue(handle(), *view.read, view.size);
+        }
+    }
+    showStatus(view.status, view.tell);
 }
 
-void MainWindow::showRunning(bool running) {
-    if (running) {
-        focusBeforeRun_ = ::GetFocus();
-        ::SetFocus(makeListButton); // Space and Enter on it, or Esc anywhere, cancel
-    }
-    ::SetWindowTextW(makeListButton, running
-                                         ? sorvale::WideFromUtf8(sorvale::Tr(sorvale::desktop::kCancel)).c_str()
-                                         : TrWide(kMakeList).c_str());
-    for (const HWND control : {pathBox, chooseButton, aboutButton, gradeGroup})
-        ::EnableWindow(control, !running);
-    // "No-Grade" stays disabled.
-    for (std::size_t i = 0; i < gradeButtons.size(); ++i) {
-        if (running)
-            gradeEnabled_[i] = ::IsWindowEnabled(gradeButtons[i]) != FALSE;
-        ::EnableWindow(gradeButtons[i], !running && gradeEnabled_[i]);
-    }
-    // The shell shows that nothing can be dropped here now.
-    ::DragAcceptFiles(handle(), !running);
-    if (!running && focusBeforeRun_ != nullptr && ::IsChild(handle(), focusBeforeRun_) &&
-        ::IsWindowEnabled(focusBeforeRun_) && ::IsWindowVisible(focusBeforeRun_))
-        ::SetFocus(focusBeforeRun_);
+void MainWindow::setCursorFor(HWND under) const {
+    const bool busy = run_.View().busy && under != makeListButton;
+    ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
-void MainWindow::showStatus(const sorvale::desktop::StatusLine& status) {
+void MainWindow::showStatus(const sorvale::desktop::StatusLine& status, bool tell) {
     std::wstring markup;
-    if (!status.Empty())
+    if (!status.Link.empty())
         markup = sorvale::WideFromUtf8(status.Before) + L"<a>" +
                  sorvale::WideFromUtf8(status.Link) + L"</a>" + sorvale::WideFromUtf8(status.After);
+    else
+        markup = sorvale::WideFromUtf8(status.Before + status.After);
     if (markup.empty() && !::IsWindowVisible(statusLine))
         return;
-    ::SetWindowTextW(statusLine, markup.c_str());
+    if (markup != WindowText(statusLine))
+        ::SetWindowTextW(statusLine, markup.c_str());
     ::ShowWindow(statusLine, markup.empty() ? SW_HIDE : SW_SHOWNA);
-    if (markup.empty())
+    if (markup.empty() || !tell)
         return;
-    // Read out as it appears: its name is its text.
+    // Read out once each time a run ends, the same words again included: its name is its
+    // text, and it is a live region.
     ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, statusLine, OBJID_CLIENT, CHILDID_SELF);
     ::NotifyWinEvent(kLiveRegionChanged, statusLine, OBJID_CLIENT, CHILDID_SELF);
 }
@@ -277,35 +272,44 @@ void MainWindow::openListFolder() const {
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
-// tells Windows that the program still responds. Cancel (clicked, or Space and Enter on it)
-// and Esc stop the run; Alt+F4, the close box and a close posted or sent by another program
-// stop it and close the window. Every other key, click, tap, pen stroke or drop meanwhile is
-// dropped, not kept for later: a second press of a button must not act after the run. The
-// end of the message loop, which these filters take from the queue too, is put back after
-// the run.
-void MainWindow::repaintOnly() {
+// tells Windows that the program still responds. The window stays a window: its frame is
+// served, so it can be moved, sized, minimised and restored, and Alt+Space opens its system
+// menu. Cancel (clicked, or Space and Enter on it) and Esc go to the run; Alt+F4, the close
+// box, the taskbar's close and a close posted or sent by another program close it. Every
+// other key, click, tap, pen stroke or drop meanwhile is dropped, not kept for later: a second
+// press of a button must not act after the run. The end of the message loop, which these
+// filters take from the queue too, goes to the run, which puts it back after.
+void MainWindow::Serve() {
     // Touch and pen input, from Windows 8 on: the window's default handling would turn a
     // tap into a click.
     constexpr UINT kPointerFirst = 0x0240; // WM_TOUCH, then the WM_NCPOINTER* and WM_POINTER*
     constexpr UINT kPointerLast = 0x024F;  // WM_POINTERHWHEEL
+    using sorvale::desktop::WindowEvent;
     MSG message{};
     const auto take = [&](HWND window, UINT first, UINT last) {
         if (!::PeekMessageW(&message, window, first, last, PM_REMOVE))
             return false;
-        if (message.message == WM_QUIT) {
-            quitAfterRun_ = static_cast<int>(message.wParam);
-            stop_.request_stop();
-        }
+        if (message.message == WM_QUIT)
+            run_.On(WindowEvent::Quit, static_cast<int>(message.wParam));
         return true;
     };
     const auto forCancel = [&] { return message.hwnd == makeListButton; };
+    const auto forFrame = [&] { return handle() != nullptr && message.hwnd == handle(); };
     while (take(nullptr, WM_KEYFIRST, WM_KEYLAST)) {
-        if (message.message == WM_KEYDOWN &&
-            (message.wParam == VK_ESCAPE ||
-             (forCancel() && (message.wParam == VK_SPACE || message.wParam == VK_RETURN))))
-            stop_.request_stop();
+        if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE)
+            run_.On(WindowEvent::Escape);
+        else if (message.message == WM_KEYDOWN && forCancel() &&
+                 (message.wParam == VK_SPACE || message.wParam == VK_RETURN))
+            run_.On(WindowEvent::MakeList);
         else if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4)
-            closeAfterRun();
+            run_.On(WindowEvent::Close);
+        else if ((message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP ||
+                  message.message == WM_SYSCHAR) &&
+                 (message.wParam == VK_SPACE || message.wParam == L' ') && handle() != nullptr) {
+            // Alt+Space: the system menu, whatever control has the focus.
+            message.hwnd = handle();
+            ::DispatchMessageW(&message);
+        }
     }
     while (take(nullptr, kPointerFirst, kPointerLast)) {
         if (message.message != WM_QUIT && forCancel())
@@ -315,18 +319,24 @@ void MainWindow::repaintOnly() {
         if (message.message != WM_QUIT && forCancel())
             ::DispatchMessageW(&message); // Cancel is a button like any other
     }
+    // The frame: the caption, the borders, minimise, maximise and restore work as ever. The
+    // close box closes as it is pressed.
     while (take(nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK)) {
         if (message.message == WM_NCLBUTTONDOWN && message.wParam == HTCLOSE)
-            closeAfterRun();
+            run_.On(WindowEvent::Close);
+        else if (message.message != WM_QUIT && forFrame())
+            ::DispatchMessageW(&message);
     }
     while (take(nullptr, WM_DROPFILES, WM_DROPFILES)) {
         if (message.message == WM_DROPFILES)
             ::DragFinish(reinterpret_cast<HDROP>(message.wParam));
     }
-    if (handle() != nullptr) {
-        while (take(handle(), WM_CLOSE, WM_CLOSE)) {
-            if (message.message == WM_CLOSE)
-                closeAfterRun();
+    // Posted closes and system commands (the taskbar's, a window manager's close box),
+    // which the window judges as when they are sent.
+    for (const UINT kind : {UINT{WM_CLOSE}, UINT{WM_SYSCOMMAND}}) {
+        while (handle() != nullptr && take(handle(), kind, kind)) {
+            if (message.message == kind)
+                ::DispatchMessageW(&message);
         }
     }
     while (take(nullptr, WM_PAINT, WM_PAINT)) {
@@ -368,19 +378,35 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         followRightEdge();
         break;
     case WM_CLOSE:
-        if (running_) {
-            closeAfterRun(); // once the run has stopped
+        // During a run, once it has stopped.
+        if (run_.On(sorvale::desktop::WindowEvent::Close) != sorvale::desktop::Response::Go)
             return 0;
-        }
         break;
+    case WM_SYSCOMMAND:
+        // The close box, Alt+F4, the taskbar's close; moving, sizing, minimising and
+        // restoring go on during a run.
+        if ((wParam & 0xFFF0) == SC_CLOSE &&
+            run_.On(sorvale::desktop::WindowEvent::Close) != sorvale::desktop::Response::Go)
+            return 0;
+        break;
+    case WM_QUERYENDSESSION:
+        // The session may end: a run stops now, so that it has stopped when it ends.
+        run_.On(sorvale::desktop::WindowEvent::EndSession);
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE &&
+            run_.On(sorvale::desktop::WindowEvent::EndSession) == sorvale::desktop::Response::Go)
+            close(); // and with it the message loop
+        return 0;
     case WM_DESTROY:
-        if (running_)
-            stop_.request_stop(); // nothing is written for a window that is gone
+        if (running())
+            run_.On(sorvale::desktop::WindowEvent::Close); // nothing is written for a window gone
         chooseButtonName_.takeBack();
+        statusLineLive_.takeBack();
         break;
     case WM_SETCURSOR:
-        if (running_) {
-            ::SetCursor(WaitCursor::busy());
+        if (run_.View().busy) {
+            setCursorFor(reinterpret_cast<HWND>(wParam));
             return TRUE;
         }
         break;
@@ -402,18 +428,22 @@ void MainWindow::onCommand(int id, int code) {
         return;
     }
     // During a run only Cancel acts, whatever presses the others (an assistive technology,
-    // another program).
-    if (code != BN_CLICKED || (running_ && id != IdMakeListButton))
+    // another program): the run's controller says.
+    if (code != BN_CLICKED)
         return;
+    using sorvale::desktop::Response;
+    using sorvale::desktop::WindowEvent;
     switch (id) {
     case IdChooseButton:
-        chooseFile();
+        if (run_.On(WindowEvent::Choose) == Response::Go)
+            chooseFile();
         break;
     case IdMakeListButton:
-        makeList();
+        pressMakeList();
         break;
     case IdAboutButton:
-        showAbout();
+        if (run_.On(WindowEvent::About) == Response::Go)
+            showAbout();
         break;
     case IdStatusLine:
         openListFolder();
@@ -436,8 +466,9 @@ LRESULT MainWindow::onNotify(const NMHDR& header) {
 void MainWindow::onRadioClicked(int id) {
     if (!::IsWindowEnabled(item(id)))
         return;
-    if (::SendMessageW(item(id), BM_GETCHECK, 0, 0) != BST_CHECKED)
-        showStatus({}); // it spoke of another grade's list
+    if (::SendMessageW(item(id), BM_GETCHECK, 0, 0) != BST_CHECKED &&
+        run_.On(sorvale::desktop::WindowEvent::Change) != sorvale::desktop::Response::Go)
+        return;
     ::CheckRadioButton(handle(), IdGradeButtons, IdLastGradeButton, id);
     for (HWND button : gradeButtons) {
         const bool checked = ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -487,10 +518,11 @@ void MainWindow::moveGrade(HWND from, int step) {
 
 // A file dropped on the window counts as confirmed in the dialog.
 void MainWindow::onDropFiles(HDROP drop) {
-    if (!running_ && ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+    if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1 &&
+        run_.On(sorvale::desktop::WindowEvent::Drop) == sorvale::desktop::Response::Go) {
         std::wstring name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
         name.resize(::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-        choose(name);
+        ChooseFollowingShortcut(*this, name);
     }
     ::DragFinish(drop);
 }
@@ -556,7 +588,7 @@ int RunSorvale(std::span<const std::filesystem::path> arguments, int show) {
         AboutWindow aboutWindow(mainWindow.handle());
         mainWindow.setAboutWindow(&aboutWindow);
         if (!start.File.empty())
-            mainWindow.choose(start.File);
+            ChooseFollowingShortcut(mainWindow, start.File);
         status = application.run(mainWindow, show);
     });
     return status;

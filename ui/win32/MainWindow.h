@@ -8,18 +8,18 @@
 #include "Owners.h"
 
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <vector>
 
 class AboutWindow;
 
-class MainWindow : public Window {
+class MainWindow : public Window, private sorvale::desktop::RunWindow {
 public:
     // The controls' identifiers; creation order is tab order.
     enum : int {
@@ -47,6 +47,10 @@ public:
     void choose(const std::filesystem::path& file);
     // The file Make List reads: the one chosen last, by its full path; empty before any.
     const std::filesystem::path& chosenFile() const { return chosen_; }
+    // Whether a list is being made.
+    bool running() const { return run_.State() != sorvale::desktop::RunState::Ready; }
+    // The run's rules, which this window follows and paints.
+    sorvale::desktop::RunController& runController() { return run_; }
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup, statusLine;
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
@@ -57,7 +61,10 @@ public:
     static inline std::function<void(const std::filesystem::path& list)> openFolder;
 
     void chooseFile();
+    // Makes the list; nothing while one is being made.
     void makeList();
+    // The Make List button, which is Cancel during a run.
+    void pressMakeList();
     void showAbout();
 
 protected:
@@ -76,30 +83,31 @@ private:
     void onRadioClicked(int id);
     // The path box grows with the window's width; "..." and the buttons keep to its right.
     void followRightEdge();
-    // While a list is made: the window repaints, Cancel, Esc and a close stop the run, and
-    // whatever else the user types, clicks, taps or drops is dropped.
-    void repaintOnly();
-    // A close or the end of the program asked for during a run: the run stops, and the
-    // window closes (or the message loop ends) once it has.
-    void closeAfterRun();
-    // The controls other than Make List, disabled (or enabled again) for a run; Make List
-    // says Cancel meanwhile.
-    void showRunning(bool running);
-    // The line under the controls, empty to clear it; read out by screen readers.
-    void showStatus(const sorvale::desktop::StatusLine& status);
+    // While a list is made: the window repaints and stays a window (moved, minimised,
+    // restored), Cancel, Esc and a close go to the run, and whatever else the user types,
+    // clicks, taps or drops is dropped.
+    void Serve() override;
+    // What the run's controller says the window shows: during a run Make List says Cancel,
+    // the other controls are disabled, drops are refused, the window looks busy and its
+    // taskbar button shows how far the run is.
+    void Show(const sorvale::desktop::RunView& view) override;
+    // The line under the controls, hidden when empty; read out by screen readers when
+    // `tell`, as a polite live region.
+    void showStatus(const sorvale::desktop::StatusLine& status, bool tell);
+    // The busy cursor, but over Cancel; the arrow once the run is over.
+    void setCursorFor(HWND under) const;
     void openListFolder() const;
 
     AboutWindow* about_;
     std::filesystem::path chosen_;
-    bool running_ = false;             // a list is being made
-    std::stop_source stop_;            // asks the run to stop
-    bool closeAfterRun_ = false;       // closed during the run
-    bool cancelShown_ = false;         // the window has repainted since the run began
-    std::optional<int> quitAfterRun_;  // the end of the message loop, asked for meanwhile
+    sorvale::desktop::RunController run_{*this};
+    bool busyShown_ = false;           // the window shows a run
     std::filesystem::path statusList_; // the list the status line names
     HWND focusBeforeRun_ = nullptr;
     std::array<bool, sorvale::GradeTable.size()> gradeEnabled_{}; // before the run
     AccessibleName chooseButtonName_;
+    LiveRegion statusLineLive_;
+    ComPtr<ITaskbarList3> taskbar_; // once a run shows its progress there
     UniqueFont toolTipFont_; // at this window's DPI
 };
 
