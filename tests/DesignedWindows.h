@@ -51,9 +51,9 @@ struct ArrowKeyRow {
 };
 inline constexpr ArrowKeyRow kArrowKeyRows[] = {
     {1, Arrow::Down, 2},  {2, Arrow::Down, 3}, {4, Arrow::Down, 5},
-    {5, Arrow::Down, 5},  // the last stays
+    {5, Arrow::Down, 1},  // round from the last to the first, past No-Grade (disabled)
     {2, Arrow::Up, 1},    {5, Arrow::Up, 4},
-    {1, Arrow::Up, 1},    // not to No-Grade, which is disabled
+    {1, Arrow::Up, 5},    // not to No-Grade, which is disabled: round to the last
     {3, Arrow::Right, 4}, {3, Arrow::Left, 2},
 };
 

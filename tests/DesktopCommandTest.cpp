@@ -281,19 +281,22 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
 #endif
 
 // The arrow keys among the grades, the same on both front ends: in screen order, skipping
-// the disabled "No-Grade", and staying at either end.
+// the disabled "No-Grade", round from either end to the other; where no other grade is
+// enabled, the check stays.
 TEST(GradeAfter, MovesToTheNextEnabledGrade) {
     const auto buttons = Buttons();
     for (const auto& row : test::kArrowKeyRows) {
         const int step = row.key == test::Arrow::Up || row.key == test::Arrow::Left ? -1 : 1;
         SCOPED_TRACE(std::to_string(row.before) + " by " + std::to_string(step));
         const auto to = GradeAfter(buttons, static_cast<std::size_t>(row.before), step);
-        if (row.after == row.before) {
-            EXPECT_FALSE(to.has_value());
-        } else {
-            EXPECT_EQ(to, static_cast<std::size_t>(row.after));
-        }
+        EXPECT_EQ(to, static_cast<std::size_t>(row.after));
     }
+    auto alone = buttons;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        alone[i].Enabled = i == 3;
+    for (const int step : {1, -1})
+        EXPECT_FALSE(GradeAfter(alone, 3, step).has_value()) << "the only enabled grade";
+    EXPECT_FALSE(GradeAfter(buttons, 1, 2).has_value()) << "a step of one only";
 }
 
 TEST(SelectedGrade, IsTheFirstCheckedWithItsCaptionAsShown) {
