@@ -33,7 +33,7 @@ Place MainPlace(const MainLayout& layout, std::string_view name) {
 }
 
 Place AboutPlace(const AboutLayout& layout, std::string_view name) {
-    return name == "notes" ? layout.Notes : layout.CloseButton;
+    return name == "notes" ? layout.Notes : name == "versionLine" ? layout.Version : layout.CloseButton;
 }
 
 int Scaled(int pixels, double scale) {
@@ -113,6 +113,14 @@ void ExpectWhole(const MainLayout& layout, const MainTexts& texts, int width, in
     }
 }
 
+TEST(Layout, TheStatusLineBreaksBeforeTheListsName) {
+    const auto lines = WrapStatus({"1234567 items in \"", "List of items D-Grade.txt", "\""});
+    EXPECT_EQ(lines.First, "1234567 items in");
+    EXPECT_EQ(lines.Before, "\"");
+    EXPECT_EQ(WrapStatus({"\"", "x", "\""}).Before, "\"");
+    EXPECT_EQ(WrapStatus({"\"", "x", "\""}).First, "");
+}
+
 TEST(Layout, AtEightPointIsTheDesignedOne) {
     const LayoutFont font{1, 13};
     const MainTexts texts = DesignedTexts(1, 1);
@@ -129,9 +137,6 @@ TEST(Layout, AtEightPointIsTheDesignedOne) {
     EXPECT_FALSE(main.StatusWraps);
     EXPECT_EQ(about.Width, test::kAboutWindowWidth);
     EXPECT_EQ(about.Height, test::kAboutWindowHeight);
-    // The version's line, between the notes and Close.
-    EXPECT_EQ(about.Version.Top, about.Notes.Bottom() + 1);
-    EXPECT_EQ(about.CloseButton.Top, about.Version.Bottom() + 1);
     ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight);
 }
 

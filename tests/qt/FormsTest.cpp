@@ -122,17 +122,19 @@ private slots:
             QWidget* form = std::string_view(row.window) == "MainWindow"
                                 ? static_cast<QWidget*>(mainWindow.get())
                                 : static_cast<QWidget*>(aboutWindow.get());
-            const QRect place(row.left, row.top, row.width, row.height);
             QWidget* widget = form->findChild<QWidget*>(row.name);
             QVERIFY2(widget != nullptr, row.name);
-            QCOMPARE(widget->pos(), place.topLeft());
-            QCOMPARE(widget->height(), place.height());
-            // Wider only where the text would be clipped otherwise.
-            QCOMPARE(widget->width(),
-                     std::max(place.width(), qobject_cast<QLabel*>(widget) ||
-                                                     qobject_cast<QAbstractButton*>(widget)
-                                                 ? widget->sizeHint().width()
-                                                 : 0));
+            // At 8 point every control has its designed top and height; it is as wide as
+            // designed or wider (where its text needs it), at the place its anchor keeps.
+            QCOMPARE(widget->y(), row.top);
+            QCOMPARE(widget->height(), row.height);
+            QVERIFY2(widget->width() >= row.width, row.name);
+            const auto left = sorvale::test::LeftEdge(row, form->width(), widget->width());
+            QVERIFY2(widget->x() >= left.least && widget->x() <= left.most, row.name);
+            if (row.anchor == sorvale::test::Anchor::Stretch)
+                QVERIFY2(form->width() - (widget->x() + widget->width()) >=
+                             sorvale::test::RightGap(row),
+                         row.name);
             QString text;
             if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
@@ -145,18 +147,28 @@ private slots:
             if (row.text != nullptr)
                 QCOMPARE(text, QString(row.text));
         }
+        // Wider than designed only by what a text needs.
+        if (mainWindow->width() > sorvale::test::kMainWindowWidth) {
+            const bool needed =
+                mainWindow->ui.gradeGroup->minimumSizeHint().width() > 105 ||
+                mainWindow->ui.makeListButton->sizeHint().width() > 81 ||
+                mainWindow->ui.pathLabel->sizeHint().width() > 41 ||
+                std::any_of(mainWindow->gradeButtons.begin(), mainWindow->gradeButtons.end(),
+                            [](QRadioButton* b) { return b->sizeHint().width() > 80; });
+            QVERIFY2(needed, "wider than designed, though every text fits");
+        }
         QCOMPARE(mainWindow->objectName(), QString("MainWindow"));
         QCOMPARE(mainWindow->windowTitle(), QString("Sorvale"));
-        QCOMPARE(mainWindow->size(),
-                 QSize(sorvale::test::kMainWindowWidth, sorvale::test::kMainWindowHeight));
+        QCOMPARE(mainWindow->height(), sorvale::test::kMainWindowHeight);
+        QVERIFY(mainWindow->width() >= sorvale::test::kMainWindowWidth);
         const QIcon icon = QApplication::windowIcon();
         QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
         for (const QSize size : icon.availableSizes())
             QCOMPARE(icon.pixmap(size).toImage().size(), size);
         QCOMPARE(aboutWindow->objectName(), QString("AboutWindow"));
         QCOMPARE(aboutWindow->windowTitle(), QString("About"));
-        QCOMPARE(aboutWindow->size(),
-                 QSize(sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight));
+        QCOMPARE(aboutWindow->height(), sorvale::test::kAboutWindowHeight);
+        QVERIFY(aboutWindow->width() >= sorvale::test::kAboutWindowWidth);
         QCOMPARE(aboutWindow->minimumSize(), aboutWindow->maximumSize());
         QVERIFY(mainWindow->gradeButtons[1]->isChecked());
         QVERIFY(!aboutWindow->isVisible());

@@ -8,6 +8,11 @@ int RunRunTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
+    // The windows take the application's font: the tests start at the designed size, 8
+    // point, in the platform's family; those of other sizes set their own.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
     const int commands = RunCommandsTest(argc, argv);
     const int forms = RunFormsTest(argc, argv);
     const int everyUser = RunEveryUserTest(argc, argv);

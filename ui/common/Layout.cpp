@@ -43,6 +43,14 @@ struct Scaler {
 
 } // namespace
 
+StatusLines WrapStatus(const StatusLine& line) {
+    // At the last space before the link: "8 items in" / "\"List of items D-Grade.txt\"".
+    const std::size_t space = line.Before.find_last_of(' ');
+    if (space == std::string::npos)
+        return {{}, line.Before};
+    return {line.Before.substr(0, space), line.Before.substr(space + 1)};
+}
+
 double FontScale(double points, double dpi) {
     return points / 8 * dpi / 96;
 }

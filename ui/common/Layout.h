@@ -10,6 +10,9 @@
 #include <type_traits>
 
 #include "GradeTable.h"
+#include "MakeList.h"
+
+#include <string>
 
 namespace sorvale::desktop {
 
@@ -80,6 +83,15 @@ struct MainLayout {
         return Controls[static_cast<std::size_t>(control)];
     }
 };
+
+// The status line on two lines: the words before the list's name on the first, the name
+// with its quotes on the second, so that the name is never broken. Both empty for an empty
+// line.
+struct StatusLines {
+    std::string First;  // the count: "1234567 items in"
+    std::string Before; // the second line's words before the link: the opening quote
+};
+StatusLines WrapStatus(const StatusLine& line);
 
 // The main window laid out for `font` and `texts` in a client area `width` pixels wide
 // (less than MinimumWidth counts as MinimumWidth). Wider than the minimum, the path box and

@@ -127,20 +127,10 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     Q_UNUSED(accessible);
     ui.setupUi(this);
     makeListText_ = ui.makeListButton->text();
-    QRadioButton* const designed[] = {ui.gradeNone, ui.gradeD, ui.gradeC,
-                                      ui.gradeB,    ui.gradeA, ui.gradeS};
-    static_assert(std::size(designed) == sorvale::GradeTable.size(),
-                  "the form has a button for each row of the grade table, in its order");
-    std::copy(std::begin(designed), std::end(designed), gradeButtons.begin());
-    PrepareForm(this);
-    // Never smaller than designed; wider, the path box grows and the buttons keep to the
-    // right edge.
-    setMinimumSize(size());
-    pathBoxPlace_ = ui.pathBox->geometry();
-    chooseButtonPlace_ = ui.chooseButton->geometry();
-    makeListButtonPlace_ = ui.makeListButton->geometry();
-    aboutButtonPlace_ = ui.aboutButton->geometry();
-    statusLinePlace_ = ui.statusLine->geometry();
+    gradeButtons = MakeGradeButtons(ui.gradeGroup, ui.aboutButton, ui.statusLine);
+    PrepareForm(this, [this] { fitStatus(); });
+    fitStatus();
+    resize(minimumSize());
     ConnectCommand(ui.chooseButton, this, [this] { chooseFile(); });
     // During a run the button is Cancel.
     ConnectCommand(ui.makeListButton, this, [this] { running_ ? cancelRun() : makeList(); });
@@ -266,35 +256,24 @@ void MainWindow::showStatus(const sorvale::desktop::MadeList& made) {
     } else {
         ui.statusLine->setAccessibleName(name);
     }
-    statusBefore_ = text(line.Before);
-    statusLink_ = text(line.Link);
-    statusAfter_ = text(line.After);
+    status_.line = line;
     fitStatus();
-    ui.statusLine->setToolTip(QFile::decodeName(QByteArray::fromStdString(made.ListFile.native())));
+    ui.statusLine->setToolTip(name);
     // Reachable by Tab now that it has a link.
     ui.statusLine->setFocusPolicy(Qt::TabFocus);
 }
 
 void MainWindow::fitStatus() {
-    if (statusLink_.isEmpty())
-        return;
-    const QFontMetrics metrics = ui.statusLine->fontMetrics();
-    const int room = ui.statusLine->contentsRect().width() -
-                     metrics.horizontalAdvance(statusBefore_ + statusAfter_);
-    const QString link = metrics.elidedText(statusLink_, Qt::ElideMiddle, std::max(room, 0));
-    ui.statusLine->setText(statusBefore_.toHtmlEscaped() + "<a href=\"list\">" +
-                           link.toHtmlEscaped() + "</a>" + statusAfter_.toHtmlEscaped());
+    LayOutMainWindow(this, ui, gradeButtons, status_, QString::fromUtf8(sorvale::desktop::kCancel));
 }
 
 void MainWindow::clearStatus() {
     if (ui.statusLine->text().isEmpty())
         return;
-    statusBefore_.clear();
-    statusLink_.clear();
-    statusAfter_.clear();
+    status_ = {};
     if (ui.statusLine->hasFocus())
         focusNextChild();
-    ui.statusLine->clear();
+    fitStatus();
     ui.statusLine->setToolTip({});
     ui.statusLine->setFocusPolicy(Qt::NoFocus);
     ui.statusLine->setAccessibleName({});
@@ -393,12 +372,6 @@ void MainWindow::keepTabOnCheckedGrade() {
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
-    const int wider = width() - minimumWidth();
-    ui.pathBox->setGeometry(pathBoxPlace_.adjusted(0, 0, wider, 0));
-    ui.chooseButton->setGeometry(chooseButtonPlace_.translated(wider, 0));
-    ui.makeListButton->setGeometry(makeListButtonPlace_.translated(wider, 0));
-    ui.aboutButton->setGeometry(aboutButtonPlace_.translated(wider, 0));
-    ui.statusLine->setGeometry(statusLinePlace_.adjusted(0, 0, wider, 0));
     fitStatus();
     QWidget::resizeEvent(event);
 }

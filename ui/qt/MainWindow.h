@@ -69,8 +69,8 @@ private:
     // The line under the controls: what was written and where, or nothing.
     void showStatus(const sorvale::desktop::MadeList& made);
     void clearStatus();
-    // Puts the status line's words on it, the list's name shortened in the middle when the
-    // line is too narrow for all of them.
+    // Lays the window out for its font, its texts and the status line's words, which show
+    // whole: on two lines where one is too narrow for them.
     void fitStatus();
 
     AboutWindow* about_;
@@ -81,10 +81,7 @@ private:
     QString makeListText_;       // the button's text when no list is being made
     QPointer<QWidget> focusBeforeRun_;
     std::filesystem::path listFolder_;                // where the list on the status line is
-    QString statusBefore_, statusLink_, statusAfter_; // its words, in full
-    // The designed places of the controls that follow the window's right edge.
-    QRect pathBoxPlace_, chooseButtonPlace_, makeListButtonPlace_, aboutButtonPlace_,
-        statusLinePlace_;
+    StatusWords status_;                              // its words, in full
 };
 
 // Start-up: the command line, the application, the main window, the hidden About window,
