@@ -223,6 +223,14 @@ TEST(Layout, ATallerLineMovesWhatIsBelow) {
     EXPECT_EQ(main[MainControl::PathBox].Top, 24 + 3);
     EXPECT_GE(main.StatusLine.Height, 16);
     ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight);
+    // Two lines of text with the font's leading between them.
+    MainTexts wrapping = texts;
+    wrapping.StatusBefore = 150;
+    wrapping.StatusRest = 150;
+    const MainLayout wrapped = LayOutMainWindow({1, 16, 18}, wrapping);
+    EXPECT_TRUE(wrapped.StatusWraps);
+    EXPECT_EQ(wrapped.StatusLine.Height, 2 * 18);
+    EXPECT_EQ(wrapped.MinimumHeight, main.MinimumHeight + 2 * 18 - 16);
     const AboutLayout about = LayOutAboutWindow(font, {220, 12, 60, 50});
     EXPECT_GE(about.Notes.Height, 12 * 16);
     EXPECT_GE(about.Version.Top, about.Notes.Bottom());

@@ -1,5 +1,12 @@
-// The forms as defined, the grade keys, and the About window.
+// The forms as defined, the grade keys, every text whole at any size, and the About window.
+#include "Version.h"
 #include "WindowTestSupport.h"
+
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTextDocumentFragment>
 
 class FormsTest : public QObject, private WindowFixture {
     Q_OBJECT
@@ -114,6 +121,121 @@ private slots:
             QVERIFY(!aboutWindow->isVisible());
             QVERIFY(mainWindow->isVisible());
         }
+    }
+
+    // At the designed size and with a large system font (and, run again at 200 %, on a
+    // high-DPI screen): every text shows whole in its control, as the control's own font
+    // measures it against its contents, and the status line of a long list names the list.
+    void everyTextShowsWhole_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("8 point") << 8;
+        QTest::newRow("14 point") << 14;
+    }
+
+    void everyTextShowsWhole() {
+        QFETCH(int, points);
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        AboutWindow about;
+        MainWindow main(&about);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.font().pointSize(), points);
+
+        std::string many;
+        for (int i = 0; i < 1'234'567; ++i)
+            many += "[i]\tcrystal_type=d\r\n";
+        WriteFile("many.txt", many);
+        main.choose("many.txt");
+        QTest::mouseClick(main.ui.makeListButton, Qt::LeftButton);
+        const QString whole = "1234567 items in \"List of items D-Grade.txt\"";
+        QCOMPARE(main.ui.statusLine->accessibleName(), whole);
+        QCOMPARE(main.ui.statusLine->toolTip(), whole);
+
+        const auto fits = [](QWidget* widget, int need, const QString& text) {
+            QVERIFY2(need <= widget->contentsRect().width(),
+                     qPrintable(widget->objectName() + ": \"" + text + "\" needs " +
+                                QString::number(need) + " px, has " +
+                                QString::number(widget->contentsRect().width())));
+        };
+        const auto buttonNeed = [](QAbstractButton* button, const QString& text) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text;
+            return button->style()
+                ->sizeFromContents(QStyle::CT_PushButton, &option,
+                                   button->fontMetrics().size(Qt::TextShowMnemonic, text), button)
+                .width();
+        };
+        const QFontMetrics labelMetrics(main.ui.pathLabel->font());
+        fits(main.ui.pathLabel, labelMetrics.horizontalAdvance(main.ui.pathLabel->text()),
+             main.ui.pathLabel->text());
+        QVERIFY(labelMetrics.height() <= main.ui.pathLabel->contentsRect().height());
+        for (QPushButton* button : {main.ui.makeListButton, main.ui.aboutButton}) {
+            fits(button, buttonNeed(button, button->text()), button->text());
+        }
+        // Make List says Cancel during a run, in the same place.
+        fits(main.ui.makeListButton, buttonNeed(main.ui.makeListButton, "Cancel"), "Cancel");
+        fits(main.ui.chooseButton, main.ui.chooseButton->sizeHint().width(), "...");
+        for (QRadioButton* grade : main.gradeButtons) {
+            fits(grade, grade->sizeHint().width(), grade->text());
+            QVERIFY(grade->geometry().right() < main.ui.gradeGroup->width());
+        }
+        QStyleOptionGroupBox group;
+        group.initFrom(main.ui.gradeGroup);
+        group.text = main.ui.gradeGroup->title();
+        group.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title = main.style()->subControlRect(QStyle::CC_GroupBox, &group,
+                                                          QStyle::SC_GroupBoxLabel,
+                                                          main.ui.gradeGroup);
+        QVERIFY(title.width() >= QFontMetrics(main.ui.gradeGroup->font())
+                                     .horizontalAdvance(main.ui.gradeGroup->title()));
+        QVERIFY2(title.left() >= 0 && title.right() < main.ui.gradeGroup->width() - 4,
+                 "the group's title inside its frame");
+        // The status line, whole, each of its lines.
+        QLabel* status = main.ui.statusLine;
+        const QFontMetrics statusMetrics(status->font());
+        const QString shown = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
+        const QStringList lines = shown.split(QRegularExpression("[\n\u2028]"));
+        QCOMPARE(lines.join(' '), whole);
+        QVERIFY(lines.last().contains("List of items D-Grade.txt"));
+        for (const QString& line : lines)
+            fits(status, statusMetrics.horizontalAdvance(line), line);
+        QVERIFY2(status->sizeHint().height() <= status->contentsRect().height(),
+                 qPrintable(QString::number(status->sizeHint().height()) + " px high, has " +
+                            QString::number(status->contentsRect().height()) + "; spacing " +
+                            QString::number(statusMetrics.lineSpacing()) + ", height " +
+                            QString::number(statusMetrics.height())));
+        // Nothing overlaps the status line, and the window holds it.
+        QVERIFY(status->geometry().top() > main.ui.gradeGroup->geometry().bottom());
+        QVERIFY(status->geometry().bottom() < main.height());
+        QVERIFY(main.ui.aboutButton->geometry().right() < main.width());
+
+        // The About window: each line of the notes on one line, all of them, in the window's
+        // font; the version under them; Close.
+        auto* notes = about.ui.notes;
+        QCOMPARE(notes->font(), main.font());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QFontMetricsF notesMetrics(notes->font());
+        const qreal room = notes->viewport()->width() - 2 * notes->document()->documentMargin();
+        const QStringList noteLines = notes->toPlainText().split('\n');
+        for (const QString& line : noteLines)
+            QVERIFY2(notesMetrics.horizontalAdvance(line) <= room, qPrintable(line));
+        QVERIFY(noteLines.size() * notesMetrics.lineSpacing() <=
+                notes->viewport()->height() - 2 * notes->document()->documentMargin() + 1);
+        fits(about.ui.versionLine,
+             QFontMetrics(about.ui.versionLine->font()).horizontalAdvance(about.ui.versionLine->text()),
+             about.ui.versionLine->text());
+        QCOMPARE(about.ui.versionLine->text(), QString("Version " SORVALE_VERSION));
+        QVERIFY(about.ui.versionLine->geometry().top() >= notes->geometry().bottom());
+        QVERIFY(about.ui.closeButton->geometry().top() > about.ui.versionLine->geometry().bottom());
+        fits(about.ui.closeButton, about.ui.closeButton->sizeHint().width(),
+             about.ui.closeButton->text());
+        about.hide();
     }
 
     // Names, texts, places and sizes of the components, and the order Tab visits them.

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     QFont font = QApplication::font();
     font.setPointSize(8);
     QApplication::setFont(font);
+    // Run again on a screen of another scale (QT_SCALE_FACTOR), the forms' tests alone.
+    if (qEnvironmentVariableIsSet("SORVALE_FORMS_TESTS_ONLY"))
+        return RunFormsTest(argc, argv);
     const int commands = RunCommandsTest(argc, argv);
     const int forms = RunFormsTest(argc, argv);
     const int everyUser = RunEveryUserTest(argc, argv);

@@ -142,8 +142,9 @@ MainLayout LayOutMainWindow(const LayoutFont& font, const MainTexts& texts, int 
     status.Width += wider;
     status.Height = std::max(status.Height, line);
     layout.StatusWraps = texts.StatusBefore + texts.StatusRest > status.Width;
+    const int spacing = std::max(font.LineSpacing, line);
     if (layout.StatusWraps)
-        status.Height += line;
+        status.Height = std::max(status.Height + spacing, 2 * spacing);
 
     layout.MinimumWidth = minimumWidth;
     layout.MinimumHeight =

@@ -34,6 +34,9 @@ struct LayoutFont {
     double Scale = 1;
     // The height of one line of its text, in pixels.
     int LineHeight = 13;
+    // From one line to the next in a text of several, in pixels: the line's height and the
+    // font's leading. None given: the line's height.
+    int LineSpacing = 0;
 };
 
 // The font's scale from its size in points and the screen's DPI.

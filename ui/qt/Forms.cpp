@@ -20,7 +20,10 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 
+#include <QTextDocument>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -93,7 +96,8 @@ sorvale::desktop::LayoutFont LayoutFontOf(const QWidget* widget) {
     const QFont font = widget->font();
     const double dpi = widget->logicalDpiY() > 0 ? widget->logicalDpiY() : 96;
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72 / dpi;
-    return {sorvale::desktop::FontScale(points, dpi), widget->fontMetrics().height()};
+    return {sorvale::desktop::FontScale(points, dpi), widget->fontMetrics().height(),
+            widget->fontMetrics().lineSpacing()};
 }
 
 std::array<QRadioButton*, sorvale::desktop::kGrades> MakeGradeButtons(QGroupBox* group,
@@ -151,8 +155,17 @@ void LayOutMainWindow(QWidget* form, Ui::MainWindow& ui,
                                                      status.Link() + status.After()) +
                            margins;
     }
+    sorvale::desktop::LayoutFont font = LayoutFontOf(form);
+    if (!status.line.Empty()) {
+        // Two lines of rich text as the label lays them out, leading and rounding included.
+        QTextDocument probe;
+        probe.setDefaultFont(ui.statusLine->font());
+        probe.setDocumentMargin(0);
+        probe.setHtml("x<br>x");
+        font.LineSpacing = static_cast<int>(std::ceil(probe.size().height() / 2));
+    }
     const sorvale::desktop::MainLayout layout =
-        sorvale::desktop::LayOutMainWindow(LayoutFontOf(form), texts, form->width());
+        sorvale::desktop::LayOutMainWindow(font, texts, form->width());
 
     ui.pathLabel->setGeometry(ToRect(layout[MainControl::PathLabel]));
     ui.pathBox->setGeometry(ToRect(layout[MainControl::PathBox]));
