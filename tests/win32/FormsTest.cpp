@@ -19,6 +19,21 @@ RECT WorkAreaOf(HWND window) {
     return monitor.rcWork;
 }
 
+// The system's message font at `dpi`, as Windows gives it.
+LOGFONTW MessageFontAt(UINT dpi) {
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (forDpi == nullptr || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+        ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        metrics.lfMessageFont.lfHeight =
+            ::MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), 96);
+    }
+    return metrics.lfMessageFont;
+}
+
 // The control of `window` that the designed forms call `name`.
 HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_view name) {
     const std::pair<std::string_view, HWND> controls[] = {
@@ -29,7 +44,7 @@ HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_
         {"gradeC", main.gradeButtons[2]},    {"gradeB", main.gradeButtons[3]},
         {"gradeA", main.gradeButtons[4]},    {"gradeS", main.gradeButtons[5]},
         {"statusLine", main.statusLine},     {"notes", about.notes},
-        {"closeButton", about.closeButton},
+        {"versionLine", about.versionLine},  {"closeButton", about.closeButton},
     };
     for (const auto& [named, control] : controls) {
         if (named == name)
@@ -54,18 +69,21 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
             EXPECT_EQ(WindowText(control), sorvale::WideFromUtf8(c.text));
         }
         const RECT place = PlaceIn(form, control);
-        EXPECT_EQ(place.left, left);
+        const int formWidth = ClientRect(form).right;
+        // At 8 point every control has its designed top and height; it is as wide as
+        // designed or wider (where its text needs it), at the place its anchor keeps.
         EXPECT_EQ(place.top, top);
         EXPECT_EQ(place.bottom, top + c.height);
-        if (c.mayWiden) {
-            EXPECT_GE(place.right, left + c.width);
-        } else {
-            EXPECT_EQ(place.right, left + c.width);
+        EXPECT_GE(place.right - place.left, c.width);
+        const auto edge = sorvale::test::LeftEdge(c, formWidth, place.right - place.left);
+        EXPECT_GE(place.left - (left - c.left), edge.least);
+        EXPECT_LE(place.left - (left - c.left), edge.most);
+        if (c.anchor == sorvale::test::Anchor::Stretch) {
+            EXPECT_GE(formWidth - place.right, sorvale::test::RightGap(c));
         }
-        // The notes may get a smaller font, so that each line fits (their own test).
-        if (std::string_view(c.name) != "notes") {
-            EXPECT_EQ(FontOf(control).lfHeight, -11) << "8 point at 96 DPI";
-        }
+        // The system's message font, at 8 point here.
+        EXPECT_EQ(FontOf(control).lfHeight, MessageFontAt(96).lfHeight);
+        EXPECT_EQ(FontOf(control).lfHeight, -11) << "8 point at 96 DPI";
     }
 }
 
@@ -85,12 +103,8 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
     for (std::size_t i = 0; i < mainWindow->gradeButtons.size(); ++i)
         EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == sorvale::kDefaultGrade)
             << "grade " << i;
-    // The TrueType face where there is one (Windows), else the classic one (Wine).
-    if (FontInstalled(L"Microsoft Sans Serif")) {
-        EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"Microsoft Sans Serif");
-    } else if (FontInstalled(L"MS Sans Serif")) {
-        EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"MS Sans Serif");
-    }
+    // The system's message font, whatever its face.
+    EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, MessageFontAt(96).lfFaceName);
 
     // Tab order: the path box, "...", Make List, About, then the checked grade.
     std::vector<HWND> order;
@@ -116,9 +130,11 @@ TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
     EXPECT_EQ(WindowText(form), L"About");
     EXPECT_FALSE(::IsWindowVisible(form)) << "hidden until the About command";
     EXPECT_EQ(::GetWindow(form, GW_OWNER), mainWindow->handle());
+    // As designed, or wider where the notes' longest line needs it in the system's font.
     const RECT client = ClientRect(form);
-    EXPECT_EQ(client.right, sorvale::test::kAboutWindowWidth);
+    EXPECT_GE(client.right, sorvale::test::kAboutWindowWidth);
     EXPECT_EQ(client.bottom, sorvale::test::kAboutWindowHeight);
+    EXPECT_EQ(client.right, PlaceIn(form, aboutWindow->notes).right);
     const LONG_PTR style = ::GetWindowLongPtrW(form, GWL_STYLE);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) << "a dialog frame";
     EXPECT_TRUE(style & WS_SYSMENU) << "the frame's close box";
@@ -130,15 +146,15 @@ TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
     EXPECT_NE(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0), 0)
         << "the close glyph";
 
-    // The notes sit on the menu colour.
+    // The notes sit on the window's own background, in its text colour.
     const HDC dc = ::GetDC(aboutWindow->notes);
     const auto brush = reinterpret_cast<HBRUSH>(
         ::SendMessageW(form, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                        reinterpret_cast<LPARAM>(aboutWindow->notes)));
-    EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_MENU));
-    EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_MENUTEXT));
+    EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_BTNTEXT));
     ::ReleaseDC(aboutWindow->notes, dc);
-    EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_MENU));
+    EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_BTNFACE));
 }
 
 // The rectangle Windows suggests on a move to a monitor of `dpi`, at `left`, `top`: the
@@ -168,14 +184,20 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     RECT frame = WindowRect(form);
     EXPECT_EQ(frame.left, 40) << "at the place the system suggests";
     EXPECT_EQ(frame.top, 30);
+    // A label as tall as a line of its font, which may be a pixel more than 13 × 1.5: what
+    // is under it moves down as much.
+    const RECT label = PlaceIn(form, mainWindow->pathLabel);
+    const int down = (label.bottom - label.top) - 20;
+    EXPECT_GE(down, 0);
+    EXPECT_LE(down, 2);
     const RECT edit = PlaceIn(form, mainWindow->pathBox);
     EXPECT_EQ(edit.left, 12);
-    EXPECT_EQ(edit.top, 36);
+    EXPECT_EQ(edit.top, 36 + down);
     EXPECT_EQ(edit.bottom - edit.top, 32);
     const RECT s = PlaceIn(form, mainWindow->gradeButtons[5]);
     EXPECT_EQ(s.left, 30);
-    EXPECT_EQ(s.top, 239); // (56 + 103) × 1.5, rounded
-    EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, -16);
+    EXPECT_EQ(s.top, 239 + down); // (56 + 103) × 1.5, rounded
+    EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, MessageFontAt(144).lfHeight);
 
     // And back, without drift.
     MoveToDpi(form, 96, Suggested(form, w, h, 96, 40, 30));
@@ -190,8 +212,13 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     MoveToDpi(about, 144,
               Suggested(about, sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight,
                         144, 0, 0));
-    EXPECT_EQ(PlaceIn(about, aboutWindow->closeButton).left, 119); // 79 × 1.5, rounded
-    EXPECT_EQ(PlaceIn(about, aboutWindow->closeButton).top, 276);
+    // Close in the middle, under the version's line, 184 × 1.5 down or lower (the notes are
+    // as tall as their lines).
+    const RECT close = PlaceIn(about, aboutWindow->closeButton);
+    EXPECT_LE(std::abs((close.left + close.right) - ClientRect(about).right), 1);
+    EXPECT_GE(close.top, 276);
+    EXPECT_GT(close.top, PlaceIn(about, aboutWindow->versionLine).bottom);
+    EXPECT_EQ(close.bottom - close.top, 38); // 25 × 1.5, rounded
     ICONINFO glyph{};
     ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(::SendMessageW(aboutWindow->closeButton,
                                                                      BM_GETIMAGE, IMAGE_ICON, 0)),
@@ -242,9 +269,8 @@ TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
         const int wider = ClientRect(form).right - scale(w);
         EXPECT_EQ(PlaceIn(form, mainWindow->makeListButton).left, scale(128) + wider);
         EXPECT_EQ(PlaceIn(form, mainWindow->pathBox).right, scale(8) + scale(121) + wider);
-        EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight,
-                  -::MulDiv(8, static_cast<int>(row.dpi), 72))
-            << "8 point";
+        EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, MessageFontAt(row.dpi).lfHeight)
+            << "the message font at the DPI";
         EXPECT_LE(std::abs(FontOf(mainWindow->toolTip).lfHeight -
                            ::MulDiv(toolTipAt96, static_cast<int>(row.dpi), 96)),
                   1);
@@ -425,10 +451,10 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
 }
 
 // In a high-contrast theme the notes are drawn in a pair of colours the theme keeps apart,
-// menu text on the menu colour, whatever it makes of the window's text. (The theme here is
-// one a user may make: light menus on dark, dark text on light windows.)
+// the window's text on its background, whatever it makes of an input box's. (The theme
+// here is one a user may make: light text on dark windows, dark text in light boxes.)
 TEST_F(Win32WindowsTest, TheAboutNotesStayReadableInHighContrast) {
-    const INT elements[] = {COLOR_MENU, COLOR_MENUTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
+    const INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
     COLORREF before[4];
     for (int i = 0; i < 4; ++i)
         before[i] = ::GetSysColor(elements[i]);
@@ -486,20 +512,25 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
             EXPECT_EQ(place.left, left + (follows ? wider : 0));
             EXPECT_EQ(place.top, top) << "taller, the controls keep their places";
             EXPECT_EQ(place.bottom, top + c.height);
-            if (grows || follows)
+            if (grows || follows) {
                 EXPECT_EQ(place.right, left + c.width + wider);
-            else
-                EXPECT_LE(place.right, left + c.width + (c.mayWiden ? 40 : 0));
+            } else {
+                EXPECT_LE(place.right, left + c.width + 40);
+            }
         }
     }
 
-    // The least size is the designed one at the window's DPI.
+    // The least size is the designed one at the window's DPI, or what holds the controls
+    // there: the buttons' column and the status line with their designed margins.
     RECT suggested{0, 0, 400, 400};
     ::SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     resize(120, 90);
     RECT client = ClientRect(form);
-    EXPECT_EQ(client.right, 324);
-    EXPECT_EQ(client.bottom, 318);
+    EXPECT_GE(client.right, 324);
+    EXPECT_GE(client.bottom, 318);
+    // (7 and 8 pixels at 96 DPI, each rounded on its own.)
+    EXPECT_LE(std::abs(client.right - (PlaceIn(form, mainWindow->aboutButton).right + 11)), 1);
+    EXPECT_LE(std::abs(client.bottom - (PlaceIn(form, mainWindow->statusLine).bottom + 12)), 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -512,7 +543,8 @@ TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
 
     // "..." shows "..." but is named, and explained by its tooltip.
     EXPECT_EQ(WindowText(mainWindow->chooseButton), L"...");
-    EXPECT_EQ(::SendMessageW(mainWindow->toolTip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    // (The other tool is the status line, whose tip is its whole text.)
+    EXPECT_EQ(::SendMessageW(mainWindow->toolTip, TTM_GETTOOLCOUNT, 0, 0), 2);
     wchar_t tip[80] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;

@@ -50,7 +50,7 @@ public:
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup, statusLine;
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
-    HWND toolTip = nullptr;                                    // the tooltip of "..."
+    HWND toolTip = nullptr; // the tooltips of "..." and of the status line
     OpenFileDialog openDialog;
 
     // For tests: opens the folder of `list` with it selected, in place of Explorer.
@@ -62,6 +62,9 @@ public:
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The desktop's layout: the path box grows with the window's width, "..." and the
+    // buttons keep to its right, every text shows whole.
+    SIZE placeControls(int width) override;
     void scaled() override;
 
 private:
@@ -74,8 +77,6 @@ private:
     LRESULT onNotify(const NMHDR& header);
     void onDropFiles(HDROP drop);
     void onRadioClicked(int id);
-    // The path box grows with the window's width; "..." and the buttons keep to its right.
-    void followRightEdge();
     // While a list is made: the window repaints, Cancel, Esc and a close stop the run, and
     // whatever else the user types, clicks, taps or drops is dropped.
     void repaintOnly();
@@ -97,6 +98,7 @@ private:
     bool cancelShown_ = false;         // the window has repainted since the run began
     std::optional<int> quitAfterRun_;  // the end of the message loop, asked for meanwhile
     std::filesystem::path statusList_; // the list the status line names
+    sorvale::desktop::StatusLine status_; // its words
     HWND focusBeforeRun_ = nullptr;
     std::array<bool, sorvale::GradeTable.size()> gradeEnabled_{}; // before the run
     AccessibleName chooseButtonName_;
