@@ -1,5 +1,6 @@
 // The Win32 forms as defined: places, texts, fonts and scaling, and the About window.
 #include "ResourceIds.h"
+#include "Version.h"
 #include "WindowTestSupport.h"
 
 #include <commctrl.h>
@@ -715,5 +716,161 @@ TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
                   std::vector<std::wstring>{row.about ? AboutWindow::kNotesName
                                                       : MainWindow::kChooseButtonName});
         EXPECT_EQ(service.references, 1u) << "the window keeps no reference";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Every text whole, at any size
+
+// `text`'s width in `control`'s own font.
+int ExtentIn(HWND control, const std::wstring& text) {
+    const HDC dc = ::GetDC(control);
+    const HGDIOBJ previous =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return extent.cx;
+}
+
+int LineHeightIn(HWND control) {
+    const HDC dc = ::GetDC(control);
+    const HGDIOBJ previous =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return metrics.tmHeight;
+}
+
+// A text as it shows: without the & that underlines the letter after it, nor a link's tags.
+std::wstring Shown(std::wstring text) {
+    for (const std::wstring tag : {L"<a>", L"</a>"}) {
+        for (std::size_t at; (at = text.find(tag)) != std::wstring::npos;)
+            text.erase(at, tag.size());
+    }
+    std::erase(text, L'&');
+    return text;
+}
+
+// At 96 DPI, at 200 %, and with a 14-point message font (set as Windows' settings set it,
+// and announced to the windows as they announce it): every label, button, group title,
+// radio button and the status line show their whole text, each measured in the control's
+// own font against its client area; the status line of a 1,234,567-item list names the
+// list, its grade included; the About window's notes, version and Close show whole too.
+TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
+    std::string many;
+    for (int i = 0; i < 1'234'567; ++i)
+        many += "[i]\tcrystal_type=d\r\n";
+    WriteFile("many.txt", many);
+    mainWindow->choose(fs::absolute("many.txt"));
+    mainWindow->makeList();
+    ASSERT_TRUE(::IsWindowVisible(mainWindow->statusLine));
+
+    NONCLIENTMETRICSW saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    const auto announce = [this] {
+        for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
+            ::SendMessageW(form, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS,
+                           reinterpret_cast<LPARAM>(L"WindowMetrics"));
+    };
+    const auto setPoints = [&](int points) {
+        NONCLIENTMETRICSW metrics = saved;
+        metrics.lfMessageFont.lfHeight = -::MulDiv(points, 96, 72);
+        ASSERT_TRUE(::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+        announce();
+    };
+    struct Restore {
+        NONCLIENTMETRICSW& metrics;
+        ~Restore() { ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0); }
+    } restore{saved};
+
+    struct Row {
+        const char* what;
+        UINT dpi;
+        int points;
+    };
+    const Row rows[] = {{"96 DPI", 96, 8}, {"200 %", 192, 8}, {"14 point", 96, 14},
+                        {"14 point at 200 %", 192, 14}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        setPoints(row.points);
+        for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
+            MoveToDpi(form, row.dpi, Suggested(form, 100, 100, row.dpi, 0, 0));
+        EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight, MessageFontAt(row.dpi).lfHeight);
+        EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight,
+                  -::MulDiv(::MulDiv(row.points, 96, 72), static_cast<int>(row.dpi), 96))
+            << "the message font the user chose, at the DPI";
+
+        const auto fits = [](HWND control, int need, const std::wstring& text) {
+            EXPECT_LE(need, ClientRect(control).right)
+                << "\"" << sorvale::Utf8FromWide(text) << "\" is clipped";
+            EXPECT_LE(LineHeightIn(control), ClientRect(control).bottom)
+                << "\"" << sorvale::Utf8FromWide(text) << "\" is cut at the bottom";
+        };
+        const int scale = static_cast<int>(row.dpi);
+        const auto px = [scale](int pixels) { return ::MulDiv(pixels, scale, 96); };
+        const HWND form = mainWindow->handle();
+        fits(mainWindow->pathLabel, ExtentIn(mainWindow->pathLabel, L"Itemdata"), L"Itemdata");
+        for (const HWND button : {mainWindow->chooseButton, mainWindow->makeListButton,
+                                  mainWindow->aboutButton}) {
+            const std::wstring text = Shown(WindowText(button));
+            fits(button, ExtentIn(button, text) + px(4), text); // inside its edges
+        }
+        fits(mainWindow->makeListButton, ExtentIn(mainWindow->makeListButton, L"Cancel") + px(4),
+             L"Cancel");
+        // The radio button's circle (13 pixels at 96 DPI) before its text.
+        const RECT group = PlaceIn(form, mainWindow->gradeGroup);
+        for (const HWND grade : mainWindow->gradeButtons) {
+            const std::wstring text = WindowText(grade);
+            fits(grade, px(13) + ExtentIn(grade, text), text);
+            EXPECT_LT(PlaceIn(form, grade).right, group.right) << "inside the group";
+        }
+        // The title stands in from the frame's corner (8 pixels or so at 96 DPI).
+        const std::wstring title = WindowText(mainWindow->gradeGroup);
+        fits(mainWindow->gradeGroup, px(8) + ExtentIn(mainWindow->gradeGroup, title), title);
+        EXPECT_LT(group.right, PlaceIn(form, mainWindow->makeListButton).left);
+
+        // The status line: each of its lines whole, all of them within its height.
+        const std::wstring status = Shown(WindowText(mainWindow->statusLine));
+        std::vector<std::wstring> lines;
+        for (std::size_t at = 0; at <= status.size();) {
+            const std::size_t end = std::min(status.find(L'\n', at), status.size());
+            lines.push_back(status.substr(at, end - at));
+            at = end + 1;
+        }
+        std::wstring joined;
+        for (const std::wstring& line : lines) {
+            joined += (joined.empty() ? L"" : L" ") + line;
+            fits(mainWindow->statusLine, ExtentIn(mainWindow->statusLine, line), line);
+        }
+        EXPECT_EQ(joined, L"1234567 items in \"List of items D-Grade.txt\"");
+        EXPECT_NE(lines.back().find(L"\"List of items D-Grade.txt\""), std::wstring::npos)
+            << "the list's name on one line";
+        EXPECT_LE(static_cast<int>(lines.size()) * LineHeightIn(mainWindow->statusLine),
+                  ClientRect(mainWindow->statusLine).bottom);
+        EXPECT_LE(PlaceIn(form, mainWindow->statusLine).bottom, ClientRect(form).bottom);
+        EXPECT_GT(PlaceIn(form, mainWindow->statusLine).top, group.bottom);
+
+        // The About window.
+        const std::wstring notes = WindowText(aboutWindow->notes);
+        int noteLines = 0;
+        for (std::size_t at = 0; at <= notes.size(); ++noteLines) {
+            const std::size_t end = std::min(notes.find(L"\r\n", at), notes.size());
+            const std::wstring line = notes.substr(at, end - at);
+            EXPECT_LE(ExtentIn(aboutWindow->notes, line) + 2, ClientRect(aboutWindow->notes).right)
+                << sorvale::Utf8FromWide(line);
+            at = end + 2;
+        }
+        EXPECT_LE(noteLines * LineHeightIn(aboutWindow->notes),
+                  ClientRect(aboutWindow->notes).bottom);
+        const std::wstring version = WindowText(aboutWindow->versionLine);
+        EXPECT_EQ(version, sorvale::WideFromUtf8("Version " SORVALE_VERSION));
+        fits(aboutWindow->versionLine, ExtentIn(aboutWindow->versionLine, version), version);
+        fits(aboutWindow->closeButton, px(16) + ExtentIn(aboutWindow->closeButton, L"Close"),
+             L"Close");
     }
 }

@@ -6,8 +6,6 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -97,11 +95,6 @@ SIZE PlaceMainWindow(const Window& form, const MainControls& c,
     }
     const sorvale::desktop::MainLayout layout =
         sorvale::desktop::LayOutMainWindow(form.layoutFont(), texts, width);
-    if (std::getenv("DEBUG_LAYOUT"))
-        std::fprintf(stderr, "texts %d %d %d %d %d grades %d %d %d font %g %d\n", texts.PathLabel,
-                     texts.ChooseButton, texts.MakeListButton, texts.AboutButton,
-                     texts.GradeGroupTitle, texts.Grades[0], texts.Grades[1], texts.Grades[5],
-                     form.layoutFont().Scale, form.layoutFont().LineHeight);
     Put(c.pathLabel, layout[MainControl::PathLabel]);
     Put(c.pathBox, layout[MainControl::PathBox]);
     Put(c.chooseButton, layout[MainControl::ChooseButton]);

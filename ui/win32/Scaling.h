@@ -22,4 +22,3 @@ HFONT CreateFormFont(UINT dpi);
 double MessageFontPoints();
 // The system's tooltip font, for `dpi`.
 HFONT CreateToolTipFont(UINT dpi);
-bool FontInstalled(const wchar_t* face);
