@@ -1,6 +1,7 @@
 // What Make List does on both front ends: which grade, where the list goes, and what the
 // user is told.
 #include "DesktopCommand.h"
+#include "Notices.h"
 #include "DesignedWindows.h"
 #include "TestSupport.h"
 
@@ -144,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "FILE: File not found"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// A failure names the list by its full path, wherever the program was started.
+// A failure names the list by its full path, wherever the program was started; one of
+// writing the list says what to do then. A file that cannot be read does not.
 TEST(MakeListCommandMessages, NameTheListInFull) {
     ScratchFolder folder;
     fs::create_directory("data");
@@ -160,6 +162,9 @@ TEST(MakeListCommandMessages, NameTheListInFull) {
                             0),
               0u)
         << failure;
+    EXPECT_TRUE(failure.ends_with("\n\n" + std::string(kListNotWrittenAdvice))) << failure;
+    EXPECT_EQ(MakeList("missing.txt", Buttons()).Shown.Text.find(kListNotWrittenAdvice),
+              std::string::npos);
 }
 
 // Once a list is written, the line under the controls says how many items it holds, and

@@ -1,5 +1,7 @@
 #include "MakeList.h"
 
+#include "Notices.h"
+
 namespace sorvale::desktop {
 
 namespace fs = std::filesystem;
@@ -51,6 +53,7 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
             progress();
         stopIfAsked();
     };
+    bool writing = false; // the list, beside the item data
     try {
         stopIfAsked();
         const std::string_view key = grade->Key;
@@ -59,7 +62,9 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         stopIfAsked();
         // A window that waits for another program to let go of the old list repaints
         // itself, and may be told to stop meanwhile.
+        writing = true;
         WriteListFile(made.ListFile, read.lists.front(), options.progress);
+        writing = false;
         made.Items = read.lists.front().Count();
         made.Result = MadeList::Outcome::Written;
         made.Status = StatusOf(made);
@@ -76,6 +81,9 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     } catch (...) {
         made.Result = MadeList::Outcome::Failed;
         made.Shown = {Notice::Kind::Error, CurrentErrorMessage()};
+        // Why, and then what the user can do about a folder that takes no list.
+        if (writing)
+            made.Shown.Text += "\n\n" + std::string(kListNotWrittenAdvice);
     }
     return made;
 }

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Dialogs.h"
 #include "ItemList.h"
 #include "Version.h"
 #include "ui_AboutWindow.h"
@@ -244,7 +245,7 @@ void Application::handleException() noexcept {
 }
 
 void Application::showException(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+    ShowNoticeBox(QApplication::activeWindow(), QMessageBox::Critical, message);
 }
 
 void LinkLabel::focusInEvent(QFocusEvent* event) {

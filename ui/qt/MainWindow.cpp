@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Notices.h"
 #include "Version.h"
 
 #include <QAccessible>
@@ -211,14 +212,7 @@ void MainWindow::makeList() {
     }
     if (made.Result == Outcome::Written)
         showStatus(made);
-    using Notice = sorvale::desktop::Notice;
-    const QString text = QString::fromLocal8Bit(made.Shown.Text);
-    if (made.Shown.What == Notice::Kind::Message)
-        ShowMessage(this, text);
-    else if (made.Shown.What == Notice::Kind::Warning)
-        ShowWarning(this, text);
-    else if (made.Shown.What == Notice::Kind::Error)
-        Application::showException(text);
+    ShowNotice(this, made.Shown);
 }
 
 void MainWindow::cancelRun() {
@@ -281,9 +275,11 @@ void MainWindow::clearStatus() {
 }
 
 void MainWindow::openListFolder() {
-    if (!listFolder_.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(
-            QFile::decodeName(QByteArray::fromStdString(listFolder_.native()))));
+    if (!listFolder_.empty() &&
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(
+            QFile::decodeName(QByteArray::fromStdString(listFolder_.native())))))
+        ShowNotice(this, {sorvale::desktop::Notice::Kind::Error,
+                          sorvale::desktop::FolderNotOpened(sorvale::DisplayName(listFolder_))});
 }
 
 void MainWindow::showAbout() {

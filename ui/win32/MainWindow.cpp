@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Notices.h"
 #include "Version.h"
 
 #include <commctrl.h>
@@ -223,18 +224,11 @@ void MainWindow::makeList() {
         close();
         return;
     }
-    using Notice = sorvale::desktop::Notice;
     if (made.Result == sorvale::desktop::MadeList::Outcome::Written) {
         statusList_ = made.ListFile;
         showStatus(made.Status);
     }
-    const std::wstring text = sorvale::WideFromUtf8(made.Shown.Text);
-    if (made.Shown.What == Notice::Kind::Message)
-        ShowMessage(handle(), text);
-    else if (made.Shown.What == Notice::Kind::Warning)
-        ShowWarning(handle(), text);
-    else if (made.Shown.What == Notice::Kind::Error)
-        Application::showException(text);
+    ShowNotice(handle(), made.Shown);
 }
 
 void MainWindow::closeAfterRun() {
@@ -294,10 +288,15 @@ void MainWindow::openListFolder() const {
     }
     const ComPtr<IShellItem> list = ShellItemFor(statusList_);
     PIDLIST_ABSOLUTE names = nullptr;
-    if (!list || FAILED(::SHGetIDListFromObject(list.get(), &names)))
-        return;
-    ::SHOpenFolderAndSelectItems(names, 0, nullptr, 0);
-    ::CoTaskMemFree(names);
+    HRESULT opened = E_FAIL;
+    if (list && SUCCEEDED(::SHGetIDListFromObject(list.get(), &names))) {
+        opened = ::SHOpenFolderAndSelectItems(names, 0, nullptr, 0);
+        ::CoTaskMemFree(names);
+    }
+    if (FAILED(opened))
+        ShowNotice(handle(), {sorvale::desktop::Notice::Kind::Error,
+                              sorvale::desktop::FolderNotOpened(
+                                  sorvale::DisplayName(statusList_.parent_path()))});
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
