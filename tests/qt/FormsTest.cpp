@@ -15,6 +15,27 @@ private slots:
     void init() { SetUpWindows(); }
     void cleanup() { TearDownWindows(); }
 
+    // The grade buttons are the grade table's rows: one each, in its order, with its
+    // captions, and Make List on each writes the list that the table names.
+    void theGradeButtonsAreTheGradeTables() {
+        const QList<QRadioButton*> shown = mainWindow->ui.gradeGroup->findChildren<QRadioButton*>();
+        QCOMPARE(shown.size(), static_cast<qsizetype>(sorvale::GradeTable.size()));
+        ChooseFile("itemdata.txt");
+        for (std::size_t i = 0; i < sorvale::GradeTable.size(); ++i) {
+            QRadioButton* button = mainWindow->gradeButtons[i];
+            QVERIFY(shown.contains(button));
+            QCOMPARE(button->text(), QString::fromUtf8(sorvale::GradeTable[i].Caption));
+            QCOMPARE(button->isEnabled(), i != sorvale::kNoGrade);
+            if (i > 0)
+                QVERIFY(button->y() > mainWindow->gradeButtons[i - 1]->y());
+            if (!button->isEnabled())
+                continue;
+            button->setChecked(true);
+            QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
+            QVERIFY(fs::exists(sorvale::ListFileName(sorvale::GradeTable[i])));
+        }
+    }
+
     void noGradeCannotBeChosen() {
         QVERIFY(!mainWindow->gradeButtons[0]->isEnabled());
         QTest::mouseClick(mainWindow->gradeButtons[0], Qt::LeftButton, {}, QPoint(5, 8));

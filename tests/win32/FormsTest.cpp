@@ -88,6 +88,38 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
     }
 }
 
+// The grade buttons are the grade table's rows: one each, in its order down the screen, with
+// its captions, and Make List on each writes the list that the table names.
+TEST_F(Win32WindowsTest, TheGradeButtonsAreTheGradeTables) {
+    std::vector<HWND> radios;
+    for (HWND child = ::GetWindow(mainWindow->handle(), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const LONG type = ::GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+        if (ClassOf(child) == L"Button" || ClassOf(child) == L"BUTTON") {
+            if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+                radios.push_back(child);
+        }
+    }
+    ASSERT_EQ(radios.size(), sorvale::GradeTable.size());
+    ChooseFile(Absolute("itemdata.txt"));
+    for (std::size_t i = 0; i < sorvale::GradeTable.size(); ++i) {
+        SCOPED_TRACE(sorvale::GradeTable[i].Caption);
+        const HWND button = mainWindow->gradeButtons[i];
+        EXPECT_NE(std::find(radios.begin(), radios.end(), button), radios.end());
+        EXPECT_EQ(WindowText(button), sorvale::WideFromUtf8(sorvale::GradeTable[i].Caption));
+        EXPECT_EQ(::IsWindowEnabled(button) != FALSE, i != sorvale::kNoGrade);
+        if (i > 0) {
+            EXPECT_GT(PlaceIn(mainWindow->handle(), button).top,
+                      PlaceIn(mainWindow->handle(), mainWindow->gradeButtons[i - 1]).top);
+        }
+        if (!::IsWindowEnabled(button))
+            continue;
+        Click(button);
+        Click(mainWindow->makeListButton);
+        EXPECT_TRUE(fs::exists(fs::u8path(sorvale::ListFileName(sorvale::GradeTable[i]))));
+    }
+}
+
 TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
     const HWND form = mainWindow->handle();
     EXPECT_EQ(WindowText(form), L"Sorvale");
