@@ -5,7 +5,9 @@
 #   scripts/windows-screenshots.sh [SORVALE_EXE]   (default: the windows preset's build)
 # Writes docs/windows-main-window.png and docs/windows-about-window.png, and the main window
 # made as small as it goes (docs/windows-main-window-minimum.png) and twice its size
-# (docs/windows-main-window-twice.png), sized by dragging its corner.
+# (docs/windows-main-window-twice.png), sized by dragging its corner; then, on a 200 %
+# screen, docs/windows-main-window-200.png (a list of 1,234,567 items made: the status line
+# on two lines) and docs/windows-about-window-200.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" wine64 fonts-wine xvfb xauth xdotool imagemagick
@@ -64,5 +66,28 @@ corner_x=$((left + width - 3)) corner_y=$((top + height - 3))
 drag 216 193
 shot twice.png
 convert twice.png -trim +repage "$root/docs/windows-main-window-twice.png"
+/usr/lib/wine/wineserver -k || true
+/usr/lib/wine/wineserver -w || true
+
+# 200 %, as Windows' display settings set it, with a long list made.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+{ yes $'[i]\tcrystal_type=d\r' || true; } | head -n 1234567 >many.txt
+"$wine" explorer /desktop=Sorvale,720x640 "$exe" "Z:$work/many.txt" >/dev/null 2>&1 &
+sleep 6
+desktop="$(xdotool search --name 'Sorvale - Wine desktop' | head -n 1)"
+shot main200.png
+read -r left top < <(convert main200.png -trim -format '%X %Y\n' info: | tr -d '+')
+# Make List, then About: the buttons' places at 200 %.
+xdotool mousemove --window "$desktop" $((left + 344)) $((top + 200)) click 1
+until [ -e "List of items D-Grade.txt" ]; do sleep 0.2; done
+sleep 2
+shot main200.png
+convert main200.png -trim +repage "$root/docs/windows-main-window-200.png"
+xdotool mousemove --window "$desktop" $((left + 344)) $((top + 262)) click 1
+sleep 2
+shot about200.png
+convert about200.png -trim +repage "$root/docs/windows-about-window-200.png"
 echo "Wrote docs/windows-main-window.png, docs/windows-about-window.png," \
-    "docs/windows-main-window-minimum.png and docs/windows-main-window-twice.png"
+    "docs/windows-main-window-minimum.png, docs/windows-main-window-twice.png," \
+    "docs/windows-main-window-200.png and docs/windows-about-window-200.png"
