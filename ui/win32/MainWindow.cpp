@@ -122,6 +122,7 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
 MainWindow::~MainWindow() {
     // Destroyed with its object (not closed first): its controls still exist here.
     chooseButtonName_.takeBack();
+    statusName_.takeBack();
 }
 
 SIZE MainWindow::placeControls(int width) {
@@ -273,9 +274,12 @@ void MainWindow::showStatus(const sorvale::desktop::StatusLine& status) {
     tool.lpszText = const_cast<wchar_t*>(whole.c_str());
     ::SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     ::ShowWindow(statusLine, status.Empty() ? SW_HIDE : SW_SHOWNA);
-    if (status.Empty())
+    if (status.Empty()) {
+        statusName_.takeBack();
         return;
-    // Read out as it appears: its name is its text.
+    }
+    statusName_.give(statusLine, whole.c_str()); // whole, however the line is broken
+    // Read out as it appears.
     ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, statusLine, OBJID_CLIENT, CHILDID_SELF);
     ::NotifyWinEvent(kLiveRegionChanged, statusLine, OBJID_CLIENT, CHILDID_SELF);
 }
@@ -397,6 +401,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (running_)
             stop_.request_stop(); // nothing is written for a window that is gone
         chooseButtonName_.takeBack();
+        statusName_.takeBack();
         break;
     case WM_SETCURSOR:
         if (running_) {

@@ -102,6 +102,7 @@ private:
     HWND focusBeforeRun_ = nullptr;
     std::array<bool, sorvale::GradeTable.size()> gradeEnabled_{}; // before the run
     AccessibleName chooseButtonName_;
+    AccessibleName statusName_; // the status line's whole text
     UniqueFont toolTipFont_; // at this window's DPI
 };
 
