@@ -1,8 +1,8 @@
 // What Make List does on both front ends: which grade, where the list goes, and what the
 // user is told.
 #include "DesktopCommand.h"
-#include "Notices.h"
 #include "DesignedWindows.h"
+#include "Notices.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

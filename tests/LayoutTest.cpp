@@ -1,7 +1,7 @@
 // The windows' layout, without a display: designed at 8 point, larger in proportion with a
 // larger font or screen, and as large as its texts need, for every front end.
-#include "DesignedWindows.h"
 #include "Layout.h"
+#include "DesignedWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@ using test::kDesignedControls;
 // The main window's control that the designed table calls `name`; the status line is
 // MainControl's end.
 std::size_t MainIndex(std::string_view name) {
-    const std::string_view names[] = {"pathLabel",  "pathBox", "chooseButton", "makeListButton",
-                                      "aboutButton", "gradeGroup", "gradeNone", "gradeD",
-                                      "gradeC",      "gradeB",     "gradeA",    "gradeS"};
+    const std::string_view names[] = {"pathLabel",   "pathBox",    "chooseButton", "makeListButton",
+                                      "aboutButton", "gradeGroup", "gradeNone",    "gradeD",
+                                      "gradeC",      "gradeB",     "gradeA",       "gradeS"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (names[i] == name)
             return i;
@@ -33,7 +33,9 @@ Place MainPlace(const MainLayout& layout, std::string_view name) {
 }
 
 Place AboutPlace(const AboutLayout& layout, std::string_view name) {
-    return name == "notes" ? layout.Notes : name == "versionLine" ? layout.Version : layout.CloseButton;
+    return name == "notes"         ? layout.Notes
+           : name == "versionLine" ? layout.Version
+                                   : layout.CloseButton;
 }
 
 int Scaled(int pixels, double scale) {
@@ -68,8 +70,8 @@ void ExpectWhole(const MainLayout& layout, const MainTexts& texts, int width, in
         EXPECT_LE(p.Bottom(), layout.MinimumHeight) << what;
     };
     const auto apart = [](const Place& a, const Place& b, const char* what) {
-        const bool overlap = a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() &&
-                             b.Top < a.Bottom();
+        const bool overlap =
+            a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() && b.Top < a.Bottom();
         EXPECT_FALSE(overlap) << what;
     };
     const auto& at = layout;

@@ -209,9 +209,8 @@ private slots:
         group.initFrom(main.ui.gradeGroup);
         group.text = main.ui.gradeGroup->title();
         group.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect title = main.style()->subControlRect(QStyle::CC_GroupBox, &group,
-                                                          QStyle::SC_GroupBoxLabel,
-                                                          main.ui.gradeGroup);
+        const QRect title = main.style()->subControlRect(
+            QStyle::CC_GroupBox, &group, QStyle::SC_GroupBoxLabel, main.ui.gradeGroup);
         QVERIFY(title.width() >= QFontMetrics(main.ui.gradeGroup->font())
                                      .horizontalAdvance(main.ui.gradeGroup->title()));
         QVERIFY2(title.left() >= 0 && title.right() < main.ui.gradeGroup->width() - 4,
@@ -249,7 +248,8 @@ private slots:
         QVERIFY(noteLines.size() * notesMetrics.lineSpacing() <=
                 notes->viewport()->height() - 2 * notes->document()->documentMargin() + 1);
         fits(about.ui.versionLine,
-             QFontMetrics(about.ui.versionLine->font()).horizontalAdvance(about.ui.versionLine->text()),
+             QFontMetrics(about.ui.versionLine->font())
+                 .horizontalAdvance(about.ui.versionLine->text()),
              about.ui.versionLine->text());
         QCOMPARE(about.ui.versionLine->text(), QString("Version " SORVALE_VERSION));
         QVERIFY(about.ui.versionLine->geometry().top() >= notes->geometry().bottom());

@@ -817,7 +817,9 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
     };
     struct Restore {
         NONCLIENTMETRICSW& metrics;
-        ~Restore() { ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0); }
+        ~Restore() {
+            ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        }
     } restore{saved};
 
     struct Row {
@@ -825,8 +827,8 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
         UINT dpi;
         int points;
     };
-    const Row rows[] = {{"96 DPI", 96, 8}, {"200 %", 192, 8}, {"14 point", 96, 14},
-                        {"14 point at 200 %", 192, 14}};
+    const Row rows[] = {
+        {"96 DPI", 96, 8}, {"200 %", 192, 8}, {"14 point", 96, 14}, {"14 point at 200 %", 192, 14}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         setPoints(row.points);
@@ -847,8 +849,8 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
         const auto px = [scale](int pixels) { return ::MulDiv(pixels, scale, 96); };
         const HWND form = mainWindow->handle();
         fits(mainWindow->pathLabel, ExtentIn(mainWindow->pathLabel, L"Itemdata"), L"Itemdata");
-        for (const HWND button : {mainWindow->chooseButton, mainWindow->makeListButton,
-                                  mainWindow->aboutButton}) {
+        for (const HWND button :
+             {mainWindow->chooseButton, mainWindow->makeListButton, mainWindow->aboutButton}) {
             const std::wstring text = Shown(WindowText(button));
             fits(button, ExtentIn(button, text) + px(4), text); // inside its edges
         }

@@ -14,8 +14,8 @@ constexpr int kMainWidth = 216, kMainHeight = 212;
 constexpr int kMargin = 8;       // the left edge to the controls, the status line's ends
 constexpr int kButtonsRight = 7; // the buttons' right edge to the window's
 constexpr int kGroupToButtons = 15;
-constexpr int kGradeLeft = 12;      // a grade within its group
-constexpr int kGradeRightGap = 13;  // a grade's designed right end to the group's
+constexpr int kGradeLeft = 12;     // a grade within its group
+constexpr int kGradeRightGap = 13; // a grade's designed right end to the group's
 constexpr int kGroupTop = 56;
 // The grades' tops in their group; a grade beyond the designed ones goes below the last.
 constexpr int kGradeTops[] = {19, 34, 52, 70, 86, 103};
@@ -32,9 +32,7 @@ constexpr int kNotesMargins = 4; // above and below the lines, within the memo
 // Designed pixels at the font's scale, rounded as Windows' MulDiv rounds.
 struct Scaler {
     double scale;
-    int operator()(int pixels) const {
-        return static_cast<int>(std::floor(pixels * scale + 0.5));
-    }
+    int operator()(int pixels) const { return static_cast<int>(std::floor(pixels * scale + 0.5)); }
     Place operator()(const Place& place) const {
         return {(*this)(place.Left), (*this)(place.Top), (*this)(place.Width),
                 (*this)(place.Height)};
@@ -84,12 +82,12 @@ MainLayout LayOutMainWindow(const LayoutFont& font, const MainTexts& texts, int 
         grade = {s(kGradeLeft), s(designedTop), std::max(s(kGradeWidth), texts.Grades[i]),
                  std::max(s(kGradeHeight), line)};
         if (i > 0)
-            grade.Top = std::max(grade.Top, c[static_cast<std::size_t>(MainControl::FirstGrade) +
-                                              i - 1].Top + line);
+            grade.Top = std::max(
+                grade.Top, c[static_cast<std::size_t>(MainControl::FirstGrade) + i - 1].Top + line);
         gradesRight = std::max(gradesRight, grade.Right() + s(kGradeRightGap));
         // How far it reaches below its designed place (the group grows by as much).
-        gradesBottom = std::max(gradesBottom, grade.Top - s(designedTop) + grade.Height -
-                                                  s(kGradeHeight));
+        gradesBottom =
+            std::max(gradesBottom, grade.Top - s(designedTop) + grade.Height - s(kGradeHeight));
     }
     Place& group = at(MainControl::GradeGroup);
     group = s(kGradeGroup);
@@ -117,9 +115,8 @@ MainLayout LayOutMainWindow(const LayoutFont& font, const MainTexts& texts, int 
     const int clientWidth = std::max(width, minimumWidth);
     const int wider = clientWidth - designedWidth;
 
-    for (const auto& [control, designed] :
-         {std::pair{MainControl::MakeListButton, kMakeListButton},
-          std::pair{MainControl::AboutButton, kAboutButton}}) {
+    for (const auto& [control, designed] : {std::pair{MainControl::MakeListButton, kMakeListButton},
+                                            std::pair{MainControl::AboutButton, kAboutButton}}) {
         Place& button = at(control);
         button = s(designed);
         button.Left += wider - (buttonsWidth - button.Width);
@@ -147,8 +144,7 @@ MainLayout LayOutMainWindow(const LayoutFont& font, const MainTexts& texts, int 
         status.Height = std::max(status.Height + spacing, 2 * spacing);
 
     layout.MinimumWidth = minimumWidth;
-    layout.MinimumHeight =
-        s(kMainHeight) + groupDown + (status.Height - s(kStatusLine.Height));
+    layout.MinimumHeight = s(kMainHeight) + groupDown + (status.Height - s(kStatusLine.Height));
     return layout;
 }
 
@@ -162,8 +158,7 @@ AboutLayout LayOutAboutWindow(const LayoutFont& font, const AboutTexts& texts) {
 
     layout.Notes = s(kNotes);
     layout.Notes.Width = layout.Width;
-    layout.Notes.Height =
-        std::max(layout.Notes.Height, texts.NotesLines * line + s(kNotesMargins));
+    layout.Notes.Height = std::max(layout.Notes.Height, texts.NotesLines * line + s(kNotesMargins));
     const int down = layout.Notes.Height - s(kNotes.Height);
 
     layout.Version = s(kVersion);

@@ -16,7 +16,8 @@ inline constexpr std::string_view kListNotWrittenAdvice =
 // The status line's link could not open the list's folder (no file manager, say).
 // `folder` as DisplayName gives it.
 inline std::string FolderNotOpened(const std::string& folder) {
-    return "The folder \"" + folder + "\" could not be opened. Open it in your file manager "
+    return "The folder \"" + folder +
+           "\" could not be opened. Open it in your file manager "
            "to find the list.";
 }
 

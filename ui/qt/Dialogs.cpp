@@ -4,13 +4,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QGridLayout>
-#include <QSpacerItem>
-#include <QStyle>
 #include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 

@@ -101,9 +101,8 @@ sorvale::desktop::LayoutFont LayoutFontOf(const QWidget* widget) {
             widget->fontMetrics().lineSpacing()};
 }
 
-std::array<QRadioButton*, sorvale::desktop::kGrades> MakeGradeButtons(QGroupBox* group,
-                                                                      QWidget* before,
-                                                                      QWidget* after) {
+std::array<QRadioButton*, sorvale::desktop::kGrades>
+MakeGradeButtons(QGroupBox* group, QWidget* before, QWidget* after) {
     std::array<QRadioButton*, sorvale::desktop::kGrades> buttons{};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const sorvale::GradeOption& grade = sorvale::GradeTable[i];
@@ -145,11 +144,11 @@ void LayOutMainWindow(QWidget* form, Ui::MainWindow& ui,
     texts.GradeGroupTitle = ui.gradeGroup->minimumSizeHint().width();
     for (std::size_t i = 0; i < grades.size(); ++i)
         texts.Grades[i] = grades[i]->sizeHint().width();
-    const sorvale::desktop::StatusLines lines = sorvale::desktop::WrapStatus(status.line);
+    const sorvale::desktop::StatusLines lines = sorvale::desktop::WrapStatus(status.Line);
     const QFontMetrics metrics = ui.statusLine->fontMetrics();
     // The label's own margins around its text.
     const int margins = ui.statusLine->width() - ui.statusLine->contentsRect().width();
-    if (!status.line.Empty()) {
+    if (!status.Line.Empty()) {
         texts.StatusBefore =
             metrics.horizontalAdvance(QString::fromLocal8Bit(lines.First) + ' ') + margins;
         texts.StatusRest = metrics.horizontalAdvance(QString::fromLocal8Bit(lines.Before) +
@@ -157,7 +156,7 @@ void LayOutMainWindow(QWidget* form, Ui::MainWindow& ui,
                            margins;
     }
     sorvale::desktop::LayoutFont font = LayoutFontOf(form);
-    if (!status.line.Empty()) {
+    if (!status.Line.Empty()) {
         // Two lines of rich text as the label lays them out, leading and rounding included.
         QTextDocument probe;
         probe.setDefaultFont(ui.statusLine->font());
@@ -175,20 +174,19 @@ void LayOutMainWindow(QWidget* form, Ui::MainWindow& ui,
     ui.aboutButton->setGeometry(ToRect(layout[MainControl::AboutButton]));
     ui.gradeGroup->setGeometry(ToRect(layout[MainControl::GradeGroup]));
     for (std::size_t i = 0; i < grades.size(); ++i)
-        grades[i]->setGeometry(ToRect(
-            layout.Controls[static_cast<std::size_t>(MainControl::FirstGrade) + i]));
+        grades[i]->setGeometry(
+            ToRect(layout.Controls[static_cast<std::size_t>(MainControl::FirstGrade) + i]));
     ui.statusLine->setGeometry(ToRect(layout.StatusLine));
     ui.statusLine->setWordWrap(false);
-    if (status.line.Empty()) {
+    if (status.Line.Empty()) {
         ui.statusLine->clear();
     } else {
         const QString link = "<a href=\"list\">" + status.Link().toHtmlEscaped() + "</a>" +
                              status.After().toHtmlEscaped();
-        ui.statusLine->setText(
-            layout.StatusWraps
-                ? QString::fromLocal8Bit(lines.First).toHtmlEscaped() + "<br>" +
-                      QString::fromLocal8Bit(lines.Before).toHtmlEscaped() + link
-                : status.Before().toHtmlEscaped() + link);
+        ui.statusLine->setText(layout.StatusWraps
+                                   ? QString::fromLocal8Bit(lines.First).toHtmlEscaped() + "<br>" +
+                                         QString::fromLocal8Bit(lines.Before).toHtmlEscaped() + link
+                                   : status.Before().toHtmlEscaped() + link);
     }
     // Grows to hold it all (setMinimumSize resizes a smaller window), never smaller.
     form->setMinimumSize(layout.MinimumWidth, layout.MinimumHeight);
@@ -206,8 +204,8 @@ void LayOutAboutWindow(QDialog* form, Ui::AboutWindow& ui) {
                        2 * static_cast<int>(ui.notes->document()->documentMargin()) + 2;
     texts.NotesLines = static_cast<int>(lines.size());
     texts.Version = ui.versionLine->sizeHint().width();
-    texts.CloseButton = ButtonNeed(ui.closeButton, ui.closeButton->text()) +
-                        ui.closeButton->iconSize().width();
+    texts.CloseButton =
+        ButtonNeed(ui.closeButton, ui.closeButton->text()) + ui.closeButton->iconSize().width();
     const sorvale::desktop::AboutLayout layout =
         sorvale::desktop::LayOutAboutWindow(LayoutFontOf(form), texts);
     ui.notes->setGeometry(ToRect(layout.Notes));

@@ -66,10 +66,10 @@ MakeGradeButtons(QGroupBox* group, QWidget* before, QWidget* after);
 
 // The status line's words, in full; all empty while it is empty.
 struct StatusWords {
-    sorvale::desktop::StatusLine line; // as the desktop's command made it
-    QString Before() const { return QString::fromLocal8Bit(line.Before); }
-    QString Link() const { return QString::fromLocal8Bit(line.Link); }
-    QString After() const { return QString::fromLocal8Bit(line.After); }
+    sorvale::desktop::StatusLine Line; // as the desktop's command made it
+    QString Before() const { return QString::fromLocal8Bit(Line.Before); }
+    QString Link() const { return QString::fromLocal8Bit(Line.Link); }
+    QString After() const { return QString::fromLocal8Bit(Line.After); }
 };
 
 // Places the main window's controls for its font and texts, in its width, on one layout

@@ -250,7 +250,7 @@ void MainWindow::showStatus(const sorvale::desktop::MadeList& made) {
     } else {
         ui.statusLine->setAccessibleName(name);
     }
-    status_.line = line;
+    status_.Line = line;
     fitStatus();
     ui.statusLine->setToolTip(name);
     // Reachable by Tab now that it has a link.
@@ -275,9 +275,8 @@ void MainWindow::clearStatus() {
 }
 
 void MainWindow::openListFolder() {
-    if (!listFolder_.empty() &&
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(
-            QFile::decodeName(QByteArray::fromStdString(listFolder_.native())))))
+    if (!listFolder_.empty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(
+                                    QByteArray::fromStdString(listFolder_.native())))))
         ShowNotice(this, {sorvale::desktop::Notice::Kind::Error,
                           sorvale::desktop::FolderNotOpened(sorvale::DisplayName(listFolder_))});
 }

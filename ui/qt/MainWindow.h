@@ -80,8 +80,8 @@ private:
     bool closeAfterRun_ = false; // the window was closed during the run
     QString makeListText_;       // the button's text when no list is being made
     QPointer<QWidget> focusBeforeRun_;
-    std::filesystem::path listFolder_;                // where the list on the status line is
-    StatusWords status_;                              // its words, in full
+    std::filesystem::path listFolder_; // where the list on the status line is
+    StatusWords status_;               // its words, in full
 };
 
 // Start-up: the command line, the application, the main window, the hidden About window,

@@ -30,7 +30,7 @@ const std::wstring& NotesText() {
 }
 
 constexpr FormDefinition kForm{L"AboutWindow", L"About", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                WS_EX_DLGMODALFRAME, kControls};
+                               WS_EX_DLGMODALFRAME, kControls};
 
 // The notes' lines, one by one.
 template <class Each> void EachLine(std::wstring_view notes, Each each) {

@@ -129,12 +129,11 @@ SIZE MainWindow::placeControls(int width) {
     std::array<HWND, sorvale::GradeTable.size()> grades{}; // from the start, before the fields
     for (std::size_t i = 0; i < grades.size(); ++i)
         grades[i] = item(IdGradeButtons + static_cast<int>(i));
-    return PlaceMainWindow(*this,
-                           {item(IdPathLabel), item(IdPathBox), item(IdChooseButton),
-                            item(IdMakeListButton), item(IdAboutButton), item(IdGradeGroup),
-                            grades, item(IdStatusLine)},
-                           status_, kMakeList, sorvale::WideFromUtf8(sorvale::desktop::kCancel),
-                           width);
+    return PlaceMainWindow(
+        *this,
+        {item(IdPathLabel), item(IdPathBox), item(IdChooseButton), item(IdMakeListButton),
+         item(IdAboutButton), item(IdGradeGroup), grades, item(IdStatusLine)},
+        status_, kMakeList, sorvale::WideFromUtf8(sorvale::desktop::kCancel), width);
 }
 
 void MainWindow::scaled() {

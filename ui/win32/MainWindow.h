@@ -98,12 +98,14 @@ private:
     bool cancelShown_ = false;         // the window has repainted since the run began
     std::optional<int> quitAfterRun_;  // the end of the message loop, asked for meanwhile
     std::filesystem::path statusList_; // the list the status line names
-    sorvale::desktop::StatusLine status_; // its words
     HWND focusBeforeRun_ = nullptr;
     std::array<bool, sorvale::GradeTable.size()> gradeEnabled_{}; // before the run
     AccessibleName chooseButtonName_;
-    AccessibleName statusName_; // the status line's whole text
     UniqueFont toolTipFont_; // at this window's DPI
+
+    // The status line's words, and its name for screen readers: the whole line.
+    sorvale::desktop::StatusLine status_;
+    AccessibleName statusName_;
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.
