@@ -62,7 +62,8 @@ MainTexts DesignedTexts(double scale, double longer) {
 
 // The main window as every front end must draw it: each control inside the client area, no
 // two overlapping but the grades inside their group, and each as wide as its text needs.
-void ExpectWhole(const MainLayout& layout, const MainTexts& texts, int width, int line) {
+void ExpectWhole(const MainLayout& layout, const MainTexts& texts, int width, int line,
+                 double scale) {
     const auto inside = [&](const Place& p, const char* what) {
         EXPECT_GE(p.Left, 0) << what;
         EXPECT_GE(p.Top, 0) << what;
@@ -88,6 +89,8 @@ void ExpectWhole(const MainLayout& layout, const MainTexts& texts, int width, in
     apart(at[MainControl::MakeListButton], at[MainControl::AboutButton], "the buttons");
     apart(at[MainControl::GradeGroup], layout.StatusLine, "group and status line");
     apart(at[MainControl::PathLabel], at[MainControl::PathBox], "label and path box");
+    EXPECT_GE(at[MainControl::PathBox].Width, Scaled(121, scale) - 1)
+        << "the path box never narrower than designed";
     EXPECT_GE(at[MainControl::PathLabel].Width, texts.PathLabel);
     EXPECT_GE(at[MainControl::ChooseButton].Width, texts.ChooseButton);
     EXPECT_GE(at[MainControl::MakeListButton].Width, texts.MakeListButton);
@@ -139,7 +142,7 @@ TEST(Layout, AtEightPointIsTheDesignedOne) {
     EXPECT_FALSE(main.StatusWraps);
     EXPECT_EQ(about.Width, test::kAboutWindowWidth);
     EXPECT_EQ(about.Height, test::kAboutWindowHeight);
-    ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight);
+    ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight, font.Scale);
 }
 
 // 200 % at 8 point, 14 point at 100 %, 150 %, 125 % at 9 point (Windows' own message font):
@@ -171,7 +174,7 @@ TEST(Layout, ALargerFontMakesEverythingLargerInProportion) {
         EXPECT_EQ(about.Width, Scaled(test::kAboutWindowWidth, scale));
         EXPECT_EQ(about.Height, Scaled(test::kAboutWindowHeight, scale));
         EXPECT_LE(std::abs(about.CloseButton.Left - Scaled(79, scale)), 1);
-        ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight);
+        ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight, font.Scale);
     }
 }
 
@@ -185,7 +188,7 @@ TEST(Layout, LongerTextsGetTheirRoomAndTheWindowGrows) {
         const MainTexts texts = DesignedTexts(scale, 4.0 / 3);
         const MainLayout main = LayOutMainWindow(font, texts);
         EXPECT_GT(main.MinimumWidth, Scaled(test::kMainWindowWidth, scale));
-        ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight);
+        ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight, font.Scale);
         // Never narrower than designed.
         for (const auto& row : kDesignedControls) {
             if (std::string_view(row.window) == "MainWindow") {
@@ -198,7 +201,7 @@ TEST(Layout, LongerTextsGetTheirRoomAndTheWindowGrows) {
         EXPECT_EQ(LayOutMainWindow(font, texts, 10).MinimumWidth, main.MinimumWidth);
         const int wide = main.MinimumWidth + 100;
         const MainLayout wider = LayOutMainWindow(font, texts, wide);
-        ExpectWhole(wider, texts, wide, font.LineHeight);
+        ExpectWhole(wider, texts, wide, font.LineHeight, font.Scale);
         EXPECT_EQ(wider[MainControl::MakeListButton].Left,
                   main[MainControl::MakeListButton].Left + 100);
         EXPECT_EQ(wider[MainControl::PathBox].Width, main[MainControl::PathBox].Width + 100);
@@ -224,7 +227,7 @@ TEST(Layout, ATallerLineMovesWhatIsBelow) {
     EXPECT_EQ(main[MainControl::PathLabel].Height, 16);
     EXPECT_EQ(main[MainControl::PathBox].Top, 24 + 3);
     EXPECT_GE(main.StatusLine.Height, 16);
-    ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight);
+    ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight, font.Scale);
     // Two lines of text with the font's leading between them.
     MainTexts wrapping = texts;
     wrapping.StatusBefore = 150;
@@ -270,7 +273,8 @@ TEST(Layout, TheStatusLineWrapsRatherThanCutTheListsName) {
         EXPECT_EQ(main.StatusLine.Height, row.wraps ? 2 * line : line);
         EXPECT_EQ(main.MinimumHeight,
                   Scaled(test::kMainWindowHeight, row.scale) + (row.wraps ? line : 0));
-        ExpectWhole(main, texts, std::max(row.width, main.MinimumWidth), font.LineHeight);
+        ExpectWhole(main, texts, std::max(row.width, main.MinimumWidth), font.LineHeight,
+                    font.Scale);
     }
 }
 

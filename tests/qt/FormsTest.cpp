@@ -292,8 +292,16 @@ private slots:
         }
         // Wider than designed only by what a text needs.
         if (mainWindow->width() > sorvale::test::kMainWindowWidth) {
+            QStyleOptionGroupBox group;
+            group.initFrom(mainWindow->ui.gradeGroup);
+            group.text = mainWindow->ui.gradeGroup->title();
+            group.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            group.rect.setWidth(1000);
+            const QRect title = mainWindow->style()->subControlRect(
+                QStyle::CC_GroupBox, &group, QStyle::SC_GroupBoxLabel, mainWindow->ui.gradeGroup);
             const bool needed =
-                mainWindow->ui.gradeGroup->minimumSizeHint().width() > 105 ||
+                2 * title.left() + title.width() > 105 ||
+                mainWindow->ui.chooseButton->sizeHint().width() > 23 ||
                 mainWindow->ui.makeListButton->sizeHint().width() > 81 ||
                 mainWindow->ui.pathLabel->sizeHint().width() > 41 ||
                 std::any_of(mainWindow->gradeButtons.begin(), mainWindow->gradeButtons.end(),

@@ -111,7 +111,8 @@ MainLayout LayOutMainWindow(const LayoutFont& font, const MainTexts& texts, int 
         designedWidth +
         std::max({0, label.Right() + s(kMargin) - designedWidth,
                   (group.Width - s(kGradeGroup.Width)) + (buttonsWidth - s(kMakeListButton.Width)),
-                  statusLongest - s(kStatusLine.Width)});
+                  // The path box never narrower than designed beside a wider "...".
+                  chooseWidth - s(kChooseButton.Width), statusLongest - s(kStatusLine.Width)});
     const int clientWidth = std::max(width, minimumWidth);
     const int wider = clientWidth - designedWidth;
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 
 #include <QTextDocument>
@@ -72,6 +73,20 @@ int ButtonNeed(const QAbstractButton* button, const QString& text) {
     return button->style()
         ->sizeFromContents(QStyle::CT_PushButton, &option, contents, button)
         .width();
+}
+
+// The width a group box needs for its whole title: the title where the style draws it, with
+// as much frame after it as before.
+int GroupTitleNeed(const QGroupBox* group) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.rect = QRect(0, 0, 4 * (group->fontMetrics().horizontalAdvance(option.text) + 100),
+                        group->height());
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxLabel, group);
+    return 2 * std::max(title.left(), 0) + title.width();
 }
 
 QRect ToRect(const sorvale::desktop::Place& place) {
@@ -141,7 +156,7 @@ void LayOutMainWindow(QWidget* form, Ui::MainWindow& ui,
     texts.MakeListButton = std::max(ButtonNeed(ui.makeListButton, ui.makeListButton->text()),
                                     ButtonNeed(ui.makeListButton, busyText));
     texts.AboutButton = ButtonNeed(ui.aboutButton, ui.aboutButton->text());
-    texts.GradeGroupTitle = ui.gradeGroup->minimumSizeHint().width();
+    texts.GradeGroupTitle = GroupTitleNeed(ui.gradeGroup);
     for (std::size_t i = 0; i < grades.size(); ++i)
         texts.Grades[i] = grades[i]->sizeHint().width();
     const sorvale::desktop::StatusLines lines = sorvale::desktop::WrapStatus(status.Line);
