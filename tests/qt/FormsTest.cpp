@@ -259,6 +259,23 @@ private slots:
         about.hide();
     }
 
+    // A folder the status line's link cannot open (no file manager: the offscreen platform
+    // opens nothing) is told in an error box that names it.
+    void aFolderThatCannotBeOpenedIsTold() {
+        if (QGuiApplication::platformName() != "offscreen")
+            QSKIP("only where nothing opens folders");
+        ChooseFile("itemdata.txt");
+        QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
+        Box seen;
+        const auto answered = AnswerMessageBox(seen);
+        emit mainWindow->ui.statusLine->linkActivated("list");
+        QVERIFY(*answered);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QVERIFY2(
+            seen.text.contains(QString::fromLocal8Bit(sorvale::DisplayName(fs::current_path()))),
+            qPrintable(seen.text));
+    }
+
     // Names, texts, places and sizes of the components, and the order Tab visits them.
     void theFormsMatchTheirDefinitions() {
         for (const auto& row : sorvale::test::kDesignedControls) {
