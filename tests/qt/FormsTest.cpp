@@ -107,8 +107,8 @@ private slots:
                 QVERIFY(memo != nullptr);
                 QVERIFY(memo->isReadOnly());
                 QCOMPARE(memo->toPlainText().split('\n'), lines);
-                // Each line shows whole on one line of the screen, whatever the font; the
-                // form's own size unless a smaller one is needed for that.
+                // Each line shows whole on one line of the screen, in the window's own font:
+                // the window is as wide as the longest needs.
                 const qreal room =
                     memo->viewport()->width() - 2 * memo->document()->documentMargin();
                 const auto widest = [&lines](const QFont& font) {
@@ -121,11 +121,16 @@ private slots:
                      line = line.next())
                     QCOMPARE(line.layout()->lineCount(), 1);
                 QVERIFY(widest(memo->font()) <= room);
-                if (memo->font().pointSizeF() < mainWindow->font().pointSizeF()) {
-                    QFont larger = memo->font();
-                    larger.setPointSizeF(larger.pointSizeF() + 0.5);
-                    QVERIFY2(widest(larger) > room, "not the largest size that fits");
-                }
+                QCOMPARE(memo->font(), modal->font());
+                // Close shows the Windows program's glyph, an image of each size it takes.
+                const QIcon glyph = modal->findChild<QPushButton*>("closeButton")->icon();
+                QVERIFY(glyph.availableSizes().contains(QSize(16, 16)));
+                QVERIFY(glyph.availableSizes().contains(QSize(32, 32)));
+                // On the window's own background, in its text colour.
+                QCOMPARE(memo->palette().color(QPalette::Base),
+                         modal->palette().color(QPalette::Window));
+                QCOMPARE(memo->palette().color(QPalette::Text),
+                         modal->palette().color(QPalette::WindowText));
                 // Typing changes nothing.
                 memo->setFocus();
                 QTest::keyClicks(memo, "typed");
