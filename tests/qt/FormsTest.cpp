@@ -162,14 +162,16 @@ private slots:
         QFETCH(int, points);
         const QFont before = QApplication::font();
         const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
-        QFont font = before;
-        font.setPointSize(points);
-        QApplication::setFont(font);
         AboutWindow about;
         MainWindow main(&about);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QCOMPARE(main.font().pointSize(), points);
+        // The user's text size changes while the windows are open: they take it at once.
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        QTRY_COMPARE(main.font().pointSize(), points);
+        QTRY_COMPARE(about.font().pointSize(), points);
 
         std::string many;
         for (int i = 0; i < 1'234'567; ++i)
