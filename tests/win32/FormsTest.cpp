@@ -907,4 +907,15 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
         fits(aboutWindow->closeButton, px(16) + ExtentIn(aboutWindow->closeButton, L"Close"),
              L"Close");
     }
+
+    // Back to the user's first size at 96 DPI: the About window, a dialog, is as designed
+    // again; the main window, which the user may have made larger, keeps its size.
+    const RECT large = ClientRect(mainWindow->handle());
+    ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
+    announce();
+    for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
+        MoveToDpi(form, 96, Suggested(form, 100, 100, 96, 0, 0));
+    EXPECT_EQ(ClientRect(aboutWindow->handle()).bottom, sorvale::test::kAboutWindowHeight);
+    EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight, MessageFontAt(96).lfHeight);
+    EXPECT_LE(ClientRect(mainWindow->handle()).right, large.right);
 }

@@ -199,11 +199,15 @@ void Window::placeAgain() {
 void Window::growToMinimum() {
     RECT client{}, frame{};
     ::GetClientRect(handle_, &client);
-    if (client.right >= minimum_.cx && client.bottom >= minimum_.cy)
+    // A form of fixed size (a dialog) is exactly as large as its controls need.
+    const bool fixed = (definition_->Style & WS_THICKFRAME) == 0;
+    if (fixed ? client.right == minimum_.cx && client.bottom == minimum_.cy
+              : client.right >= minimum_.cx && client.bottom >= minimum_.cy)
         return;
     ::GetWindowRect(handle_, &frame);
-    setClientSize(frame.left, frame.top, std::max<int>(client.right, minimum_.cx),
-                  std::max<int>(client.bottom, minimum_.cy));
+    setClientSize(frame.left, frame.top,
+                  fixed ? minimum_.cx : std::max<int>(client.right, minimum_.cx),
+                  fixed ? minimum_.cy : std::max<int>(client.bottom, minimum_.cy));
 }
 
 // Sizes the window for a client area of `width` × `height`, at `left`, `top`. The frame is

@@ -111,7 +111,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void layOut();
     void setClientSize(int left, int top, int width, int height);
-    // The window at least as large as its controls need, where it is.
+    // The window at least as large as its controls need, where it is (a dialog exactly as
+    // large).
     void growToMinimum();
     void onDpiChanged(UINT dpi, const RECT& suggested);
     void onActivate(bool active);
