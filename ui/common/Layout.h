@@ -5,14 +5,13 @@
 // controls, the gaps between them and the window larger, never smaller than designed.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <type_traits>
-
 #include "GradeTable.h"
 #include "MakeList.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 
 namespace sorvale::desktop {
 
@@ -74,7 +73,7 @@ struct MainTexts {
 
 struct MainLayout {
     // Every control but the status line, by MainControl; the grades within their group.
-    std::array<Place, 6 + kGrades> Controls{};
+    std::array<Place, static_cast<std::size_t>(MainControl::FirstGrade) + kGrades> Controls{};
     Place StatusLine;
     // Whether the status line takes two lines: its count on the first, the list's name on
     // the second. The name is never cut.
