@@ -12,8 +12,6 @@ namespace {
 // The designed windows, in pixels at 96 DPI and 8 point.
 constexpr int kMainWidth = 216, kMainHeight = 212;
 constexpr int kMargin = 8;       // the left edge to the controls, the status line's ends
-constexpr int kButtonsRight = 7; // the buttons' right edge to the window's
-constexpr int kGroupToButtons = 15;
 constexpr int kGradeLeft = 12;     // a grade within its group
 constexpr int kGradeRightGap = 13; // a grade's designed right end to the group's
 constexpr int kGroupTop = 56;
