@@ -2,8 +2,9 @@
 # Takes the README's screenshots of the desktop program on Linux: the Qt build under Xvfb,
 # with no window manager, so each shows the window's client area alone.
 #   scripts/screenshots.sh [SORVALE]   (default: the release preset's build)
-# Writes docs/main-window.png (the designed and least size, with the sample file given at
-# start), docs/main-window-twice.png (twice as wide and tall) and docs/about-window.png;
+# Writes docs/main-window.png (the least size in the desktop's font, with the sample file
+# given at start), docs/main-window-twice.png (twice as wide and tall), docs/about-window.png,
+# and both windows on a 200 % screen (docs/main-window-200.png, docs/about-window-200.png);
 # then, with a long file given at start, docs/qt-main-window-before.png, -running.png (Make
 # List pressed: Cancel, the other controls disabled, how far the run is), -done.png (the
 # status line) and -cancelled.png (a run stopped by Esc); last, in German,
@@ -16,7 +17,7 @@ exe="$(realpath "${1:-$root/build/release/ui/qt/sorvale}")"
 
 if [ -z "${SORVALE_IN_XVFB:-}" ]; then
     export SORVALE_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 640x480x24" "$0" "$exe"
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$exe"
 fi
 
 work="$(mktemp -d)"
@@ -33,11 +34,25 @@ sleep 1
 import -window "$main" "$root/docs/main-window-twice.png"
 xdotool windowsize --sync "$main" "$width" "$height"
 sleep 1
-# Click About, at the middle of the button.
-xdotool mousemove --window "$main" 168 108 click 1
-about="$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)"
+# About, by its access key: its place follows the font.
+about_window() {
+    xdotool windowfocus --sync "$1"
+    xdotool key alt+a
+    about="$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)"
+    sleep 1
+    import -window "$about" "$2"
+}
+about_window "$main" "$root/docs/about-window.png"
+kill "$pid"
+wait "$pid" || true
+
+# On a 200 % screen.
+QT_SCALE_FACTOR=2 "$exe" "$root/examples/itemdata.txt" &
+pid=$!
+main="$(xdotool search --sync --onlyvisible --name '^Sorvale$' | head -n 1)"
 sleep 1
-import -window "$about" "$root/docs/about-window.png"
+import -window "$main" "$root/docs/main-window-200.png"
+about_window "$main" "$root/docs/about-window-200.png"
 kill "$pid"
 wait "$pid" || true
 
@@ -57,8 +72,9 @@ pid=$!
 main="$(xdotool search --sync --onlyvisible --name '^Sorvale$' | head -n 1)"
 sleep 1
 shoot "$main" "$root/docs/qt-main-window-before.png"
-# Click Make List, at the middle of the button.
-xdotool mousemove --window "$main" 168 76 click 1
+# Enter: Make List.
+xdotool windowfocus --sync "$main"
+xdotool key Return
 sleep 1
 shoot "$main" "$root/docs/qt-main-window-running.png"
 # The list appears, by its name, when it is whole.
@@ -96,5 +112,6 @@ dialog="$(until xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$
 sleep 1
 shoot "$dialog" "$root/docs/qt-open-dialog-de.png"
 echo "Wrote docs/main-window.png, docs/main-window-twice.png, docs/about-window.png," \
+    "docs/main-window-200.png, docs/about-window-200.png," \
     "docs/qt-main-window-before.png, -running.png, -done.png, -cancelled.png and, in German," \
     "docs/qt-main-window-de.png and docs/qt-open-dialog-de.png"

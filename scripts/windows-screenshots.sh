@@ -6,7 +6,9 @@
 # Writes docs/windows-main-window.png and docs/windows-about-window.png, and the main window
 # made as small as it goes (docs/windows-main-window-minimum.png) and twice its size
 # (docs/windows-main-window-twice.png), sized by dragging its corner; then a long run
-# (docs/windows-main-window-running.png) stopped by Esc (docs/windows-main-window-cancelled.png).
+# (docs/windows-main-window-running.png) stopped by Esc (docs/windows-main-window-cancelled.png);
+# last, on a 200 % screen, docs/windows-main-window-200.png (a list of 1,234,567 items made:
+# the status line on two lines) and docs/windows-about-window-200.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" wine64 fonts-wine xvfb xauth xdotool imagemagick
@@ -86,6 +88,29 @@ xdotool mousemove --window "$desktop" 0 0
 sleep 0.5
 shot cancelled.png
 convert cancelled.png -trim +repage "$root/docs/windows-main-window-cancelled.png"
+/usr/lib/wine/wineserver -k || true
+/usr/lib/wine/wineserver -w || true
+
+# 200 %, as Windows' display settings set it, with a long list made.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+{ yes $'[i]\tcrystal_type=d\r' || true; } | head -n 1234567 >many.txt
+"$wine" explorer /desktop=Sorvale,720x640 "$exe" "Z:$work/many.txt" >/dev/null 2>&1 &
+sleep 6
+desktop="$(xdotool search --name 'Sorvale - Wine desktop' | head -n 1)"
+shot main200.png
+read -r left top < <(convert main200.png -trim -format '%X %Y\n' info: | tr -d '+')
+# Make List, then About: the buttons' places at 200 %.
+xdotool mousemove --window "$desktop" $((left + 344)) $((top + 200)) click 1
+until [ -e "List of items D-Grade.txt" ]; do sleep 0.2; done
+sleep 2
+shot main200.png
+convert main200.png -trim +repage "$root/docs/windows-main-window-200.png"
+xdotool mousemove --window "$desktop" $((left + 344)) $((top + 262)) click 1
+sleep 2
+shot about200.png
+convert about200.png -trim +repage "$root/docs/windows-about-window-200.png"
 echo "Wrote docs/windows-main-window.png, docs/windows-about-window.png," \
     "docs/windows-main-window-minimum.png, docs/windows-main-window-twice.png," \
-    "docs/windows-main-window-running.png and docs/windows-main-window-cancelled.png"
+    "docs/windows-main-window-running.png, docs/windows-main-window-cancelled.png," \
+    "docs/windows-main-window-200.png and docs/windows-about-window-200.png"

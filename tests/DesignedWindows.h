@@ -5,41 +5,75 @@
 
 namespace sorvale::test {
 
+// Every control is widened where its text would be clipped otherwise, and the window with
+// it. What a control keeps then: its left edge, its gap to the window's right edge, its left
+// edge while it stretches with the window, or its place in the middle.
+enum class Anchor { Left, Right, Stretch, Centre };
+
 struct DesignedControl {
     const char* window; // "MainWindow" or "AboutWindow"
     const char* name;   // the control's name on both front ends
     int left, top;      // within the window's client area; the grades within their group box
     int width, height;
     const char* text;   // nullptr: not compared here (the About notes have their own test)
-    bool mayWiden;      // a label or button is widened where its text would be clipped
+    Anchor anchor = Anchor::Left;
 };
 
 inline constexpr int kGradeGroupLeft = 8, kGradeGroupTop = 56;
 
 inline constexpr DesignedControl kDesignedControls[] = {
-    {"MainWindow", "pathLabel", 8, 8, 41, 13, "Itemdata", true},
-    {"MainWindow", "pathBox", 8, 24, 121, 21, "", false},
-    {"MainWindow", "chooseButton", 136, 24, 23, 22, "...", false},
+    {"MainWindow", "pathLabel", 8, 8, 41, 13, "Itemdata"},
+    {"MainWindow", "pathBox", 8, 24, 121, 21, "", Anchor::Stretch},
+    {"MainWindow", "chooseButton", 136, 24, 23, 22, "...", Anchor::Right},
     // The buttons' access keys: Alt+M, Alt+A.
-    {"MainWindow", "makeListButton", 128, 64, 81, 25, "&Make List", false},
-    {"MainWindow", "aboutButton", 128, 96, 81, 25, "&About", false},
-    {"MainWindow", "gradeGroup", kGradeGroupLeft, kGradeGroupTop, 105, 129, "Select the Grade",
-     false},
-    {"MainWindow", "gradeNone", 12, 19, 80, 17, "No-Grade", true},
-    {"MainWindow", "gradeD", 12, 34, 80, 17, "D-Grade", true},
-    {"MainWindow", "gradeC", 12, 52, 80, 17, "C-Grade", true},
-    {"MainWindow", "gradeB", 12, 70, 80, 17, "B-Grade", true},
-    {"MainWindow", "gradeA", 12, 86, 80, 17, "A-Grade", true},
-    {"MainWindow", "gradeS", 12, 103, 80, 17, "S-Grade", true},
+    {"MainWindow", "makeListButton", 128, 64, 81, 25, "&Make List", Anchor::Right},
+    {"MainWindow", "aboutButton", 128, 96, 81, 25, "&About", Anchor::Right},
+    {"MainWindow", "gradeGroup", kGradeGroupLeft, kGradeGroupTop, 105, 129, "Select the Grade"},
+    {"MainWindow", "gradeNone", 12, 19, 80, 17, "No-Grade"},
+    {"MainWindow", "gradeD", 12, 34, 80, 17, "D-Grade"},
+    {"MainWindow", "gradeC", 12, 52, 80, 17, "C-Grade"},
+    {"MainWindow", "gradeB", 12, 70, 80, 17, "B-Grade"},
+    {"MainWindow", "gradeA", 12, 86, 80, 17, "A-Grade"},
+    {"MainWindow", "gradeS", 12, 103, 80, 17, "S-Grade"},
     // Under the controls, empty until a list is written; it grows with the window's width.
-    {"MainWindow", "statusLine", 8, 191, 200, 13, "", false},
-    {"AboutWindow", "notes", 0, 0, 233, 169, nullptr, false},
-    {"AboutWindow", "closeButton", 79, 184, 75, 25, "&Close", false},
+    {"MainWindow", "statusLine", 8, 191, 200, 13, "", Anchor::Stretch},
+    {"AboutWindow", "notes", 0, 0, 233, 169, nullptr, Anchor::Stretch},
+    // The program's version, on a line of its own under the notes.
+    {"AboutWindow", "versionLine", 0, 170, 233, 13, nullptr, Anchor::Stretch},
+    {"AboutWindow", "closeButton", 79, 184, 75, 25, "&Close", Anchor::Centre},
 };
 
 // The client areas at 96 DPI.
 inline constexpr int kMainWindowWidth = 216, kMainWindowHeight = 212;
 inline constexpr int kAboutWindowWidth = 233, kAboutWindowHeight = 226;
+
+// Where `row` must be in a client area `formWidth` wide (its window's designed width or
+// wider), given its `width` there: its left edge as the row's anchor keeps it, and the
+// least and most its left edge may be. A control keeps its designed place when nothing grew.
+struct ExpectedLeft {
+    int least, most;
+};
+inline ExpectedLeft LeftEdge(const DesignedControl& row, int formWidth, int width) {
+    const int designedForm = row.window[0] == 'M' ? kMainWindowWidth : kAboutWindowWidth;
+    switch (row.anchor) {
+    case Anchor::Left:
+    case Anchor::Stretch:
+        return {row.left, row.left};
+    case Anchor::Right: {
+        const int left = formWidth - (designedForm - (row.left + row.width)) - width;
+        return {left, left};
+    }
+    case Anchor::Centre:
+        return {(formWidth - width) / 2, (formWidth - width + 1) / 2};
+    }
+    return {row.left, row.left};
+}
+
+// The gap a stretching control keeps at least to the window's right edge.
+inline int RightGap(const DesignedControl& row) {
+    const int designedForm = row.window[0] == 'M' ? kMainWindowWidth : kAboutWindowWidth;
+    return designedForm - (row.left + row.width);
+}
 
 // An arrow key pressed on a grade: the grades by their index in the grade table, which is
 // also their order on the screen, top to bottom.
@@ -51,9 +85,9 @@ struct ArrowKeyRow {
 };
 inline constexpr ArrowKeyRow kArrowKeyRows[] = {
     {1, Arrow::Down, 2},  {2, Arrow::Down, 3}, {4, Arrow::Down, 5},
-    {5, Arrow::Down, 5},  // the last stays
+    {5, Arrow::Down, 1},  // round from the last to the first, past No-Grade (disabled)
     {2, Arrow::Up, 1},    {5, Arrow::Up, 4},
-    {1, Arrow::Up, 1},    // not to No-Grade, which is disabled
+    {1, Arrow::Up, 5},    // not to No-Grade, which is disabled: round to the last
     {3, Arrow::Right, 4}, {3, Arrow::Left, 2},
 };
 

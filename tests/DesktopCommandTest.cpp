@@ -3,6 +3,7 @@
 #include "DesktopCommand.h"
 #include "DesignedWindows.h"
 #include "HeldRun.h"
+#include "Notices.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "FILE: File not found"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// A failure names the list by its full path, wherever the program was started.
+// A failure names the list by its full path, wherever the program was started; one of
+// writing the list says what to do then. A file that cannot be read does not.
 TEST(MakeListCommandMessages, NameTheListInFull) {
     ScratchFolder folder;
     fs::create_directory("data");
@@ -161,6 +163,9 @@ TEST(MakeListCommandMessages, NameTheListInFull) {
                             0),
               0u)
         << failure;
+    EXPECT_TRUE(failure.ends_with("\n\n" + std::string(kListNotWrittenAdvice))) << failure;
+    EXPECT_EQ(MakeList("missing.txt", Buttons()).Shown.Text.find(kListNotWrittenAdvice),
+              std::string::npos);
 }
 
 // Once a list is written, the line under the controls says how many items it holds, and
@@ -282,19 +287,22 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
 #endif
 
 // The arrow keys among the grades, the same on both front ends: in screen order, skipping
-// the disabled "No-Grade", and staying at either end.
+// the disabled "No-Grade", round from either end to the other; where no other grade is
+// enabled, the check stays.
 TEST(GradeAfter, MovesToTheNextEnabledGrade) {
     const auto buttons = Buttons();
     for (const auto& row : test::kArrowKeyRows) {
         const int step = row.key == test::Arrow::Up || row.key == test::Arrow::Left ? -1 : 1;
         SCOPED_TRACE(std::to_string(row.before) + " by " + std::to_string(step));
         const auto to = GradeAfter(buttons, static_cast<std::size_t>(row.before), step);
-        if (row.after == row.before) {
-            EXPECT_FALSE(to.has_value());
-        } else {
-            EXPECT_EQ(to, static_cast<std::size_t>(row.after));
-        }
+        EXPECT_EQ(to, static_cast<std::size_t>(row.after));
     }
+    auto alone = buttons;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        alone[i].Enabled = i == 3;
+    for (const int step : {1, -1})
+        EXPECT_FALSE(GradeAfter(alone, 3, step).has_value()) << "the only enabled grade";
+    EXPECT_FALSE(GradeAfter(buttons, 1, 2).has_value()) << "a step of one only";
 }
 
 TEST(SelectedGrade, IsTheFirstCheckedWithItsCaptionAsShown) {

@@ -165,11 +165,12 @@ private slots:
                  qPrintable(seen.text));
     }
 
-    // Never smaller than designed; wider, the path box grows and the buttons keep to the
-    // right edge; taller, everything stays where it is.
+    // Never smaller than designed, nor than its texts need; wider, the path box grows and
+    // the buttons keep to the right edge; taller, everything stays where it is.
     void theWindowTakesAnySizeFromTheDesignedOneUp() {
-        const QSize designed(sorvale::test::kMainWindowWidth, sorvale::test::kMainWindowHeight);
-        QCOMPARE(mainWindow->minimumSize(), designed);
+        const QSize designed = mainWindow->minimumSize();
+        QVERIFY(designed.width() >= sorvale::test::kMainWindowWidth);
+        QCOMPARE(designed.height(), sorvale::test::kMainWindowHeight);
         mainWindow->resize(120, 90);
         QCOMPARE(mainWindow->size(), designed);
         const auto rightGap = [this](QWidget* control) {

@@ -8,6 +8,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -330,20 +331,22 @@ private slots:
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(status);
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->text(QAccessible::Name), line);
-        // Whole where there is room for it; where there is not, the list's name is
-        // shortened in the middle, and the rest stays.
+        // Whole on one line where there is room for it; where there is not, on two, the
+        // list's name whole on the second.
         const QSize designed = mainWindow->size();
         const int lineWidth = status->width();
         mainWindow->resize(designed.width() * 2, designed.height());
         QTRY_COMPARE(StatusText(status), line);
         mainWindow->resize(designed);
         QTRY_COMPARE(status->width(), lineWidth);
-        const QString shown = StatusText(status);
-        QVERIFY2(shown == line || (shown.startsWith(line.left(line.indexOf('"') + 1)) &&
-                                   shown.endsWith(".txt\"") && shown.contains(QChar(0x2026))),
-                 qPrintable(shown));
-        QVERIFY2(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width(),
-                 qPrintable(shown));
+        const QStringList shown = StatusText(status).split(QRegularExpression("[\n\u2028]"));
+        QCOMPARE(shown.join(' '), line);
+        QVERIFY(shown.size() <= 2 && shown.last().endsWith(".txt\"") &&
+                shown.last().contains("List of items"));
+        for (const QString& part : shown)
+            QVERIFY2(status->fontMetrics().horizontalAdvance(part) <=
+                         status->contentsRect().width(),
+                     qPrintable(part));
 
         // The name is a link, reached by Tab, that opens the list's folder.
         const FileOpener opener;

@@ -8,6 +8,14 @@ int RunRunTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
+    // The windows take the application's font: the tests start at the designed size, 8
+    // point, in the platform's family; those of other sizes set their own.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
+    // Run again on a screen of another scale (QT_SCALE_FACTOR), the forms' tests alone.
+    if (qEnvironmentVariableIsSet("SORVALE_FORMS_TESTS_ONLY"))
+        return RunFormsTest(argc, argv);
     const int commands = RunCommandsTest(argc, argv);
     const int forms = RunFormsTest(argc, argv);
     const int everyUser = RunEveryUserTest(argc, argv);

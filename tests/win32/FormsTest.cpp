@@ -1,5 +1,6 @@
 // The Win32 forms as defined: places, texts, fonts and scaling, and the About window.
 #include "ResourceIds.h"
+#include "Version.h"
 #include "WindowTestSupport.h"
 
 #include <commctrl.h>
@@ -19,6 +20,21 @@ RECT WorkAreaOf(HWND window) {
     return monitor.rcWork;
 }
 
+// The system's message font at `dpi`, as Windows gives it.
+LOGFONTW MessageFontAt(UINT dpi) {
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (forDpi == nullptr || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+        ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        metrics.lfMessageFont.lfHeight =
+            ::MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), 96);
+    }
+    return metrics.lfMessageFont;
+}
+
 // The control of `window` that the designed forms call `name`.
 HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_view name) {
     const std::pair<std::string_view, HWND> controls[] = {
@@ -29,7 +45,7 @@ HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_
         {"gradeC", main.gradeButtons[2]},    {"gradeB", main.gradeButtons[3]},
         {"gradeA", main.gradeButtons[4]},    {"gradeS", main.gradeButtons[5]},
         {"statusLine", main.statusLine},     {"notes", about.notes},
-        {"closeButton", about.closeButton},
+        {"versionLine", about.versionLine},  {"closeButton", about.closeButton},
     };
     for (const auto& [named, control] : controls) {
         if (named == name)
@@ -54,18 +70,53 @@ TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
             EXPECT_EQ(WindowText(control), sorvale::WideFromUtf8(c.text));
         }
         const RECT place = PlaceIn(form, control);
-        EXPECT_EQ(place.left, left);
+        const int formWidth = ClientRect(form).right;
+        // At 8 point every control has its designed top and height; it is as wide as
+        // designed or wider (where its text needs it), at the place its anchor keeps.
         EXPECT_EQ(place.top, top);
         EXPECT_EQ(place.bottom, top + c.height);
-        if (c.mayWiden) {
-            EXPECT_GE(place.right, left + c.width);
-        } else {
-            EXPECT_EQ(place.right, left + c.width);
+        EXPECT_GE(place.right - place.left, c.width);
+        const auto edge = sorvale::test::LeftEdge(c, formWidth, place.right - place.left);
+        EXPECT_GE(place.left - (left - c.left), edge.least);
+        EXPECT_LE(place.left - (left - c.left), edge.most);
+        if (c.anchor == sorvale::test::Anchor::Stretch) {
+            EXPECT_GE(formWidth - place.right, sorvale::test::RightGap(c));
         }
-        // The notes may get a smaller font, so that each line fits (their own test).
-        if (std::string_view(c.name) != "notes") {
-            EXPECT_EQ(FontOf(control).lfHeight, -11) << "8 point at 96 DPI";
+        // The system's message font, at 8 point here.
+        EXPECT_EQ(FontOf(control).lfHeight, MessageFontAt(96).lfHeight);
+        EXPECT_EQ(FontOf(control).lfHeight, -11) << "8 point at 96 DPI";
+    }
+}
+
+// The grade buttons are the grade table's rows: one each, in its order down the screen, with
+// its captions, and Make List on each writes the list that the table names.
+TEST_F(Win32WindowsTest, TheGradeButtonsAreTheGradeTables) {
+    std::vector<HWND> radios;
+    for (HWND child = ::GetWindow(mainWindow->handle(), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const LONG type = ::GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+        if (ClassOf(child) == L"Button" || ClassOf(child) == L"BUTTON") {
+            if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+                radios.push_back(child);
         }
+    }
+    ASSERT_EQ(radios.size(), sorvale::GradeTable.size());
+    ChooseFile(Absolute("itemdata.txt"));
+    for (std::size_t i = 0; i < sorvale::GradeTable.size(); ++i) {
+        SCOPED_TRACE(sorvale::GradeTable[i].Caption);
+        const HWND button = mainWindow->gradeButtons[i];
+        EXPECT_NE(std::find(radios.begin(), radios.end(), button), radios.end());
+        EXPECT_EQ(WindowText(button), sorvale::WideFromUtf8(sorvale::GradeTable[i].Caption));
+        EXPECT_EQ(::IsWindowEnabled(button) != FALSE, i != sorvale::kNoGrade);
+        if (i > 0) {
+            EXPECT_GT(PlaceIn(mainWindow->handle(), button).top,
+                      PlaceIn(mainWindow->handle(), mainWindow->gradeButtons[i - 1]).top);
+        }
+        if (!::IsWindowEnabled(button))
+            continue;
+        Click(button);
+        Click(mainWindow->makeListButton);
+        EXPECT_TRUE(fs::exists(fs::u8path(sorvale::ListFileName(sorvale::GradeTable[i]))));
     }
 }
 
@@ -85,12 +136,8 @@ TEST_F(Win32WindowsTest, TheMainWindowMatchesItsDefinition) {
     for (std::size_t i = 0; i < mainWindow->gradeButtons.size(); ++i)
         EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == sorvale::kDefaultGrade)
             << "grade " << i;
-    // The TrueType face where there is one (Windows), else the classic one (Wine).
-    if (FontInstalled(L"Microsoft Sans Serif")) {
-        EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"Microsoft Sans Serif");
-    } else if (FontInstalled(L"MS Sans Serif")) {
-        EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, L"MS Sans Serif");
-    }
+    // The system's message font, whatever its face.
+    EXPECT_STREQ(FontOf(mainWindow->makeListButton).lfFaceName, MessageFontAt(96).lfFaceName);
 
     // Tab order: the path box, "...", Make List, About, then the checked grade.
     std::vector<HWND> order;
@@ -116,9 +163,11 @@ TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
     EXPECT_EQ(WindowText(form), L"About");
     EXPECT_FALSE(::IsWindowVisible(form)) << "hidden until the About command";
     EXPECT_EQ(::GetWindow(form, GW_OWNER), mainWindow->handle());
+    // As designed, or wider where the notes' longest line needs it in the system's font.
     const RECT client = ClientRect(form);
-    EXPECT_EQ(client.right, sorvale::test::kAboutWindowWidth);
+    EXPECT_GE(client.right, sorvale::test::kAboutWindowWidth);
     EXPECT_EQ(client.bottom, sorvale::test::kAboutWindowHeight);
+    EXPECT_EQ(client.right, PlaceIn(form, aboutWindow->notes).right);
     const LONG_PTR style = ::GetWindowLongPtrW(form, GWL_STYLE);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) << "a dialog frame";
     EXPECT_TRUE(style & WS_SYSMENU) << "the frame's close box";
@@ -130,15 +179,15 @@ TEST_F(Win32WindowsTest, TheAboutWindowMatchesItsDefinition) {
     EXPECT_NE(::SendMessageW(aboutWindow->closeButton, BM_GETIMAGE, IMAGE_ICON, 0), 0)
         << "the close glyph";
 
-    // The notes sit on the menu colour.
+    // The notes sit on the window's own background, in its text colour.
     const HDC dc = ::GetDC(aboutWindow->notes);
     const auto brush = reinterpret_cast<HBRUSH>(
         ::SendMessageW(form, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                        reinterpret_cast<LPARAM>(aboutWindow->notes)));
-    EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_MENU));
-    EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_MENUTEXT));
+    EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_BTNTEXT));
     ::ReleaseDC(aboutWindow->notes, dc);
-    EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_MENU));
+    EXPECT_EQ(brush, ::GetSysColorBrush(COLOR_BTNFACE));
 }
 
 // The rectangle Windows suggests on a move to a monitor of `dpi`, at `left`, `top`: the
@@ -168,14 +217,20 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     RECT frame = WindowRect(form);
     EXPECT_EQ(frame.left, 40) << "at the place the system suggests";
     EXPECT_EQ(frame.top, 30);
+    // A label as tall as a line of its font, which may be a pixel more than 13 × 1.5: what
+    // is under it moves down as much.
+    const RECT label = PlaceIn(form, mainWindow->pathLabel);
+    const int down = (label.bottom - label.top) - 20;
+    EXPECT_GE(down, 0);
+    EXPECT_LE(down, 2);
     const RECT edit = PlaceIn(form, mainWindow->pathBox);
     EXPECT_EQ(edit.left, 12);
-    EXPECT_EQ(edit.top, 36);
+    EXPECT_EQ(edit.top, 36 + down);
     EXPECT_EQ(edit.bottom - edit.top, 32);
     const RECT s = PlaceIn(form, mainWindow->gradeButtons[5]);
     EXPECT_EQ(s.left, 30);
-    EXPECT_EQ(s.top, 239); // (56 + 103) × 1.5, rounded
-    EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, -16);
+    EXPECT_EQ(s.top, 239 + down); // (56 + 103) × 1.5, rounded
+    EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, MessageFontAt(144).lfHeight);
 
     // And back, without drift.
     MoveToDpi(form, 96, Suggested(form, w, h, 96, 40, 30));
@@ -190,8 +245,13 @@ TEST_F(Win32WindowsTest, AMoveToAMonitorOfAnotherDpiScalesEverything) {
     MoveToDpi(about, 144,
               Suggested(about, sorvale::test::kAboutWindowWidth, sorvale::test::kAboutWindowHeight,
                         144, 0, 0));
-    EXPECT_EQ(PlaceIn(about, aboutWindow->closeButton).left, 119); // 79 × 1.5, rounded
-    EXPECT_EQ(PlaceIn(about, aboutWindow->closeButton).top, 276);
+    // Close in the middle, under the version's line, 184 × 1.5 down or lower (the notes are
+    // as tall as their lines).
+    const RECT close = PlaceIn(about, aboutWindow->closeButton);
+    EXPECT_LE(std::abs((close.left + close.right) - ClientRect(about).right), 1);
+    EXPECT_GE(close.top, 276);
+    EXPECT_GT(close.top, PlaceIn(about, aboutWindow->versionLine).bottom);
+    EXPECT_EQ(close.bottom - close.top, 38); // 25 × 1.5, rounded
     ICONINFO glyph{};
     ASSERT_TRUE(::GetIconInfo(reinterpret_cast<HICON>(::SendMessageW(aboutWindow->closeButton,
                                                                      BM_GETIMAGE, IMAGE_ICON, 0)),
@@ -242,9 +302,8 @@ TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
         const int wider = ClientRect(form).right - scale(w);
         EXPECT_EQ(PlaceIn(form, mainWindow->makeListButton).left, scale(128) + wider);
         EXPECT_EQ(PlaceIn(form, mainWindow->pathBox).right, scale(8) + scale(121) + wider);
-        EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight,
-                  -::MulDiv(8, static_cast<int>(row.dpi), 72))
-            << "8 point";
+        EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, MessageFontAt(row.dpi).lfHeight)
+            << "the message font at the DPI";
         EXPECT_LE(std::abs(FontOf(mainWindow->toolTip).lfHeight -
                            ::MulDiv(toolTipAt96, static_cast<int>(row.dpi), 96)),
                   1);
@@ -425,10 +484,10 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
 }
 
 // In a high-contrast theme the notes are drawn in a pair of colours the theme keeps apart,
-// menu text on the menu colour, whatever it makes of the window's text. (The theme here is
-// one a user may make: light menus on dark, dark text on light windows.)
+// the window's text on its background, whatever it makes of an input box's. (The theme
+// here is one a user may make: light text on dark windows, dark text in light boxes.)
 TEST_F(Win32WindowsTest, TheAboutNotesStayReadableInHighContrast) {
-    const INT elements[] = {COLOR_MENU, COLOR_MENUTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
+    const INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT};
     COLORREF before[4];
     for (int i = 0; i < 4; ++i)
         before[i] = ::GetSysColor(elements[i]);
@@ -486,20 +545,25 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
             EXPECT_EQ(place.left, left + (follows ? wider : 0));
             EXPECT_EQ(place.top, top) << "taller, the controls keep their places";
             EXPECT_EQ(place.bottom, top + c.height);
-            if (grows || follows)
+            if (grows || follows) {
                 EXPECT_EQ(place.right, left + c.width + wider);
-            else
-                EXPECT_LE(place.right, left + c.width + (c.mayWiden ? 40 : 0));
+            } else {
+                EXPECT_LE(place.right, left + c.width + 40);
+            }
         }
     }
 
-    // The least size is the designed one at the window's DPI.
+    // The least size is the designed one at the window's DPI, or what holds the controls
+    // there: the buttons' column and the status line with their designed margins.
     RECT suggested{0, 0, 400, 400};
     ::SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     resize(120, 90);
     RECT client = ClientRect(form);
-    EXPECT_EQ(client.right, 324);
-    EXPECT_EQ(client.bottom, 318);
+    EXPECT_GE(client.right, 324);
+    EXPECT_GE(client.bottom, 318);
+    // (7 and 8 pixels at 96 DPI, each rounded on its own.)
+    EXPECT_LE(std::abs(client.right - (PlaceIn(form, mainWindow->aboutButton).right + 11)), 1);
+    EXPECT_LE(std::abs(client.bottom - (PlaceIn(form, mainWindow->statusLine).bottom + 12)), 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -512,7 +576,8 @@ TEST_F(Win32WindowsTest, ThePathBoxAndTheBrowseButtonHaveNames) {
 
     // "..." shows "..." but is named, and explained by its tooltip.
     EXPECT_EQ(WindowText(mainWindow->chooseButton), L"...");
-    EXPECT_EQ(::SendMessageW(mainWindow->toolTip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    // (The other tool is the status line, whose tip is its whole text.)
+    EXPECT_EQ(::SendMessageW(mainWindow->toolTip, TTM_GETTOOLCOUNT, 0, 0), 2);
     wchar_t tip[80] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -684,4 +749,173 @@ TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
                                                       : MainWindow::kChooseButtonName});
         EXPECT_EQ(service.references, 1u) << "the window keeps no reference";
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Every text whole, at any size
+
+// `text`'s width in `control`'s own font.
+int ExtentIn(HWND control, const std::wstring& text) {
+    const HDC dc = ::GetDC(control);
+    const HGDIOBJ previous =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return extent.cx;
+}
+
+int LineHeightIn(HWND control) {
+    const HDC dc = ::GetDC(control);
+    const HGDIOBJ previous =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return metrics.tmHeight;
+}
+
+// A text as it shows: without the & that underlines the letter after it, nor a link's tags.
+std::wstring Shown(std::wstring text) {
+    for (const std::wstring tag : {L"<a>", L"</a>"}) {
+        for (std::size_t at; (at = text.find(tag)) != std::wstring::npos;)
+            text.erase(at, tag.size());
+    }
+    std::erase(text, L'&');
+    return text;
+}
+
+// At 96 DPI, at 200 %, and with a 14-point message font (set as Windows' settings set it,
+// and announced to the windows as they announce it): every label, button, group title,
+// radio button and the status line show their whole text, each measured in the control's
+// own font against its client area; the status line of a 1,234,567-item list names the
+// list, its grade included; the About window's notes, version and Close show whole too.
+TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
+    std::string many;
+    for (int i = 0; i < 1'234'567; ++i)
+        many += "[i]\tcrystal_type=d\r\n";
+    WriteFile("many.txt", many);
+    mainWindow->choose(fs::absolute("many.txt"));
+    mainWindow->makeList();
+    ASSERT_TRUE(::IsWindowVisible(mainWindow->statusLine));
+
+    NONCLIENTMETRICSW saved{};
+    saved.cbSize = sizeof saved;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved, &saved, 0));
+    const auto announce = [this] {
+        for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
+            ::SendMessageW(form, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS,
+                           reinterpret_cast<LPARAM>(L"WindowMetrics"));
+    };
+    const auto setPoints = [&](int points) {
+        NONCLIENTMETRICSW metrics = saved;
+        metrics.lfMessageFont.lfHeight = -::MulDiv(points, 96, 72);
+        ASSERT_TRUE(::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+        announce();
+    };
+    struct Restore {
+        NONCLIENTMETRICSW& metrics;
+        ~Restore() {
+            ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        }
+    } restore{saved};
+
+    struct Row {
+        const char* what;
+        UINT dpi;
+        int points;
+    };
+    const Row rows[] = {
+        {"96 DPI", 96, 8}, {"200 %", 192, 8}, {"14 point", 96, 14}, {"14 point at 200 %", 192, 14}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        setPoints(row.points);
+        for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
+            MoveToDpi(form, row.dpi, Suggested(form, 100, 100, row.dpi, 0, 0));
+        EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight, MessageFontAt(row.dpi).lfHeight);
+        EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight,
+                  -::MulDiv(::MulDiv(row.points, 96, 72), static_cast<int>(row.dpi), 96))
+            << "the message font the user chose, at the DPI";
+
+        const auto fits = [](HWND control, int need, const std::wstring& text) {
+            EXPECT_LE(need, ClientRect(control).right)
+                << "\"" << sorvale::Utf8FromWide(text) << "\" is clipped";
+            EXPECT_LE(LineHeightIn(control), ClientRect(control).bottom)
+                << "\"" << sorvale::Utf8FromWide(text) << "\" is cut at the bottom";
+        };
+        const int scale = static_cast<int>(row.dpi);
+        const auto px = [scale](int pixels) { return ::MulDiv(pixels, scale, 96); };
+        const HWND form = mainWindow->handle();
+        fits(mainWindow->pathLabel, ExtentIn(mainWindow->pathLabel, L"Itemdata"), L"Itemdata");
+        for (const HWND button :
+             {mainWindow->chooseButton, mainWindow->makeListButton, mainWindow->aboutButton}) {
+            const std::wstring text = Shown(WindowText(button));
+            fits(button, ExtentIn(button, text) + px(4), text); // inside its edges
+        }
+        fits(mainWindow->makeListButton, ExtentIn(mainWindow->makeListButton, L"Cancel") + px(4),
+             L"Cancel");
+        // The radio button's circle (13 pixels at 96 DPI) before its text.
+        const RECT group = PlaceIn(form, mainWindow->gradeGroup);
+        for (const HWND grade : mainWindow->gradeButtons) {
+            const std::wstring text = WindowText(grade);
+            fits(grade, px(13) + ExtentIn(grade, text), text);
+            EXPECT_LT(PlaceIn(form, grade).right, group.right) << "inside the group";
+        }
+        // The title stands in from the frame's corner (8 pixels or so at 96 DPI).
+        const std::wstring title = WindowText(mainWindow->gradeGroup);
+        fits(mainWindow->gradeGroup, px(8) + ExtentIn(mainWindow->gradeGroup, title), title);
+        EXPECT_LT(group.right, PlaceIn(form, mainWindow->makeListButton).left);
+
+        // The status line: each of its lines whole, all of them within its height.
+        const std::wstring status = Shown(WindowText(mainWindow->statusLine));
+        std::vector<std::wstring> lines;
+        for (std::size_t at = 0; at <= status.size();) {
+            const std::size_t end = std::min(status.find(L'\n', at), status.size());
+            lines.push_back(status.substr(at, end - at));
+            at = end + 1;
+        }
+        std::wstring joined;
+        for (const std::wstring& line : lines) {
+            joined += (joined.empty() ? L"" : L" ") + line;
+            fits(mainWindow->statusLine, ExtentIn(mainWindow->statusLine, line), line);
+        }
+        EXPECT_EQ(joined, L"1234567 items in \"List of items D-Grade.txt\"");
+        EXPECT_NE(lines.back().find(L"\"List of items D-Grade.txt\""), std::wstring::npos)
+            << "the list's name on one line";
+        EXPECT_LE(static_cast<int>(lines.size()) * LineHeightIn(mainWindow->statusLine),
+                  ClientRect(mainWindow->statusLine).bottom);
+        EXPECT_LE(PlaceIn(form, mainWindow->statusLine).bottom, ClientRect(form).bottom);
+        EXPECT_GT(PlaceIn(form, mainWindow->statusLine).top, group.bottom);
+
+        // The About window.
+        const std::wstring notes = WindowText(aboutWindow->notes);
+        int noteLines = 0;
+        for (std::size_t at = 0; at <= notes.size(); ++noteLines) {
+            const std::size_t end = std::min(notes.find(L"\r\n", at), notes.size());
+            const std::wstring line = notes.substr(at, end - at);
+            EXPECT_LE(ExtentIn(aboutWindow->notes, line) + 2, ClientRect(aboutWindow->notes).right)
+                << sorvale::Utf8FromWide(line);
+            at = end + 2;
+        }
+        EXPECT_LE(noteLines * LineHeightIn(aboutWindow->notes),
+                  ClientRect(aboutWindow->notes).bottom);
+        const std::wstring version = WindowText(aboutWindow->versionLine);
+        EXPECT_EQ(version, sorvale::WideFromUtf8("Version " SORVALE_VERSION));
+        fits(aboutWindow->versionLine, ExtentIn(aboutWindow->versionLine, version), version);
+        fits(aboutWindow->closeButton, px(16) + ExtentIn(aboutWindow->closeButton, L"Close"),
+             L"Close");
+    }
+
+    // Back to the user's first size at 96 DPI: the About window, a dialog, is as designed
+    // again; the main window, which the user may have made larger, keeps its size.
+    const RECT large = ClientRect(mainWindow->handle());
+    ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, &saved, 0);
+    announce();
+    for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
+        MoveToDpi(form, 96, Suggested(form, 100, 100, 96, 0, 0));
+    EXPECT_EQ(ClientRect(aboutWindow->handle()).bottom, sorvale::test::kAboutWindowHeight);
+    EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight, MessageFontAt(96).lfHeight);
+    EXPECT_LE(ClientRect(mainWindow->handle()).right, large.right);
 }

@@ -314,7 +314,7 @@ protected:
         EXPECT_EQ(seen.text, L"Select the file");
         EXPECT_EQ(seen.caption, L"Sorvale");
         EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
-        EXPECT_EQ(seen.icon, nullptr);
+        EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_INFORMATION)) << "as on Linux";
     }
 
     std::unique_ptr<ScratchFolder> folder;

@@ -12,12 +12,14 @@ std::optional<GradeOption> SelectedGrade(std::span<const GradeButton> buttons) {
 
 std::optional<std::size_t> GradeAfter(std::span<const GradeButton> buttons, std::size_t from,
                                       int step) {
-    if (step != 1 && step != -1)
+    if ((step != 1 && step != -1) || buttons.empty() || from >= buttons.size())
         return std::nullopt;
-    const auto count = static_cast<std::ptrdiff_t>(buttons.size());
-    for (auto i = static_cast<std::ptrdiff_t>(from) + step; i >= 0 && i < count; i += step) {
+    // Round the group, as Windows' radio groups go: past either end to the other.
+    const std::size_t count = buttons.size();
+    const std::size_t forward = step == 1 ? 1 : count - 1;
+    for (std::size_t i = (from + forward) % count; i != from; i = (i + forward) % count) {
         if (buttons[i].Enabled)
-            return static_cast<std::size_t>(i);
+            return i;
     }
     return std::nullopt;
 }

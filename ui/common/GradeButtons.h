@@ -24,7 +24,9 @@ struct GradeButton {
 std::optional<GradeOption> SelectedGrade(std::span<const GradeButton> buttons);
 
 // Where an arrow key moves the check from the button at `from`: the next enabled button
-// down the screen (`step` 1) or up it (-1). None at either end: the check stays.
+// down the screen (`step` 1) or up it (-1), from the last round to the first and back, as
+// in the system's radio groups; a disabled one is skipped. None when no other button is
+// enabled: the check stays.
 std::optional<std::size_t> GradeAfter(std::span<const GradeButton> buttons, std::size_t from,
                                       int step);
 

@@ -1,5 +1,7 @@
 #include "MakeList.h"
 
+#include "Notices.h"
+
 namespace sorvale::desktop {
 
 namespace fs = std::filesystem;
@@ -62,18 +64,21 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     };
     // The write calls back while it waits for another program to let go of the old list,
     // and as it goes; a stop thrown from there leaves the old list as it was.
-    const auto writing = [&] {
+    const auto onWrite = [&] {
         if (progress != nullptr)
             progress->Writing();
         stopIfAsked();
     };
+    bool writingList = false; // the list, beside the item data
     try {
         stopIfAsked();
         const std::string_view key = grade->Key;
         ScanResult read =
             ReadItemLists(made.ItemData, std::span(&key, 1), std::span(&made.ListFile, 1), options);
-        writing();
-        WriteListFile(made.ListFile, read.lists.front(), writing);
+        onWrite();
+        writingList = true;
+        WriteListFile(made.ListFile, read.lists.front(), onWrite);
+        writingList = false;
         made.Items = read.lists.front().Count();
         made.Result = MadeList::Outcome::Written;
         made.Status = StatusOf(made);
@@ -92,6 +97,9 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
     } catch (...) {
         made.Result = MadeList::Outcome::Failed;
         made.Shown = {Notice::Kind::Error, CurrentErrorMessage()};
+        // Why, and then what the user can do about a folder that takes no list.
+        if (writingList)
+            made.Shown.Text += "\n\n" + std::string(kListNotWrittenAdvice);
     }
     return made;
 }

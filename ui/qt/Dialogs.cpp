@@ -3,10 +3,14 @@
 #include "FileFilters.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -58,10 +62,31 @@ bool OpenFileDialog::exec() {
     return true;
 }
 
-void ShowMessage(QWidget* owner, const QString& text) {
-    QMessageBox::information(owner, owner->windowTitle(), text);
+void ShowNoticeBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, owner);
+    // The window manager draws the title, in a bolder font, with its buttons beside it: the
+    // box is made wide enough for both, however short its text.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int title = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                      4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    box.exec();
 }
 
-void ShowWarning(QWidget* owner, const QString& text) {
-    QMessageBox::warning(owner, owner->windowTitle(), text);
+void ShowNotice(QWidget* owner, const sorvale::desktop::Notice& notice) {
+    using Kind = sorvale::desktop::Notice::Kind;
+    const QString text = QString::fromLocal8Bit(notice.Text);
+    switch (notice.What) {
+    case Kind::Nothing:
+        return;
+    case Kind::Message:
+        return ShowNoticeBox(owner, QMessageBox::Information, text);
+    case Kind::Warning:
+        return ShowNoticeBox(owner, QMessageBox::Warning, text);
+    case Kind::Error:
+        return ShowNoticeBox(owner, QMessageBox::Critical, text);
+    }
 }

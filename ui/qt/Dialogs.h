@@ -1,7 +1,10 @@
 // The dialogs the forms use.
 #pragma once
 
+#include "MakeList.h"
+
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
@@ -22,7 +25,9 @@ private:
     QFileDialog* dialog_ = nullptr; // a child of the window, so it lives as long as it
 };
 
-// A plain message box with one OK button, titled as `owner` is.
-void ShowMessage(QWidget* owner, const QString& text);
-// The same with the warning icon.
-void ShowWarning(QWidget* owner, const QString& text);
+// A notice in a box with one OK button, titled with the program's name and wide enough for
+// that title: the information icon for a message, the warning or error icon for those.
+// Nothing for no notice. The same kinds of box as on Windows.
+void ShowNotice(QWidget* owner, const sorvale::desktop::Notice& notice);
+// The box itself, for a text made elsewhere (a failure inside Qt's event handling).
+void ShowNoticeBox(QWidget* owner, QMessageBox::Icon icon, const QString& text);

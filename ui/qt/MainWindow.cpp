@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Notices.h"
 #include "Version.h"
 
 #include <QAccessible>
@@ -136,20 +137,10 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     announcement_->setFocusPolicy(Qt::NoFocus);
     announcement_->hide();
     makeListText_ = ui.makeListButton->text();
-    QRadioButton* const designed[] = {ui.gradeNone, ui.gradeD, ui.gradeC,
-                                      ui.gradeB,    ui.gradeA, ui.gradeS};
-    static_assert(std::size(designed) == sorvale::GradeTable.size(),
-                  "the form has a button for each row of the grade table, in its order");
-    std::copy(std::begin(designed), std::end(designed), gradeButtons.begin());
-    PrepareForm(this);
-    // Never smaller than designed; wider, the path box grows and the buttons keep to the
-    // right edge.
-    setMinimumSize(size());
-    pathBoxPlace_ = ui.pathBox->geometry();
-    chooseButtonPlace_ = ui.chooseButton->geometry();
-    makeListButtonPlace_ = ui.makeListButton->geometry();
-    aboutButtonPlace_ = ui.aboutButton->geometry();
-    statusLinePlace_ = ui.statusLine->geometry();
+    gradeButtons = MakeGradeButtons(ui.gradeGroup, ui.aboutButton, ui.statusLine);
+    PrepareForm(this, [this] { fitStatus(); });
+    fitStatus();
+    resize(minimumSize());
     ConnectCommand(ui.chooseButton, this, [this] { chooseFile(); });
     // During a run the button is Cancel.
     ConnectCommand(ui.makeListButton, this, [this] { pressMakeList(); });
@@ -217,19 +208,9 @@ void MainWindow::makeList() {
         return;
     }
     using Outcome = sorvale::desktop::MadeList::Outcome;
-    if (made->Result == Outcome::Written) {
+    if (made->Result == Outcome::Written)
         listFolder_ = made->ListFile.parent_path();
-        ui.statusLine->setToolTip(
-            QFile::decodeName(QByteArray::fromStdString(made->ListFile.native())));
-    }
-    using Notice = sorvale::desktop::Notice;
-    const QString text = QString::fromLocal8Bit(made->Shown.Text);
-    if (made->Shown.What == Notice::Kind::Message)
-        ShowMessage(this, text);
-    else if (made->Shown.What == Notice::Kind::Warning)
-        ShowWarning(this, text);
-    else if (made->Shown.What == Notice::Kind::Error)
-        Application::showException(text);
+    ShowNotice(this, made->Shown);
 }
 
 void MainWindow::Serve() {
@@ -292,34 +273,21 @@ void MainWindow::showStatus(const sorvale::desktop::StatusLine& line, bool tell)
         announcement_->setAccessibleName(name);
         announcement_->show();
     }
-    statusBefore_ = text(line.Before);
-    statusLink_ = text(line.Link);
-    statusAfter_ = text(line.After);
+    status_.Line = line;
     fitStatus();
+    ui.statusLine->setToolTip(name);
 }
 
 void MainWindow::fitStatus() {
-    const QFontMetrics metrics = ui.statusLine->fontMetrics();
-    if (statusLink_.isEmpty()) {
-        // Cut short where the line is too narrow; the tooltip has it all then.
-        const QString words = statusBefore_ + statusAfter_;
-        const QString shown =
-            metrics.elidedText(words, Qt::ElideRight, ui.statusLine->contentsRect().width());
-        ui.statusLine->setText(shown.toHtmlEscaped());
-        ui.statusLine->setToolTip(shown == words ? QString() : words);
-        return;
-    }
-    const int room = ui.statusLine->contentsRect().width() -
-                     metrics.horizontalAdvance(statusBefore_ + statusAfter_);
-    const QString link = metrics.elidedText(statusLink_, Qt::ElideMiddle, std::max(room, 0));
-    ui.statusLine->setText(statusBefore_.toHtmlEscaped() + "<a href=\"list\">" +
-                           link.toHtmlEscaped() + "</a>" + statusAfter_.toHtmlEscaped());
+    LayOutMainWindow(this, ui, gradeButtons, status_,
+                     QString::fromUtf8(sorvale::Tr(sorvale::desktop::kCancel)));
 }
 
 void MainWindow::openListFolder() {
-    if (!listFolder_.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(
-            QFile::decodeName(QByteArray::fromStdString(listFolder_.native()))));
+    if (!listFolder_.empty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(
+                                    QByteArray::fromStdString(listFolder_.native())))))
+        ShowNotice(this, {sorvale::desktop::Notice::Kind::Error,
+                          sorvale::desktop::FolderNotOpened(sorvale::DisplayName(listFolder_))});
 }
 
 void MainWindow::showAbout() {
@@ -407,12 +375,6 @@ void MainWindow::keepTabOnCheckedGrade() {
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
-    const int wider = width() - minimumWidth();
-    ui.pathBox->setGeometry(pathBoxPlace_.adjusted(0, 0, wider, 0));
-    ui.chooseButton->setGeometry(chooseButtonPlace_.translated(wider, 0));
-    ui.makeListButton->setGeometry(makeListButtonPlace_.translated(wider, 0));
-    ui.aboutButton->setGeometry(aboutButtonPlace_.translated(wider, 0));
-    ui.statusLine->setGeometry(statusLinePlace_.adjusted(0, 0, wider, 0));
     fitStatus();
     QWidget::resizeEvent(event);
 }

@@ -72,8 +72,8 @@ private:
     void Serve() override;
     // The line under the controls; told to screen readers when `tell`.
     void showStatus(const sorvale::desktop::StatusLine& line, bool tell);
-    // Puts the status line's words on it, the list's name shortened in the middle when the
-    // line is too narrow for all of them.
+    // Lays the window out for its font, its texts and the status line's words, which show
+    // whole: on two lines where one is too narrow for them.
     void fitStatus();
 
     AboutWindow* about_;
@@ -83,11 +83,8 @@ private:
     bool busyShown_ = false; // the window shows a run
     QString makeListText_;   // the button's text when no list is being made
     QPointer<QWidget> focusBeforeRun_;
-    std::filesystem::path listFolder_;                // where the list on the status line is
-    QString statusBefore_, statusLink_, statusAfter_; // its words, in full
-    // The designed places of the controls that follow the window's right edge.
-    QRect pathBoxPlace_, chooseButtonPlace_, makeListButtonPlace_, aboutButtonPlace_,
-        statusLinePlace_;
+    std::filesystem::path listFolder_; // where the list on the status line is
+    StatusWords status_;               // its words, in full
 };
 
 // Where the application is first made to read the command line.

@@ -1,8 +1,10 @@
 #include "AboutWindow.h"
 
 #include "AboutNotes.h"
+#include "Notices.h"
 #include "ResourceIds.h"
 #include "System.h"
+#include "Version.h"
 
 #include <commctrl.h>
 
@@ -11,13 +13,14 @@
 
 namespace {
 
-// The About window's form definition. The notes' text, the same on every front end, is
-// put in once the window is made.
+// The About window's form definition; the desktop's layout places its controls. The notes'
+// text, the same on every front end, and the version's line are put in once the window is
+// made.
 constexpr ControlDefinition kControls[] = {
     // ES_AUTOHSCROLL: no word wrap, so that each line of the notes stays one line.
-    {L"EDIT", AboutWindow::IdNotes, L"", 0, 0, 233, 169,
-     WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL},
-    {L"BUTTON", AboutWindow::IdCloseButton, sorvale::TrMark(L"&Close"), 79, 184, 75, 25, BS_PUSHBUTTON | WS_TABSTOP},
+    {L"EDIT", AboutWindow::IdNotes, L"", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL},
+    {L"STATIC", AboutWindow::IdVersionLine, L"", SS_CENTER | SS_NOPREFIX},
+    {L"BUTTON", AboutWindow::IdCloseButton, sorvale::TrMark(L"&Close"), BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 // The notes, with the CR LF line ends of a multi-line edit control.
@@ -26,9 +29,19 @@ const std::wstring& NotesText() {
     return text;
 }
 
-constexpr FormDefinition kForm{
-    L"AboutWindow", sorvale::TrMark(L"About"), WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 233, 226,
-    kControls};
+constexpr FormDefinition kForm{L"AboutWindow", sorvale::TrMark(L"About"), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               WS_EX_DLGMODALFRAME, kControls};
+
+// The notes' lines, one by one.
+template <class Each> void EachLine(std::wstring_view notes, Each each) {
+    for (std::size_t at = 0; at <= notes.size();) {
+        std::size_t end = notes.find(L"\r\n", at);
+        if (end == std::wstring_view::npos)
+            end = notes.size();
+        each(notes.substr(at, end - at));
+        at = end + 2;
+    }
+}
 
 // The notes keep the arrow keys for scrolling, but not Tab, Enter or Esc: with those, as
 // with any read-only box, the dialog manager goes on to "Close" or closes the window. (A
@@ -46,10 +59,14 @@ LRESULT CALLBACK NotesProc(HWND notes, UINT message, WPARAM wParam, LPARAM lPara
 AboutWindow::AboutWindow(HWND owner) {
     create(kForm, owner);
     notes = item(IdNotes);
+    versionLine = item(IdVersionLine);
     closeButton = item(IdCloseButton);
     ::SetWindowTextW(notes, NotesText().c_str());
+    ::SetWindowTextW(versionLine,
+                     sorvale::WideFromUtf8(sorvale::desktop::VersionLine(SORVALE_VERSION)).c_str());
     // The text starts at the memo's edge, as on a panel.
     ::SendMessageW(notes, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
+    placeAgain(); // for its texts, now they are in
     ::SetWindowSubclass(notes, NotesProc, 1, 0);
     static const std::wstring notesName = TrWide(kNotesName);
     notesName_.give(notes, notesName.c_str());
@@ -59,59 +76,31 @@ AboutWindow::~AboutWindow() {
     notesName_.takeBack(); // while the notes still exist
 }
 
-// In a font wider than the classic one the longest line of the notes would run past the
-// memo's edge: the notes then get a smaller size of the same font, the largest with which
-// every line fits.
-void AboutWindow::fitNotes() {
+SIZE AboutWindow::placeControls(int) {
     const HWND memo = item(IdNotes);
-    const auto formFont =
-        reinterpret_cast<HFONT>(::SendMessageW(item(IdCloseButton), WM_GETFONT, 0, 0));
-    LOGFONTW font{};
-    if (memo == nullptr || formFont == nullptr || !::GetObjectW(formFont, sizeof font, &font))
-        return;
-    RECT client{};
-    ::GetClientRect(memo, &client);
-    const int room = client.right - 2; // within the 1-pixel margins
-    const std::wstring_view notes = NotesText();
-    const HDC dc = ::GetDC(memo);
-    const auto widest = [&](HFONT candidate) {
-        const HGDIOBJ previous = ::SelectObject(dc, candidate);
-        LONG most = 0;
-        for (std::size_t at = 0; at <= notes.size();) {
-            std::size_t end = notes.find(L"\r\n", at);
-            if (end == std::wstring_view::npos)
-                end = notes.size();
-            SIZE extent{};
-            ::GetTextExtentPoint32W(dc, notes.data() + at, static_cast<int>(end - at), &extent);
-            most = std::max(most, extent.cx);
-            at = end + 2;
-        }
-        ::SelectObject(dc, previous);
-        return most;
+    sorvale::desktop::AboutTexts texts;
+    int widest = 0, lines = 0;
+    EachLine(NotesText(), [&](std::wstring_view line) {
+        widest = std::max(widest, TextWidth(memo, line));
+        ++lines;
+    });
+    // The memo's 1-pixel margins, and the room the edit control keeps for its caret.
+    texts.NotesWidth = widest + 2 + scale(4);
+    texts.NotesLines = lines;
+    texts.Version = TextWidth(item(IdVersionLine), WindowText(item(IdVersionLine)));
+    // The glyph beside the text.
+    texts.CloseButton =
+        ControlNeed(*this, item(IdCloseButton), WindowText(item(IdCloseButton))) + scale(16 + 4);
+    const sorvale::desktop::AboutLayout layout =
+        sorvale::desktop::LayOutAboutWindow(layoutFont(), texts);
+    const auto put = [](HWND control, const sorvale::desktop::Place& place) {
+        ::SetWindowPos(control, nullptr, place.Left, place.Top, place.Width, place.Height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    // A bitmap face (the classic MS Sans Serif) has no smaller size that is narrower
-    // enough: then a scalable face of the system's, Tahoma, at the largest size that fits.
-    UniqueFont fitting;
-    const auto chosen = [&] { return fitting ? fitting.get() : formFont; };
-    const LONG formHeight = font.lfHeight;
-    for (const wchar_t* face : {static_cast<const wchar_t*>(nullptr), L"Tahoma"}) {
-        if (face != nullptr) {
-            if (!FontInstalled(face))
-                break;
-            lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-            font.lfHeight = formHeight;
-            fitting.reset(::CreateFontIndirectW(&font));
-        }
-        for (LONG height = font.lfHeight; widest(chosen()) > room && height < -6;) {
-            font.lfHeight = ++height; // heights are negative: one pixel smaller
-            fitting.reset(::CreateFontIndirectW(&font));
-        }
-        if (widest(chosen()) <= room)
-            break;
-    }
-    ::ReleaseDC(memo, dc);
-    ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(chosen()), TRUE);
-    notesFont_ = std::move(fitting);
+    put(memo, layout.Notes);
+    put(item(IdVersionLine), layout.Version);
+    put(item(IdCloseButton), layout.CloseButton);
+    return {layout.Width, layout.Height};
 }
 
 void AboutWindow::scaled() {
@@ -123,7 +112,6 @@ void AboutWindow::scaled() {
                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     ::SendMessageW(item(IdCloseButton), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
     glyph_.reset(glyph);
-    fitNotes();
 }
 
 LRESULT AboutWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -139,13 +127,14 @@ LRESULT AboutWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         notesName_.takeBack();
         break;
     case WM_CTLCOLORSTATIC:
-        // The notes sit on the menu colour, as a flat panel rather than an input box, in the
-        // menu's text colour: the pair that a high-contrast theme keeps apart.
+        // The notes sit on the window's own background, as a flat panel rather than an
+        // input box, in the window's text colour: the pair that a high-contrast theme keeps
+        // apart.
         if (reinterpret_cast<HWND>(lParam) == item(IdNotes)) {
             const HDC dc = reinterpret_cast<HDC>(wParam);
-            ::SetBkColor(dc, ::GetSysColor(COLOR_MENU));
-            ::SetTextColor(dc, ::GetSysColor(COLOR_MENUTEXT));
-            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_MENU));
+            ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+            ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
         }
         break;
     default:

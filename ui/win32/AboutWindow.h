@@ -7,7 +7,7 @@
 
 class AboutWindow : public Window {
 public:
-    enum : int { IdNotes = 101, IdCloseButton };
+    enum : int { IdNotes = 101, IdCloseButton, IdVersionLine };
 
     // `owner` is the window it belongs to (and that waits while it is shown).
     explicit AboutWindow(HWND owner);
@@ -16,18 +16,17 @@ public:
     // What screen readers call the notes, which have no label of their own.
     static constexpr const wchar_t* kNotesName = sorvale::TrMark(L"Usage and credits");
 
-    HWND notes = nullptr, closeButton = nullptr;
+    HWND notes = nullptr, versionLine = nullptr, closeButton = nullptr;
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The notes whole, each line on one line; the version's line under them; Close.
+    SIZE placeControls(int width) override;
     void scaled() override;
     // Close: the notes, read-only, would show a caret over their first letter.
     HWND firstFocus() const override { return item(IdCloseButton); }
 
 private:
-    void fitNotes();
-
     AccessibleName notesName_;
-    UniqueIcon glyph_;     // the close button's glyph, at this window's DPI
-    UniqueFont notesFont_; // the notes' own smaller font, when the form's is too wide
+    UniqueIcon glyph_; // the close button's glyph, at this window's DPI
 };

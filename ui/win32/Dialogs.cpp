@@ -111,10 +111,20 @@ bool OpenFileDialog::show(HWND owner) {
     return true;
 }
 
-void ShowMessage(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, text.c_str(), Application::kTitle, MB_OK);
-}
-
-void ShowWarning(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, text.c_str(), Application::kTitle, MB_OK | MB_ICONWARNING);
+void ShowNotice(HWND owner, const sorvale::desktop::Notice& notice) {
+    using Kind = sorvale::desktop::Notice::Kind;
+    const std::wstring text = sorvale::WideFromUtf8(notice.Text);
+    switch (notice.What) {
+    case Kind::Nothing:
+        return;
+    case Kind::Message:
+        ::MessageBoxW(owner, text.c_str(), Application::kTitle, MB_OK | MB_ICONINFORMATION);
+        return;
+    case Kind::Warning:
+        ::MessageBoxW(owner, text.c_str(), Application::kTitle, MB_OK | MB_ICONWARNING);
+        return;
+    case Kind::Error:
+        Application::showException(text);
+        return;
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "MakeList.h"
 #include "Owners.h"
 
 #include <filesystem>
@@ -30,7 +31,7 @@ public:
 // when the shell does not know it.
 ComPtr<IShellItem> ShellItemFor(const std::filesystem::path& path);
 
-// A plain message box with one OK button.
-void ShowMessage(HWND owner, const std::wstring& text);
-// A message with the warning icon.
-void ShowWarning(HWND owner, const std::wstring& text);
+// A notice in a box with one OK button, titled with the program's name: the information
+// icon for a message, the warning or error icon for those (a failure goes to the
+// application's error box). Nothing for no notice. The same kinds of box as on Linux.
+void ShowNotice(HWND owner, const sorvale::desktop::Notice& notice);

@@ -12,29 +12,6 @@
 
 namespace {
 
-// A label or radio button whose text would be clipped is widened just enough, keeping its
-// place: fonts differ from system to system.
-int FittingWidth(HWND control, const ControlDefinition& definition, HFONT font, int width) {
-    if (lstrcmpiW(definition.ClassName, L"STATIC") == 0) {
-        const std::wstring text = WindowText(control);
-        const HDC dc = ::GetDC(control);
-        const HGDIOBJ previous = ::SelectObject(dc, font);
-        SIZE extent{};
-        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        ::SelectObject(dc, previous);
-        ::ReleaseDC(control, dc);
-        return std::max<int>(width, extent.cx);
-    }
-    const DWORD type = definition.Style & BS_TYPEMASK;
-    if (lstrcmpiW(definition.ClassName, L"BUTTON") == 0 &&
-        (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)) {
-        SIZE ideal{};
-        if (::SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
-            return std::max<int>(width, ideal.cx);
-    }
-    return width;
-}
-
 [[noreturn]] void ThrowLastError(const char* what) {
     throw std::runtime_error(
         sorvale::TrFormat("%s (error %s)", sorvale::Tr(what), std::to_string(::GetLastError())));
@@ -45,6 +22,107 @@ int FittingWidth(HWND control, const ControlDefinition& definition, HFONT font, 
 std::wstring TrWide(const wchar_t* english) {
     const std::string text = sorvale::Utf8FromWide(english);
     return sorvale::WideFromUtf8(sorvale::Tr(text.c_str()));
+}
+
+int TextWidth(HWND control, std::wstring_view text, bool accessKeys) {
+    const HDC dc = ::GetDC(control);
+    const HGDIOBJ previous =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT extent{};
+    ::DrawTextW(dc, text.data(), static_cast<int>(text.size()), &extent,
+                DT_CALCRECT | DT_SINGLELINE | (accessKeys ? 0 : DT_NOPREFIX));
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return extent.right - extent.left;
+}
+
+int ControlNeed(const Window& form, HWND control, std::wstring_view text) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(control, name, static_cast<int>(std::size(name)));
+    if (lstrcmpiW(name, L"BUTTON") != 0)
+        return TextWidth(control, text);
+    const int text_ = TextWidth(control, text, true);
+    switch (::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_GROUPBOX:
+        // The title stands in from the frame's left corner, with a gap on either side, and
+        // a piece of the frame's top goes on after it.
+        return text_ + form.scale(10 + 4);
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+        // The circle and the gap after it, as the button itself reckons them where it can.
+        SIZE ideal{};
+        const int drawn = form.scale(13 + 6) + text_;
+        if (::SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+            return std::max<int>(drawn, ideal.cx);
+        return drawn;
+    }
+    default:
+        // A push button's frame and the room inside it.
+        return text_ + form.scale(10);
+    }
+}
+
+namespace {
+
+sorvale::desktop::Place Within(const sorvale::desktop::Place& place,
+                               const sorvale::desktop::Place& group) {
+    return {place.Left + group.Left, place.Top + group.Top, place.Width, place.Height};
+}
+
+void Put(HWND control, const sorvale::desktop::Place& place) {
+    ::SetWindowPos(control, nullptr, place.Left, place.Top, place.Width, place.Height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+SIZE PlaceMainWindow(const Window& form, const MainControls& c,
+                     const sorvale::desktop::StatusLine& status, std::wstring_view idleText,
+                     std::wstring_view busyText, int width) {
+    using sorvale::desktop::MainControl;
+    sorvale::desktop::MainTexts texts;
+    texts.PathLabel = ControlNeed(form, c.pathLabel, WindowText(c.pathLabel));
+    texts.ChooseButton = ControlNeed(form, c.chooseButton, WindowText(c.chooseButton));
+    texts.MakeListButton = std::max(ControlNeed(form, c.makeListButton, idleText),
+                                    ControlNeed(form, c.makeListButton, busyText));
+    texts.AboutButton = ControlNeed(form, c.aboutButton, WindowText(c.aboutButton));
+    texts.GradeGroupTitle = ControlNeed(form, c.gradeGroup, WindowText(c.gradeGroup));
+    for (std::size_t i = 0; i < c.grades.size() && i < texts.Grades.size(); ++i)
+        texts.Grades[i] = ControlNeed(form, c.grades[i], WindowText(c.grades[i]));
+    const sorvale::desktop::StatusLines lines = sorvale::desktop::WrapStatus(status);
+    const std::wstring first = sorvale::WideFromUtf8(lines.First);
+    const std::wstring rest = sorvale::WideFromUtf8(lines.Before + status.Link + status.After);
+    if (!status.Empty()) {
+        // The link's room for its focus rectangle, on either side.
+        const int edges = form.scale(2);
+        texts.StatusBefore = TextWidth(c.statusLine, first + L" ") + edges;
+        texts.StatusRest = TextWidth(c.statusLine, rest) + edges;
+    }
+    const sorvale::desktop::MainLayout layout =
+        sorvale::desktop::LayOutMainWindow(form.layoutFont(), texts, width);
+    Put(c.pathLabel, layout[MainControl::PathLabel]);
+    Put(c.pathBox, layout[MainControl::PathBox]);
+    Put(c.chooseButton, layout[MainControl::ChooseButton]);
+    Put(c.makeListButton, layout[MainControl::MakeListButton]);
+    Put(c.aboutButton, layout[MainControl::AboutButton]);
+    const sorvale::desktop::Place& group = layout[MainControl::GradeGroup];
+    Put(c.gradeGroup, group);
+    // Windows places the grades within the window, not within their group box.
+    for (std::size_t i = 0; i < c.grades.size() && i < texts.Grades.size(); ++i)
+        Put(c.grades[i],
+            Within(layout.Controls[static_cast<std::size_t>(MainControl::FirstGrade) + i], group));
+    Put(c.statusLine, layout.StatusLine);
+    std::wstring markup;
+    if (!status.Empty() && status.Link.empty())
+        markup = sorvale::WideFromUtf8(status.Before + status.After); // no list to open
+    else if (!status.Empty())
+        markup = (layout.StatusWraps ? first + L"\n" + sorvale::WideFromUtf8(lines.Before)
+                                     : sorvale::WideFromUtf8(status.Before)) +
+                 L"<a>" + sorvale::WideFromUtf8(status.Link) + L"</a>" +
+                 sorvale::WideFromUtf8(status.After);
+    if (WindowText(c.statusLine) != markup)
+        ::SetWindowTextW(c.statusLine, markup.c_str());
+    return {layout.MinimumWidth, layout.MinimumHeight};
 }
 
 std::wstring WindowText(HWND window) {
@@ -101,11 +179,43 @@ void Window::create(const FormDefinition& definition, HWND owner) {
                                nullptr))
             ThrowLastError(sorvale::TrMark("Cannot create a control"));
     }
+    created_ = true;
     layOut();
     RECT frame{};
     ::GetWindowRect(handle_, &frame);
-    setClientSize(frame.left, frame.top, scale(definition.ClientWidth),
-                  scale(definition.ClientHeight));
+    setClientSize(frame.left, frame.top, minimum_.cx, minimum_.cy);
+}
+
+sorvale::desktop::LayoutFont Window::layoutFont() const {
+    TEXTMETRICW metrics{};
+    const HDC dc = ::GetDC(handle_);
+    const HGDIOBJ previous = ::SelectObject(dc, font_.get());
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(handle_, dc);
+    return {sorvale::desktop::FontScale(MessageFontPoints(), dpi_), metrics.tmHeight,
+            metrics.tmHeight + metrics.tmExternalLeading};
+}
+
+void Window::placeAgain() {
+    RECT client{};
+    ::GetClientRect(handle_, &client);
+    minimum_ = placeControls(client.right);
+    growToMinimum();
+}
+
+void Window::growToMinimum() {
+    RECT client{}, frame{};
+    ::GetClientRect(handle_, &client);
+    // A form of fixed size (a dialog) is exactly as large as its controls need.
+    const bool fixed = (definition_->Style & WS_THICKFRAME) == 0;
+    if (fixed ? client.right == minimum_.cx && client.bottom == minimum_.cy
+              : client.right >= minimum_.cx && client.bottom >= minimum_.cy)
+        return;
+    ::GetWindowRect(handle_, &frame);
+    setClientSize(frame.left, frame.top,
+                  fixed ? minimum_.cx : std::max<int>(client.right, minimum_.cx),
+                  fixed ? minimum_.cy : std::max<int>(client.bottom, minimum_.cy));
 }
 
 // Sizes the window for a client area of `width` × `height`, at `left`, `top`. The frame is
@@ -122,16 +232,15 @@ void Window::setClientSize(int left, int top, int width, int height) {
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The message font at the form's DPI for every control, then their places for it.
 void Window::layOut() {
     const HFONT font = CreateFormFont(dpi_);
-    for (const ControlDefinition& control : definition_->Controls) {
-        const HWND child = item(control.Id);
-        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        ::SetWindowPos(child, nullptr, scale(control.Left), scale(control.Top),
-                       FittingWidth(child, control, font, scale(control.Width)),
-                       scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    font_.reset(font);
+    for (const ControlDefinition& control : definition_->Controls)
+        ::SendMessageW(item(control.Id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    font_.reset(font); // the old one is no longer in use
+    RECT client{};
+    ::GetClientRect(handle_, &client);
+    minimum_ = placeControls(client.right);
     scaled();
 }
 
@@ -146,6 +255,7 @@ void Window::onDpiChanged(UINT dpi, const RECT& suggested) {
     ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
                    suggested.right - suggested.left, suggested.bottom - suggested.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    growToMinimum(); // a larger font than the system reckoned with
 }
 
 bool Window::pressFocusedButton() {
@@ -261,17 +371,29 @@ LRESULT Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
         onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_SETTINGCHANGE:
+        // The user chose another text size: the new message font, and room for it.
+        if (created_ && (wParam == SPI_SETNONCLIENTMETRICS || wParam == 0)) {
+            layOut();
+            growToMinimum();
+        }
+        break;
+    case WM_SIZE:
+        if (created_ && wParam != SIZE_MINIMIZED)
+            minimum_ = placeControls(LOWORD(lParam));
+        break;
     case WM_GETMINMAXINFO:
-        // A sizeable form is never smaller than designed, at its DPI.
-        if (definition_ != nullptr && (definition_->Style & WS_THICKFRAME) != 0) {
+        // A sizeable form is never smaller than its controls need: the window manager is
+        // told, so that no drag of its frame makes it smaller.
+        if (created_ && definition_ != nullptr && (definition_->Style & WS_THICKFRAME) != 0) {
             // The frame as it is drawn now, which is what the system adds to the client.
             RECT frame{}, client{};
             ::GetWindowRect(handle_, &frame);
             ::GetClientRect(handle_, &client);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = POINT{
-                scale(definition_->ClientWidth) + (frame.right - frame.left) - client.right,
-                scale(definition_->ClientHeight) + (frame.bottom - frame.top) - client.bottom};
+            limits->ptMinTrackSize =
+                POINT{minimum_.cx + (frame.right - frame.left) - client.right,
+                      minimum_.cy + (frame.bottom - frame.top) - client.bottom};
             return 0;
         }
         break;

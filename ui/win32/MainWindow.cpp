@@ -2,6 +2,7 @@
 
 #include "AboutWindow.h"
 #include "Shortcuts.h"
+#include "Notices.h"
 #include "Version.h"
 
 #include <commctrl.h>
@@ -17,58 +18,64 @@
 
 namespace {
 
-constexpr int kGroupLeft = 8, kGroupTop = 56; // the radio buttons sit inside the group box
 constexpr const wchar_t* kMakeList = sorvale::TrMark(L"&Make List");
 // Windows 8 and later: screen readers read out a control that says it changed this way.
 constexpr DWORD kLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
 
-// The main window's form definition.
-constexpr ControlDefinition kControls[] = {
-    {L"STATIC", MainWindow::IdPathLabel, sorvale::TrMark(L"Itemdata"), 8, 8, 41, 13, SS_LEFT | SS_NOPREFIX},
-    // Read-only: it shows the file Make List reads, which only the dialog, a drop or the
-    // command line choose. Its text can still be selected and copied.
-    {L"EDIT", MainWindow::IdPathBox, L"", 8, 24, 121, 21,
-     WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE},
-    {L"BUTTON", MainWindow::IdChooseButton, L"...", 136, 24, 23, 22,
-     BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
-    // Make List is the default button: Enter anywhere but on another button presses it.
-    {L"BUTTON", MainWindow::IdMakeListButton, kMakeList, 128, 64, 81, 25,
-     BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", MainWindow::IdAboutButton, sorvale::TrMark(L"&About"), 128, 96, 81, 25,
-     BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
-    {L"BUTTON", MainWindow::IdGradeGroup, sorvale::TrMark(L"Select the Grade"), kGroupLeft, kGroupTop, 105, 129,
-     BS_GROUPBOX | WS_GROUP},
-    // The grades in tab order: "No-Grade" first, then from the bottom up.
-    {L"BUTTON", MainWindow::IdGradeButtons, L"No-Grade", kGroupLeft + 12, kGroupTop + 19, 80, 17,
-     BS_RADIOBUTTON | WS_GROUP | WS_DISABLED},
-    {L"BUTTON", MainWindow::IdGradeButtons + 5, L"S-Grade", kGroupLeft + 12, kGroupTop + 103, 80,
-     17, BS_RADIOBUTTON},
-    {L"BUTTON", MainWindow::IdGradeButtons + 4, L"A-Grade", kGroupLeft + 12, kGroupTop + 86, 80, 17,
-     BS_RADIOBUTTON},
-    {L"BUTTON", MainWindow::IdGradeButtons + 3, L"B-Grade", kGroupLeft + 12, kGroupTop + 70, 80, 17,
-     BS_RADIOBUTTON},
-    {L"BUTTON", MainWindow::IdGradeButtons + 2, L"C-Grade", kGroupLeft + 12, kGroupTop + 52, 80, 17,
-     BS_RADIOBUTTON},
-    {L"BUTTON", MainWindow::IdGradeButtons + 1, L"D-Grade", kGroupLeft + 12, kGroupTop + 34, 80, 17,
-     BS_RADIOBUTTON | WS_TABSTOP},
-    // Shown once a list is written; its link opens the list's folder.
-    {L"SysLink", MainWindow::IdStatusLine, L"", 8, 191, 200, 13, WS_TABSTOP | WS_GROUP},
-};
-
-// A button for each row of the grade table, and no more.
-static_assert(std::count_if(std::begin(kControls), std::end(kControls),
-                            [](const ControlDefinition& c) {
-                                return c.Id >= MainWindow::IdGradeButtons &&
-                                       c.Id <= MainWindow::IdLastGradeButton;
-                            }) == std::ssize(sorvale::GradeTable));
-
-constexpr FormDefinition kForm{
-    L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 216, 212, kControls};
+// The main window's controls, in creation order (which is tab order); the desktop's layout
+// places them. The grades' rows are the grade table's, with its captions.
+const FormDefinition& Form() {
+    static const std::vector<std::wstring> captions = [] {
+        std::vector<std::wstring> words;
+        for (const sorvale::GradeOption& grade : sorvale::GradeTable)
+            words.push_back(sorvale::WideFromUtf8(grade.Caption));
+        return words;
+    }();
+    static const std::vector<ControlDefinition> controls = [] {
+        std::vector<ControlDefinition> rows = {
+            {L"STATIC", MainWindow::IdPathLabel, sorvale::TrMark(L"Itemdata"), SS_LEFT | SS_NOPREFIX},
+            // Read-only: it shows the file Make List reads, which only the dialog, a drop or
+            // the command line choose. Its text can still be selected and copied.
+            {L"EDIT", MainWindow::IdPathBox, L"",
+             WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE},
+            {L"BUTTON", MainWindow::IdChooseButton, L"...",
+             BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
+            // Make List is the default button: Enter anywhere but on another button presses it.
+            {L"BUTTON", MainWindow::IdMakeListButton, kMakeList,
+             BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+            {L"BUTTON", MainWindow::IdAboutButton, sorvale::TrMark(L"&About"),
+             BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP},
+            {L"BUTTON", MainWindow::IdGradeGroup, sorvale::TrMark(L"Select the Grade"),
+             BS_GROUPBOX | WS_GROUP},
+        };
+        // The grades in tab order: "No-Grade" first, then from the bottom up; Tab reaches
+        // the checked one.
+        const std::size_t count = sorvale::GradeTable.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = n == 0 ? 0 : count - n;
+            DWORD style = BS_RADIOBUTTON;
+            if (n == 0)
+                style |= WS_GROUP;
+            if (i == sorvale::kNoGrade)
+                style |= WS_DISABLED;
+            if (i == sorvale::kDefaultGrade)
+                style |= WS_TABSTOP;
+            rows.push_back({L"BUTTON", MainWindow::IdGradeButtons + static_cast<int>(i),
+                            captions[i].c_str(), style});
+        }
+        // Shown once a list is written; its link opens the list's folder.
+        rows.push_back({L"SysLink", MainWindow::IdStatusLine, L"", WS_TABSTOP | WS_GROUP});
+        return rows;
+    }();
+    static const FormDefinition form{L"MainWindow", L"Sorvale", WS_OVERLAPPEDWINDOW,
+                                     WS_EX_ACCEPTFILES, controls};
+    return form;
+}
 
 } // namespace
 
 MainWindow::MainWindow(AboutWindow* about) : about_(about) {
-    create(kForm, nullptr);
+    create(Form(), nullptr);
     pathLabel = item(IdPathLabel);
     pathBox = item(IdPathBox);
     chooseButton = item(IdChooseButton);
@@ -97,6 +104,9 @@ MainWindow::MainWindow(AboutWindow* about) : about_(about) {
     tool.uId = reinterpret_cast<UINT_PTR>(chooseButton);
     tool.lpszText = const_cast<wchar_t*>(chooseName.c_str());
     ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.uId = reinterpret_cast<UINT_PTR>(statusLine);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     scaled();
     centerOnScreen();
 }
@@ -105,10 +115,21 @@ MainWindow::~MainWindow() {
     // Destroyed with its object (not closed first): its controls still exist here.
     chooseButtonName_.takeBack();
     statusLineLive_.takeBack();
+    statusName_.takeBack();
+}
+
+SIZE MainWindow::placeControls(int width) {
+    std::array<HWND, sorvale::GradeTable.size()> grades{}; // from the start, before the fields
+    for (std::size_t i = 0; i < grades.size(); ++i)
+        grades[i] = item(IdGradeButtons + static_cast<int>(i));
+    return PlaceMainWindow(
+        *this,
+        {item(IdPathLabel), item(IdPathBox), item(IdChooseButton), item(IdMakeListButton),
+         item(IdAboutButton), item(IdGradeGroup), grades, item(IdStatusLine)},
+        status_, TrWide(kMakeList), sorvale::WideFromUtf8(sorvale::Tr(sorvale::desktop::kCancel)), width);
 }
 
 void MainWindow::scaled() {
-    followRightEdge();
     if (toolTip == nullptr)
         return;
     const HFONT font = CreateToolTipFont(dpi());
@@ -169,16 +190,9 @@ void MainWindow::makeList() {
         close();
         return;
     }
-    using Notice = sorvale::desktop::Notice;
     if (made->Result == sorvale::desktop::MadeList::Outcome::Written)
         statusList_ = made->ListFile;
-    const std::wstring text = sorvale::WideFromUtf8(made->Shown.Text);
-    if (made->Shown.What == Notice::Kind::Message)
-        ShowMessage(handle(), text);
-    else if (made->Shown.What == Notice::Kind::Warning)
-        ShowWarning(handle(), text);
-    else if (made->Shown.What == Notice::Kind::Error)
-        Application::showException(text);
+    ShowNotice(handle(), made->Shown);
 }
 
 void MainWindow::Show(const sorvale::desktop::RunView& view) {
@@ -239,18 +253,25 @@ void MainWindow::setCursorFor(HWND under) const {
 }
 
 void MainWindow::showStatus(const sorvale::desktop::StatusLine& status, bool tell) {
-    std::wstring markup;
-    if (!status.Link.empty())
-        markup = sorvale::WideFromUtf8(status.Before) + L"<a>" +
-                 sorvale::WideFromUtf8(status.Link) + L"</a>" + sorvale::WideFromUtf8(status.After);
-    else
-        markup = sorvale::WideFromUtf8(status.Before + status.After);
-    if (markup.empty() && !::IsWindowVisible(statusLine))
+    if (status.Empty() && !::IsWindowVisible(statusLine))
         return;
-    if (markup != WindowText(statusLine))
-        ::SetWindowTextW(statusLine, markup.c_str());
-    ::ShowWindow(statusLine, markup.empty() ? SW_HIDE : SW_SHOWNA);
-    if (markup.empty() || !tell)
+    status_ = status;
+    placeAgain(); // its text, on two lines where one is too narrow
+    // The tooltip holds the whole line, however it is broken.
+    const std::wstring whole = sorvale::WideFromUtf8(status.Text());
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(statusLine);
+    tool.lpszText = const_cast<wchar_t*>(whole.c_str());
+    ::SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::ShowWindow(statusLine, status.Empty() ? SW_HIDE : SW_SHOWNA);
+    if (status.Empty()) {
+        statusName_.takeBack();
+        return;
+    }
+    statusName_.give(statusLine, whole.c_str()); // whole, however the line is broken
+    if (!tell)
         return;
     // Read out once each time a run ends, the same words again included: its name is its
     // text, and it is a live region.
@@ -266,9 +287,13 @@ void MainWindow::openListFolder() const {
     }
     const ComPtr<IShellItem> list = ShellItemFor(statusList_);
     UniqueCoTaskMem<PIDLIST_ABSOLUTE> names;
-    if (!list || FAILED(::SHGetIDListFromObject(list.get(), names.put())))
-        return;
-    ::SHOpenFolderAndSelectItems(names.get(), 0, nullptr, 0);
+    HRESULT opened = E_FAIL;
+    if (list && SUCCEEDED(::SHGetIDListFromObject(list.get(), names.put())))
+        opened = ::SHOpenFolderAndSelectItems(names.get(), 0, nullptr, 0);
+    if (FAILED(opened))
+        ShowNotice(handle(), {sorvale::desktop::Notice::Kind::Error,
+                              sorvale::desktop::FolderNotOpened(
+                                  sorvale::DisplayName(statusList_.parent_path()))});
 }
 
 // The list is made on this thread; now and then the windows repaint from here, which also
@@ -374,9 +399,6 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         onDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
-    case WM_SIZE:
-        followRightEdge();
-        break;
     case WM_CLOSE:
         // During a run, once it has stopped.
         if (run_.On(sorvale::desktop::WindowEvent::Close) != sorvale::desktop::Response::Go)
@@ -403,6 +425,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             run_.On(sorvale::desktop::WindowEvent::Close); // nothing is written for a window gone
         chooseButtonName_.takeBack();
         statusLineLive_.takeBack();
+        statusName_.takeBack();
         break;
     case WM_SETCURSOR:
         if (run_.View().busy) {
@@ -525,21 +548,6 @@ void MainWindow::onDropFiles(HDROP drop) {
         ChooseFollowingShortcut(*this, name);
     }
     ::DragFinish(drop);
-}
-
-void MainWindow::followRightEdge() {
-    RECT client{};
-    ::GetClientRect(handle(), &client);
-    const int wider = std::max(0, static_cast<int>(client.right) - scale(kForm.ClientWidth));
-    for (const ControlDefinition& control : kControls) {
-        const bool grows = control.Id == IdPathBox || control.Id == IdStatusLine;
-        const bool follows = control.Id == IdChooseButton || control.Id == IdMakeListButton ||
-                             control.Id == IdAboutButton;
-        if (grows || follows)
-            ::SetWindowPos(item(control.Id), nullptr, scale(control.Left) + (follows ? wider : 0),
-                           scale(control.Top), scale(control.Width) + (grows ? wider : 0),
-                           scale(control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
 }
 
 std::vector<std::filesystem::path> StartArguments(const wchar_t* commandLine) {

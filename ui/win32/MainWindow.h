@@ -54,7 +54,7 @@ public:
 
     HWND pathBox, pathLabel, chooseButton, makeListButton, aboutButton, gradeGroup, statusLine;
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
-    HWND toolTip = nullptr;                                    // the tooltip of "..."
+    HWND toolTip = nullptr; // the tooltips of "..." and of the status line
     OpenFileDialog openDialog;
 
     // For tests: opens the folder of `list` with it selected, in place of Explorer.
@@ -69,6 +69,9 @@ public:
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The desktop's layout: the path box grows with the window's width, "..." and the
+    // buttons keep to its right, every text shows whole.
+    SIZE placeControls(int width) override;
     void scaled() override;
 
 private:
@@ -81,8 +84,6 @@ private:
     LRESULT onNotify(const NMHDR& header);
     void onDropFiles(HDROP drop);
     void onRadioClicked(int id);
-    // The path box grows with the window's width; "..." and the buttons keep to its right.
-    void followRightEdge();
     // While a list is made: the window repaints and stays a window (moved, minimised,
     // restored), Cancel, Esc and a close go to the run, and whatever else the user types,
     // clicks, taps or drops is dropped.
@@ -109,6 +110,10 @@ private:
     LiveRegion statusLineLive_;
     ComPtr<ITaskbarList3> taskbar_; // once a run shows its progress there
     UniqueFont toolTipFont_; // at this window's DPI
+
+    // The status line's words, and its name for screen readers: the whole line.
+    sorvale::desktop::StatusLine status_;
+    AccessibleName statusName_;
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.

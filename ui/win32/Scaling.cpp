@@ -1,5 +1,7 @@
 #include "Scaling.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -93,34 +95,7 @@ LOGFONTW MessageFont(UINT dpi) {
     return FontMetrics(dpi).lfMessageFont;
 }
 
-int CALLBACK NoteFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
 } // namespace
-
-bool FontInstalled(const wchar_t* face) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
-    bool found = false;
-    const HDC screen = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(screen, &wanted, NoteFont, reinterpret_cast<LPARAM>(&found), 0);
-    ::ReleaseDC(nullptr, screen);
-    return found;
-}
-
-const wchar_t* FormFontFace() {
-    // "MS Sans Serif" is a bitmap font on Windows: it snaps to a few sizes and gets no
-    // ClearType. "Microsoft Sans Serif" is its TrueType twin, with the same metrics; Wine
-    // has only the first, as a TrueType font.
-    static const wchar_t* const face = FontInstalled(L"Microsoft Sans Serif")
-                                           ? L"Microsoft Sans Serif"
-                                       : FontInstalled(L"MS Sans Serif") ? L"MS Sans Serif"
-                                                                         : nullptr;
-    return face;
-}
 
 HFONT CreateToolTipFont(UINT dpi) {
     // Tooltips are drawn in the status font.
@@ -129,12 +104,14 @@ HFONT CreateToolTipFont(UINT dpi) {
 }
 
 HFONT CreateFormFont(UINT dpi) {
-    LOGFONTW font = MessageFont(dpi);
-    if (const wchar_t* face = FormFontFace())
-        ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-    font.lfHeight = -::MulDiv(8, static_cast<int>(dpi), 72);
-    font.lfWidth = 0;
-    font.lfWeight = FW_NORMAL;
-    font.lfItalic = FALSE;
+    const LOGFONTW font = MessageFont(dpi);
     return ::CreateFontIndirectW(&font);
+}
+
+double MessageFontPoints() {
+    // Windows keeps the font's height in pixels at 96 DPI, rounded from the points the user
+    // chose: 8 point is 11 pixels, 9 point 12. Back to whole points, as they were chosen.
+    const LONG height = MessageFont(96).lfHeight;
+    const double points = std::abs(height) * 72.0 / 96;
+    return points > 0 ? std::round(points) : 8;
 }

@@ -15,10 +15,10 @@ void EnableNonClientScaling(HWND window);
 // The window size that gives a client area of `width` × `height` at `dpi`.
 SIZE FrameSize(int width, int height, DWORD style, DWORD exStyle, UINT dpi);
 
-// The font of the forms: "Microsoft Sans Serif" 8 pt, else "MS Sans Serif" where installed,
-// else the system's dialog font at 8 pt, for `dpi`. FormFontFace is the face, or null.
+// The font of the forms: the system's message font, at the size the user chose for it
+// (Windows' "Make text bigger"), for `dpi`.
 HFONT CreateFormFont(UINT dpi);
+// The message font's size in points, as the user chose it: 8 is the forms' designed size.
+double MessageFontPoints();
 // The system's tooltip font, for `dpi`.
 HFONT CreateToolTipFont(UINT dpi);
-const wchar_t* FormFontFace();
-bool FontInstalled(const wchar_t* face);
