@@ -99,7 +99,7 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         made.Shown = {Notice::Kind::Error, CurrentErrorMessage()};
         // Why, and then what the user can do about a folder that takes no list.
         if (writingList)
-            made.Shown.Text += "\n\n" + std::string(kListNotWrittenAdvice);
+            made.Shown.Text += "\n\n" + std::string(Tr(kListNotWrittenAdvice));
     }
     return made;
 }
