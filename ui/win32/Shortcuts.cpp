@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "MainWindow.h"
+#include "Texts.h"
 
 #include <objbase.h>
 #include <objidl.h>
@@ -86,9 +87,12 @@ void ChooseFollowingShortcut(MainWindow& window, const fs::path& file) {
     }
     // Before the window is shown (a shortcut given at start), the box stands alone.
     const HWND owner = ::IsWindowVisible(window.handle()) ? window.handle() : nullptr;
-    const std::wstring shortcut = L"The shortcut \"" + file.wstring() + L"\"";
-    ShowWarning(owner, followed->target.empty()
-                           ? shortcut + L" does not lead to a file."
-                           : shortcut + L" leads to \"" + followed->target.wstring() +
-                                 L"\", which is not there. It may have been moved or deleted.");
+    const std::string shortcut = sorvale::DisplayName(file);
+    const std::string text =
+        followed->target.empty()
+            ? sorvale::TrFormat("The shortcut \"%s\" does not lead to a file.", shortcut)
+            : sorvale::TrFormat("The shortcut \"%s\" leads to \"%s\", which is not there. It "
+                                "may have been moved or deleted.",
+                                shortcut, sorvale::DisplayName(followed->target));
+    ShowNotice(owner, {sorvale::desktop::Notice::Kind::Warning, text});
 }
