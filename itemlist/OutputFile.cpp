@@ -62,12 +62,12 @@ public:
         case OutputError::kReplacedMeanwhile:
             return Tr("Another file took its name while the list was made; it is left as it is");
         case OutputError::kFifo:
-            return Tr("It is a FIFO, not a file; it is left as it is");
+            return Tr("It is a pipe (FIFO), not a file; it is left as it is");
         case OutputError::kDevice:
             return Tr("It is a device, not a file; it is left as it is");
         case OutputError::kOthersFifo:
-            return Tr("It is a FIFO in a folder that others may write to, and not yours; it is "
-                      "left as it is");
+            return Tr("It is a pipe (FIFO) in a folder that others may write to, and not "
+                      "yours; it is left as it is");
         case OutputError::kOthersDevice:
             return Tr("It is a device in a folder that others may write to, and not yours; it "
                       "is left as it is");

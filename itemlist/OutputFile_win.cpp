@@ -34,7 +34,9 @@ std::error_code LastError() {
 std::mutex slotsLock;
 std::wstring slotName[8];
 
-BOOL WINAPI RemoveTemporaries(DWORD event) {
+} // namespace
+
+BOOL WINAPI RemoveTemporariesOnInterrupt(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
         event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         const std::lock_guard lock(slotsLock);
@@ -45,6 +47,8 @@ BOOL WINAPI RemoveTemporaries(DWORD event) {
     }
     return FALSE; // then the program ends as it would have
 }
+
+namespace {
 
 // What a new list takes over from the one it replaces.
 constexpr DWORD kKeptAttributes =
@@ -137,7 +141,7 @@ unsigned long PlacingCalls::Move(const std::wstring& from, const std::wstring& t
 
 int OutputFile::Remember(const std::string& name) const {
     static std::once_flag once;
-    std::call_once(once, [] { ::SetConsoleCtrlHandler(RemoveTemporaries, TRUE); });
+    std::call_once(once, [] { ::SetConsoleCtrlHandler(RemoveTemporariesOnInterrupt, TRUE); });
     const std::lock_guard lock(slotsLock);
     for (int i = 0; i < 8; ++i) {
         if (slotName[i].empty()) {
@@ -161,10 +165,6 @@ bool OutputFile::NameTaken(const std::error_code& error) {
 
 void OutputFile::RemoveName(const std::string& name) const noexcept {
     ::DeleteFileW(SystemPath(folderPath_ / name).c_str());
-}
-
-bool hooks::RunInterruptHandler() {
-    return RemoveTemporaries(CTRL_C_EVENT) != FALSE;
 }
 
 InPlace OutputFile::OpenOwnStream(const fs::path&) {

@@ -375,7 +375,7 @@ TEST_F(Cli, AListThatCannotBeWrittenFailsAlone) {
         {"a FIFO at a list's own name",
          {"-q", "-g", "all", "-d", "out", "items.txt"},
          "out/List of items D-Grade.txt",
-         "sorvale-cli: Cannot create file \"out/List of items D-Grade.txt\". It is a FIFO, not a "
+         "sorvale-cli: Cannot create file \"out/List of items D-Grade.txt\". It is a pipe (FIFO), not a "
          "file; it is left as it is\n",
          {"C", "B", "A", "S"}},
         {"a FIFO named by -o whose reader quits",

@@ -198,7 +198,7 @@ TEST(ListNames, AFifoIsWrittenOnlyWhereTheUserNamedIt) {
         const char* message;
     } cases[] = {
         {true, "No program is reading from it"},
-        {false, "It is a FIFO, not a file; it is left as it is"},
+        {false, "It is a pipe (FIFO), not a file; it is left as it is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named ? "named" : "a list's own name");
@@ -719,7 +719,7 @@ TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
         const char* reason;
     } cases[] = {
         {"a FIFO another user made", [&] { return ::mkfifo(list.c_str(), 0666) == 0; }, true,
-         "It is a FIFO, not a file; it is left as it is"},
+         "It is a pipe (FIFO), not a file; it is left as it is"},
         {"a device root made",
          [&] { return ::mknod(list.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false,
          "It is a device, not a file; it is left as it is"},
@@ -764,7 +764,7 @@ TEST_F(StickyShared, ANamedFifoOfAnotherUserInASharedFolderIsRefused) {
     ::close(reader);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"" + list +
-                         "\". It is a FIFO in a folder that others may write to, and not yours; "
+                         "\". It is a pipe (FIFO) in a folder that others may write to, and not yours; "
                          "it is left as it is\n");
 }
 

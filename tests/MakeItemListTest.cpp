@@ -98,7 +98,7 @@ TEST_F(Files, AFifoIsRefusedNotWrittenTo) {
     const int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     EXPECT_EQ(test::FailureOf([&] { MakeItemList("itemdata.txt", DGrade(), listName); }),
-              "Cannot create file \"List of items D-Grade.txt\". It is a FIFO, not a file; it "
+              "Cannot create file \"List of items D-Grade.txt\". It is a pipe (FIFO), not a file; it "
               "is left as it is");
     char bytes[64];
     const ssize_t got = ::read(reader, bytes, sizeof bytes);

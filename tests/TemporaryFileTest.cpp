@@ -542,7 +542,7 @@ TEST(Interrupted, ATemporaryFileClosedBeforeItIsTheListIsGone) {
     }
     ASSERT_FALSE(temporary.empty()) << "no temporary file";
     EXPECT_TRUE(::GetFileAttributesW(temporary.c_str()) & FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_FALSE(hooks::RunInterruptHandler()) << "the program must still end";
+    EXPECT_FALSE(RemoveTemporariesOnInterrupt(CTRL_C_EVENT)) << "the program must still end";
     EXPECT_FALSE(file.Close()); // as the system closes it for a process that ends
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");

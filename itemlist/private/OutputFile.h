@@ -216,11 +216,11 @@ inline std::error_code make_error_code(OutputError error) {
 }
 
 #ifdef _WIN32
-namespace hooks {
-// Runs the handler of the console's and the session's ends as Ctrl-C does; returns whether
-// it took the event (false: the program then ends as it would have).
-bool RunInterruptHandler();
-} // namespace hooks
+// The handler of the console's and the session's ends (Ctrl-C, Ctrl-Break, the console
+// closed, a log-off, a shutdown), which the first temporary file sets: it removes the
+// temporary files being written, and returns FALSE, so that the program then ends as it
+// would have.
+int __stdcall RemoveTemporariesOnInterrupt(unsigned long event);
 #endif
 
 } // namespace sorvale

@@ -96,5 +96,5 @@ void ChooseFollowingShortcut(MainWindow& window, const fs::path& file) {
             : sorvale::TrFormat("The shortcut \"%s\" leads to \"%s\", which is not there. It "
                                 "may have been moved or deleted.",
                                 shortcut, sorvale::DisplayName(followed->target));
-    ShowWarning(owner, sorvale::WideFromUtf8(text));
+    ShowNotice(owner, {sorvale::desktop::Notice::Kind::Warning, text});
 }
