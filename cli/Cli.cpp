@@ -4,7 +4,7 @@
 
 #include "CommandLine.h"
 #include "ItemList.h"
-#include "OutputError.h"
+#include "StandardOutput.h"
 
 #include <algorithm>
 #include <cerrno>

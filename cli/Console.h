@@ -4,7 +4,7 @@
 // get the bytes as they are.
 #pragma once
 
-#include "OutputError.h"
+#include "StandardOutput.h"
 #include "WideText.h"
 
 #include <functional>
@@ -64,7 +64,7 @@ private:
 
 // A stream buffer that writes bytes to `handle` (a HANDLE: a file, a pipe, a device) with
 // WriteFile, as they are. The C library would report a failure as its own error number,
-// which loses what Windows said; this keeps it for LastOutputError (OutputError.h).
+// which loses what Windows said; this keeps it for LastOutputError (StandardOutput.h).
 class HandleBuffer : public std::streambuf {
 public:
     struct Options {

@@ -43,7 +43,7 @@ struct MakeListCase {
     std::function<void()> arrange; // in a scratch folder
     const char* chosen;            // the chosen file, as the dialog gives it; "" for none
     std::vector<GradeButton> buttons;
-    MadeList::Outcome outcome;
+    MakeListResult::Outcome outcome;
     const char* list;    // where the list must be, from the scratch folder
     std::size_t items;   // in it
     std::string failure; // the start of the message, when it fails
@@ -56,12 +56,12 @@ void PrintTo(const MakeListCase& c, std::ostream* os) {
 const std::string kData =
     "[one]\tcrystal_type=d\r\n[two]\tcrystal_type=s\r\n[three] crystal_type=d";
 
-class MakeListCommand : public testing::TestWithParam<MakeListCase> {
+class MakeListRuns : public testing::TestWithParam<MakeListCase> {
 protected:
     ScratchFolder folder;
 };
 
-TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
+TEST_P(MakeListRuns, WritesTheListBesideTheChosenFile) {
     const MakeListCase& c = GetParam();
     for (const char* sub : {"data", "two words"}) {
         fs::create_directory(sub);
@@ -74,14 +74,14 @@ TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
     const fs::path chosen = c.chosen[0] == '\0' ? fs::path() : start / c.chosen;
     fs::create_directory("elsewhere");
     fs::current_path("elsewhere");
-    MadeList made;
-    const std::string failure = test::FailureOf([&] { made = MakeList(chosen, c.buttons); });
+    MakeListResult made;
+    const std::string failure = test::FailureOf([&] { made = MakeListCommand(chosen, c.buttons); });
     fs::current_path(start);
     fs::remove("elsewhere");
     EXPECT_EQ(failure, "no failure") << "failures come back as what to show";
 
     if (!c.failure.empty()) {
-        EXPECT_EQ(made.Result, MadeList::Outcome::Failed);
+        EXPECT_EQ(made.Result, MakeListResult::Outcome::Failed);
         EXPECT_EQ(made.Shown.What, Notice::Kind::Error);
         // A file that cannot be read is named by its full path.
         std::string expected = c.failure;
@@ -95,10 +95,10 @@ TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
     EXPECT_EQ(made.Result, c.outcome);
     // What the window then says in a box: only a missing file is told, in the program's
     // words.
-    const bool noFile = c.outcome == MadeList::Outcome::NoFileChosen;
+    const bool noFile = c.outcome == MakeListResult::Outcome::NoFileChosen;
     EXPECT_EQ(made.Shown.What, noFile ? Notice::Kind::Message : Notice::Kind::Nothing);
     EXPECT_EQ(made.Shown.Text, noFile ? "Select the file" : "");
-    if (c.outcome != MadeList::Outcome::Written) {
+    if (c.outcome != MakeListResult::Outcome::Written) {
         EXPECT_TRUE(made.Status.Empty());
         EXPECT_EQ(folder.Names(), before) << "nothing is written";
         return;
@@ -118,24 +118,24 @@ TEST_P(MakeListCommand, WritesTheListBesideTheChosenFile) {
 const auto nothing = [] {};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MakeListCommand,
+    Cases, MakeListRuns,
     testing::Values(
-        MakeListCase{"d_grade", nothing, "data/items.txt", Buttons(), MadeList::Outcome::Written,
+        MakeListCase{"d_grade", nothing, "data/items.txt", Buttons(), MakeListResult::Outcome::Written,
                      "data/List of items D-Grade.txt", 2, ""},
-        MakeListCase{"s_grade", nothing, "data/items.txt", Buttons(5), MadeList::Outcome::Written,
+        MakeListCase{"s_grade", nothing, "data/items.txt", Buttons(5), MakeListResult::Outcome::Written,
                      "data/List of items S-Grade.txt", 1, ""},
         MakeListCase{"caption_as_shown", nothing, "data/items.txt", Buttons(3, "Blue"),
-                     MadeList::Outcome::Written, "data/List of items Blue.txt", 0, ""},
+                     MakeListResult::Outcome::Written, "data/List of items Blue.txt", 0, ""},
         MakeListCase{"folder_with_a_space", nothing, "two words/items.txt", Buttons(),
-                     MadeList::Outcome::Written, "two words/List of items D-Grade.txt", 2, ""},
+                     MakeListResult::Outcome::Written, "two words/List of items D-Grade.txt", 2, ""},
         MakeListCase{"an_older_list_is_replaced",
                      [] { WriteFile("data/List of items D-Grade.txt", "old list\r\n"); },
-                     "data/items.txt", Buttons(), MadeList::Outcome::Written,
+                     "data/items.txt", Buttons(), MakeListResult::Outcome::Written,
                      "data/List of items D-Grade.txt", 2, ""},
-        MakeListCase{"no_file_chosen", nothing, "", Buttons(), MadeList::Outcome::NoFileChosen, "",
+        MakeListCase{"no_file_chosen", nothing, "", Buttons(), MakeListResult::Outcome::NoFileChosen, "",
                      0, ""},
         MakeListCase{"no_grade_checked", nothing, "data/items.txt", Buttons(kNoneChecked),
-                     MadeList::Outcome::NoGrade, "", 0, ""},
+                     MakeListResult::Outcome::NoGrade, "", 0, ""},
         MakeListCase{"missing_file",
                      nothing,
                      "data/missing.txt",
@@ -154,9 +154,9 @@ TEST(MakeListCommandMessages, NameTheListInFull) {
     WriteFile("data/items.txt", kData);
     fs::create_directory("data/List of items D-Grade.txt");
     fs::current_path("data");
-    const MadeList made = MakeList("items.txt", Buttons());
+    const MakeListResult made = MakeListCommand("items.txt", Buttons());
     const std::string& failure = made.Shown.Text;
-    EXPECT_EQ(made.Result, MadeList::Outcome::Failed);
+    EXPECT_EQ(made.Result, MakeListResult::Outcome::Failed);
     EXPECT_EQ(failure.rfind("Cannot create file \"" +
                                 DisplayName(folder.path() / "data" / "List of items D-Grade.txt") +
                                 "\".",
@@ -164,7 +164,7 @@ TEST(MakeListCommandMessages, NameTheListInFull) {
               0u)
         << failure;
     EXPECT_TRUE(failure.ends_with("\n\n" + std::string(kListNotWrittenAdvice))) << failure;
-    EXPECT_EQ(MakeList("missing.txt", Buttons()).Shown.Text.find(kListNotWrittenAdvice),
+    EXPECT_EQ(MakeListCommand("missing.txt", Buttons()).Shown.Text.find(kListNotWrittenAdvice),
               std::string::npos);
 }
 
@@ -182,7 +182,7 @@ TEST(MakeListCommandMessages, SayHowManyItemsAreInTheList) {
         {3, "0 items in \"List of items B-Grade.txt\""},
     };
     for (const auto& c : cases) {
-        const MadeList made = MakeList("items.txt", Buttons(c.grade));
+        const MakeListResult made = MakeListCommand("items.txt", Buttons(c.grade));
         EXPECT_EQ(made.Status.Text(), c.text);
         EXPECT_EQ(made.Status.Link, made.ListFile.filename().string())
             << "the link is the list's name, between the quotes";
@@ -213,9 +213,9 @@ TEST(MakeListCommandCancel, LeavesTheOldListAsItWas) {
             if (call == stopAt)
                 stop.request_stop();
         };
-        const MadeList made = MakeList("items.txt", Buttons(), &held, stop.get_token());
+        const MakeListResult made = MakeListCommand("items.txt", Buttons(), &held, stop.get_token());
         const int calls = held.readingCalls;
-        EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
+        EXPECT_EQ(made.Result, MakeListResult::Outcome::Cancelled);
         EXPECT_EQ(made.Shown.What, Notice::Kind::Nothing);
         EXPECT_TRUE(made.Status.Empty());
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), old);
@@ -244,12 +244,12 @@ TEST(MakeListCommandWaits, ForAnotherProgramToLetGoOfTheOldListAndSaysSoMeanwhil
         if (call == 2)
             ::CloseHandle(held);
     };
-    const MadeList made = MakeList("items.txt", Buttons(), &progress);
+    const MakeListResult made = MakeListCommand("items.txt", Buttons(), &progress);
     const int calls = progress.writingCalls - 1;
     if (calls <= 0)
         ::CloseHandle(held);
     EXPECT_EQ(made.Shown.Text, "");
-    EXPECT_EQ(made.Result, MadeList::Outcome::Written);
+    EXPECT_EQ(made.Result, MakeListResult::Outcome::Written);
     EXPECT_GE(calls, 1) << "the window was not called while the list waited";
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), test::ModelList(kData, "crystal_type=d"));
 }
@@ -269,10 +269,10 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
         if (call == 2) // waiting
             stop.request_stop();
     };
-    const MadeList made = MakeList("items.txt", Buttons(), &progress, stop.get_token());
+    const MakeListResult made = MakeListCommand("items.txt", Buttons(), &progress, stop.get_token());
     const int calls = progress.writingCalls - 1;
     ::CloseHandle(held);
-    EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
+    EXPECT_EQ(made.Result, MakeListResult::Outcome::Cancelled);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
     auto names = folder.Names();
@@ -381,8 +381,8 @@ TEST(MakeListCommand, ReadsUtf16AndWritesTheListInIt) {
     WriteFile("wide.txt", "\xff\xfe" + utf16le(u"[sword]\tcrystal_type=d\r\n"
                                                u"[axe]\tcrystal_type=c\r\n"
                                                u"[\u00e9p\u00e9e \U0001F5E1]\tcrystal_type=d\r\n"));
-    const MadeList made = MakeList("wide.txt", Buttons());
-    EXPECT_EQ(made.Result, MadeList::Outcome::Written);
+    const MakeListResult made = MakeListCommand("wide.txt", Buttons());
+    EXPECT_EQ(made.Result, MakeListResult::Outcome::Written);
     EXPECT_EQ(made.Items, 2u);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"),
               "\xff\xfe" + utf16le(u"\u00e9p\u00e9e \U0001F5E1\r\nsword\r\n"));
@@ -399,8 +399,8 @@ TEST(MakeListCommandMessages, WarnOfWideText) {
         utf32 += std::string{c, '\0', '\0', '\0'};
     WriteFile("wide.txt", utf32);
     WriteFile("narrow.txt", "[sword]\tcrystal_type=c\r\n");
-    const MadeList wide = MakeList("wide.txt", Buttons());
-    EXPECT_EQ(wide.Result, MadeList::Outcome::Written);
+    const MakeListResult wide = MakeListCommand("wide.txt", Buttons());
+    EXPECT_EQ(wide.Result, MakeListResult::Outcome::Written);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "");
     EXPECT_EQ(wide.Shown.What, Notice::Kind::Warning);
     EXPECT_EQ(wide.Shown.Text,
@@ -409,7 +409,7 @@ TEST(MakeListCommandMessages, WarnOfWideText) {
                   "can be found. Save it with a byte order mark, as Unicode (UTF-16) or as 8-bit "
                   "(ANSI) text, and make the list again.");
     // An empty list from 8-bit text is no reason to warn.
-    const MadeList narrow = MakeList("narrow.txt", Buttons());
+    const MakeListResult narrow = MakeListCommand("narrow.txt", Buttons());
     EXPECT_EQ(narrow.Shown.What, Notice::Kind::Nothing);
     EXPECT_EQ(narrow.Shown.Text, "");
 }

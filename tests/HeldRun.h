@@ -2,7 +2,7 @@
 // controller take, with what the test does at each call.
 #pragma once
 
-#include "MakeList.h"
+#include "MakeListCommand.h"
 #include "TestSupport.h"
 
 #include <cstdint>

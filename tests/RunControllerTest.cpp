@@ -56,7 +56,7 @@ struct Row {
     Response response;
     RunState next;
     // Once the run has ended (rows in a run): what came of it and what the window then does.
-    MadeList::Outcome outcome = MadeList::Outcome::Written;
+    MakeListResult::Outcome outcome = MakeListResult::Outcome::Written;
     bool closes = false;
     std::optional<int> quits = std::nullopt;
 };
@@ -68,8 +68,8 @@ void PrintTo(const Row& row, std::ostream* os) {
 using R = Response;
 using S = RunState;
 using E = WindowEvent;
-constexpr auto kWritten = MadeList::Outcome::Written;
-constexpr auto kStopped = MadeList::Outcome::Cancelled;
+constexpr auto kWritten = MakeListResult::Outcome::Written;
+constexpr auto kStopped = MakeListResult::Outcome::Cancelled;
 constexpr int kQuitStatus = 7;
 
 const Row kRows[] = {
@@ -193,7 +193,7 @@ TEST_P(RunControllerTable, StateTimesEventGivesTheNextStateAndWhatIsShown) {
         }
     };
     run.Watch(&held);
-    const MadeList made = run.Run("items.txt", Buttons()).value();
+    const MakeListResult made = run.Run("items.txt", Buttons()).value();
     EXPECT_EQ(response, row.response);
     EXPECT_FALSE(mayClose) << "the window closed during the run";
 
@@ -208,7 +208,7 @@ TEST_P(RunControllerTable, StateTimesEventGivesTheNextStateAndWhatIsShown) {
     EXPECT_TRUE(end.othersEnabled && end.acceptsDrops);
     EXPECT_FALSE(end.saysCancel || end.busy || end.read);
     EXPECT_TRUE(end.tell);
-    if (row.outcome == MadeList::Outcome::Written) {
+    if (row.outcome == MakeListResult::Outcome::Written) {
         EXPECT_EQ(end.status.Text(), "1 item in \"List of items D-Grade.txt\"");
         EXPECT_EQ(end.status.Link, kList);
         EXPECT_EQ(ReadFile(kList), "last\r\n");
@@ -238,21 +238,21 @@ TEST(RunControllerWords, SayWhatCameOfEachRun) {
         const char* chosen;
         std::vector<GradeButton> buttons;
         bool stop;
-        MadeList::Outcome outcome;
+        MakeListResult::Outcome outcome;
         std::string line;
     };
     std::vector<GradeButton> none = Buttons();
     none[kDefaultGrade].Checked = false;
     const Case cases[] = {
-        {"written", "items.txt", Buttons(), false, MadeList::Outcome::Written,
+        {"written", "items.txt", Buttons(), false, MakeListResult::Outcome::Written,
          "2 items in \"List of items D-Grade.txt\""},
-        {"stopped", "items.txt", Buttons(), true, MadeList::Outcome::Cancelled,
+        {"stopped", "items.txt", Buttons(), true, MakeListResult::Outcome::Cancelled,
          "Stopped: the list was left as it was."},
-        {"failed", "missing.txt", Buttons(), false, MadeList::Outcome::Failed,
+        {"failed", "missing.txt", Buttons(), false, MakeListResult::Outcome::Failed,
          "The list was not written."},
-        {"no file chosen", "", Buttons(), false, MadeList::Outcome::NoFileChosen,
+        {"no file chosen", "", Buttons(), false, MakeListResult::Outcome::NoFileChosen,
          "No file was chosen."},
-        {"no grade", "items.txt", none, false, MadeList::Outcome::NoGrade, ""},
+        {"no grade", "items.txt", none, false, MakeListResult::Outcome::NoGrade, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,20 +265,20 @@ TEST(RunControllerWords, SayWhatCameOfEachRun) {
                 run.On(WindowEvent::Escape);
         };
         run.Watch(&held);
-        const MadeList made = run.Run(c.chosen, c.buttons).value();
+        const MakeListResult made = run.Run(c.chosen, c.buttons).value();
         EXPECT_EQ(made.Result, c.outcome);
         EXPECT_EQ(run.View().status.Text(), c.line);
         EXPECT_EQ(run.View().tell, !c.line.empty());
         ASSERT_FALSE(window.shown.empty());
         EXPECT_EQ(window.shown.back().status.Text(), c.line);
-        // What the box says stays MakeList's.
-        if (c.outcome == MadeList::Outcome::NoFileChosen) {
+        // What the box says stays MakeListCommand's.
+        if (c.outcome == MakeListResult::Outcome::NoFileChosen) {
             EXPECT_EQ(made.Shown.Text, kSelectTheFile);
         }
-        if (c.outcome == MadeList::Outcome::Failed) {
+        if (c.outcome == MakeListResult::Outcome::Failed) {
             EXPECT_EQ(made.Shown.What, Notice::Kind::Error);
         }
-        EXPECT_FALSE(fs::exists(kList) && c.outcome != MadeList::Outcome::Written);
+        EXPECT_FALSE(fs::exists(kList) && c.outcome != MakeListResult::Outcome::Written);
         fs::remove(kList);
     }
 }
@@ -340,8 +340,8 @@ TEST(RunControllerStop, DuringTheWriteKeepsTheOldList) {
             run.On(WindowEvent::Close);
     };
     run.Watch(&held);
-    const MadeList made = run.Run("items.txt", Buttons()).value();
-    EXPECT_EQ(made.Result, MadeList::Outcome::Cancelled);
+    const MakeListResult made = run.Run("items.txt", Buttons()).value();
+    EXPECT_EQ(made.Result, MakeListResult::Outcome::Cancelled);
     EXPECT_TRUE(run.CloseAfterRun());
     EXPECT_EQ(held.writingCalls, 2) << "the write went on after the stop";
     EXPECT_EQ(ReadFile(kList), kOldList);
@@ -364,7 +364,7 @@ TEST(RunControllerRun, StartsNoRunDuringARun) {
     run.Watch(&held);
     const auto made = run.Run("items.txt", Buttons());
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->Result, MadeList::Outcome::Written);
+    EXPECT_EQ(made->Result, MakeListResult::Outcome::Written);
     EXPECT_FALSE(inner) << "a second run was made";
     EXPECT_EQ(held.readingCalls, 1);
 }

@@ -86,7 +86,7 @@ private slots:
             }
             called = true;
             QTimer::singleShot(0, mainWindow.get(), [&timerFired] { timerFired = true; });
-            mainWindow->makeList();
+            mainWindow->runMakeList();
             secondRun = fs::exists(kList);
         };
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);

@@ -798,7 +798,7 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
         many += "[i]\tcrystal_type=d\r\n";
     WriteFile("many.txt", many);
     mainWindow->choose(fs::absolute("many.txt"));
-    mainWindow->makeList();
+    mainWindow->runMakeList();
     ASSERT_TRUE(::IsWindowVisible(mainWindow->statusLine));
 
     NONCLIENTMETRICSW saved{};

@@ -4,6 +4,6 @@
 
 #include "FileFilters.h"
 #include "GradeButtons.h"
-#include "MakeList.h"
+#include "MakeListCommand.h"
 #include "RunController.h"
 #include "StartArguments.h"

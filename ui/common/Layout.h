@@ -6,7 +6,7 @@
 #pragma once
 
 #include "GradeTable.h"
-#include "MakeList.h"
+#include "MakeListCommand.h"
 
 #include <array>
 #include <cstddef>

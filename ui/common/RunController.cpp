@@ -150,7 +150,7 @@ Response RunController::On(WindowEvent event, int quitStatus) {
     return Response::Ignore;
 }
 
-std::optional<MadeList> RunController::Run(const std::filesystem::path& chosen,
+std::optional<MakeListResult> RunController::Run(const std::filesystem::path& chosen,
                                            std::span<const GradeButton> buttons) {
     if (state_ != RunState::Ready)
         return std::nullopt;
@@ -162,9 +162,9 @@ std::optional<MadeList> RunController::Run(const std::filesystem::path& chosen,
     view_.read = 0;
     Enter(RunState::Running);
     Progress progress(*this);
-    MadeList made;
+    MakeListResult made;
     try {
-        made = MakeList(chosen, buttons, &progress, stop_.get_token());
+        made = MakeListCommand(chosen, buttons, &progress, stop_.get_token());
         // Once the window has been served, what came while the list was written is taken
         // while the run still counts: a late Cancel does not become a new Make List. (A run
         // too short to be served leaves a second press to make the list again.)
@@ -174,7 +174,7 @@ std::optional<MadeList> RunController::Run(const std::filesystem::path& chosen,
         Enter(RunState::Ready);
         throw;
     }
-    using Outcome = MadeList::Outcome;
+    using Outcome = MakeListResult::Outcome;
     switch (made.Result) {
     case Outcome::NoGrade:
         view_.status = {};

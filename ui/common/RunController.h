@@ -4,7 +4,7 @@
 // events onto On, runs Run when On says so, and paints what Show is given.
 #pragma once
 
-#include "MakeList.h"
+#include "MakeListCommand.h"
 
 #include <chrono>
 #include <cstdint>
@@ -108,7 +108,7 @@ public:
     // the window served at every progress call, and what it says after. Comes back Ready.
     // Nothing during a run: a Make List that reaches the window then (from an assistive
     // technology, another program) starts no second run.
-    std::optional<MadeList> Run(const std::filesystem::path& chosen,
+    std::optional<MakeListResult> Run(const std::filesystem::path& chosen,
                                 std::span<const GradeButton> buttons);
 
     // What came during the run for the window to do now that it is over: close (Close, or

@@ -1,6 +1,6 @@
 #include "StartArguments.h"
 
-#include "MakeList.h"
+#include "MakeListCommand.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The dialogs the forms use.
 #pragma once
 
-#include "MakeList.h"
+#include "MakeListCommand.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -143,7 +143,7 @@ MainWindow::MainWindow(AboutWindow* about, QWidget* parent)
     resize(minimumSize());
     ConnectCommand(ui.chooseButton, this, [this] { chooseFile(); });
     // During a run the button is Cancel.
-    ConnectCommand(ui.makeListButton, this, [this] { pressMakeList(); });
+    ConnectCommand(ui.makeListButton, this, [this] { onMakeListPressed(); });
     ConnectCommand(ui.aboutButton, this, [this] { showAbout(); });
     connect(ui.statusLine, &QLabel::linkActivated, this, [this] { openListFolder(); });
     for (QRadioButton* grade : gradeButtons) {
@@ -186,13 +186,13 @@ std::vector<sorvale::desktop::GradeButton> MainWindow::buttonStates() const {
     return buttons;
 }
 
-void MainWindow::pressMakeList() {
+void MainWindow::onMakeListPressed() {
     if (run_.On(sorvale::desktop::WindowEvent::MakeList) == sorvale::desktop::Response::Go)
-        makeList();
+        runMakeList();
 }
 
-void MainWindow::makeList() {
-    std::optional<sorvale::desktop::MadeList> made;
+void MainWindow::runMakeList() {
+    std::optional<sorvale::desktop::MakeListResult> made;
     {
         const RunInput input(ui.makeListButton,
                              [this] { run_.On(sorvale::desktop::WindowEvent::Escape); });
@@ -207,7 +207,7 @@ void MainWindow::makeList() {
         close();
         return;
     }
-    using Outcome = sorvale::desktop::MadeList::Outcome;
+    using Outcome = sorvale::desktop::MakeListResult::Outcome;
     if (made->Result == Outcome::Written)
         listFolder_ = made->ListFile.parent_path();
     ShowNotice(this, made->Shown);

@@ -42,10 +42,10 @@ public:
 public slots:
     void chooseFile();
     // Makes the list; nothing while one is being made.
-    void makeList();
+    void runMakeList();
     // The Make List button, which is Cancel during a run: it stops the run, nothing is
     // written and the old list stays.
-    void pressMakeList();
+    void onMakeListPressed();
     void showAbout();
     // Opens the folder of the list written last.
     void openListFolder();

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Forms.h"
-#include "MakeList.h"
+#include "MakeListCommand.h"
 #include "Owners.h"
 
 #include <filesystem>

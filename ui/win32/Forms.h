@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "Layout.h"
-#include "MakeList.h"
+#include "MakeListCommand.h"
 #include "Owners.h"
 #include "Scaling.h"
 #include "Texts.h"

@@ -163,13 +163,13 @@ std::vector<sorvale::desktop::GradeButton> MainWindow::buttonStates() const {
     return buttons;
 }
 
-void MainWindow::pressMakeList() {
+void MainWindow::onMakeListPressed() {
     if (run_.On(sorvale::desktop::WindowEvent::MakeList) == sorvale::desktop::Response::Go)
-        makeList();
+        runMakeList();
 }
 
-void MainWindow::makeList() {
-    const std::optional<sorvale::desktop::MadeList> made = run_.Run(chosen_, buttonStates());
+void MainWindow::runMakeList() {
+    const std::optional<sorvale::desktop::MakeListResult> made = run_.Run(chosen_, buttonStates());
     if (!made)
         return; // a run is under way
     if (handle() == nullptr) {
@@ -190,7 +190,7 @@ void MainWindow::makeList() {
         close();
         return;
     }
-    if (made->Result == sorvale::desktop::MadeList::Outcome::Written)
+    if (made->Result == sorvale::desktop::MakeListResult::Outcome::Written)
         statusList_ = made->ListFile;
     ShowNotice(handle(), made->Shown);
 }
@@ -462,7 +462,7 @@ void MainWindow::onCommand(int id, int code) {
             chooseFile();
         break;
     case IdMakeListButton:
-        pressMakeList();
+        onMakeListPressed();
         break;
     case IdAboutButton:
         if (run_.On(WindowEvent::About) == Response::Go)

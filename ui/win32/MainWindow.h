@@ -62,9 +62,9 @@ public:
 
     void chooseFile();
     // Makes the list; nothing while one is being made.
-    void makeList();
+    void runMakeList();
     // The Make List button, which is Cancel during a run.
-    void pressMakeList();
+    void onMakeListPressed();
     void showAbout();
 
 protected:

@@ -1,5 +1,5 @@
 // Standard output and standard error, as the system's part of sorvale-cli (Console.cpp on
-// Windows, OutputError_posix.cpp elsewhere) has them: why a write failed, in the system's
+// Windows, StandardOutput_posix.cpp elsewhere) has them: why a write failed, in the system's
 // own terms, and what a console is to show.
 #pragma once
 

@@ -53,7 +53,7 @@ struct StatusLine {
 };
 
 // What came of pressing Make List.
-struct MadeList {
+struct MakeListResult {
     enum class Outcome {
         NoGrade,      // no grade is checked: nothing happens
         NoFileChosen, // tell the user kSelectTheFile
@@ -92,7 +92,7 @@ public:
 // A stop requested through `stop` (by a Cancel taken during a call of `progress`, or from
 // another thread) is taken at the next call, up to the list's rename; then nothing is
 // written, the old list stays as it was, and no temporary file is left.
-MadeList MakeList(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons,
+MakeListResult MakeListCommand(const std::filesystem::path& chosenFile, std::span<const GradeButton> buttons,
                   RunProgress* progress = nullptr, std::stop_token stop = {});
 
 } // namespace sorvale::desktop

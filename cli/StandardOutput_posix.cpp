@@ -1,4 +1,4 @@
-#include "OutputError.h"
+#include "StandardOutput.h"
 
 #include <cerrno>
 

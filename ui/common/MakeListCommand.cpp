@@ -1,4 +1,4 @@
-#include "MakeList.h"
+#include "MakeListCommand.h"
 
 #include "Notices.h"
 
@@ -19,10 +19,10 @@ fs::path ListFileBeside(const fs::path& itemData, const GradeOption& grade) {
 
 namespace {
 
-// Thrown from a progress call when the user asked to stop; never leaves MakeList.
+// Thrown from a progress call when the user asked to stop; never leaves MakeListCommand.
 struct StopRequested {};
 
-StatusLine StatusOf(const MadeList& made) {
+StatusLine StatusOf(const MakeListResult& made) {
     // Where the link goes in the translated line: a byte no count or text holds.
     constexpr std::string_view link = "\x01";
     // TRANSLATORS: the line under the controls once a list is written: "8 items in "List of
@@ -39,14 +39,14 @@ StatusLine StatusOf(const MadeList& made) {
 
 } // namespace
 
-MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> buttons,
+MakeListResult MakeListCommand(const fs::path& chosenFile, std::span<const GradeButton> buttons,
                   RunProgress* progress, std::stop_token stop) {
-    MadeList made;
+    MakeListResult made;
     const std::optional<GradeOption> grade = SelectedGrade(buttons);
     if (!grade)
         return made;
     if (chosenFile.empty()) {
-        made.Result = MadeList::Outcome::NoFileChosen;
+        made.Result = MakeListResult::Outcome::NoFileChosen;
         made.Shown = {Notice::Kind::Message, Tr(kSelectTheFile)};
         return made;
     }
@@ -80,7 +80,7 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
         WriteListFile(made.ListFile, read.lists.front(), onWrite);
         writingList = false;
         made.Items = read.lists.front().Count();
-        made.Result = MadeList::Outcome::Written;
+        made.Result = MakeListResult::Outcome::Written;
         made.Status = StatusOf(made);
         // UTF-16 and UTF-32 with a byte order mark are read; wide text that is not (UTF-32
         // without a mark) is what the user is told of.
@@ -93,9 +93,9 @@ MadeList MakeList(const fs::path& chosenFile, std::span<const GradeButton> butto
                                    "list again.",
                                    DisplayName(made.ItemData), Tr(read.wideText.c_str()))};
     } catch (const StopRequested&) {
-        made.Result = MadeList::Outcome::Cancelled;
+        made.Result = MakeListResult::Outcome::Cancelled;
     } catch (...) {
-        made.Result = MadeList::Outcome::Failed;
+        made.Result = MakeListResult::Outcome::Failed;
         made.Shown = {Notice::Kind::Error, CurrentErrorMessage()};
         // Why, and then what the user can do about a folder that takes no list.
         if (writingList)
