@@ -4,8 +4,8 @@
 // language (the grade captions, the list's name and bytes) does.
 #include "AboutWindow.h"
 #include "DesktopCommand.h"
-#include "HeldRun.h"
 #include "Forms.h"
+#include "HeldRun.h"
 #include "Languages.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
