@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace sorvale {
 
@@ -277,7 +278,15 @@ const Catalogue* userCatalogue = nullptr;          // the user's language's, rea
 std::atomic<const Catalogue*> chosen{nullptr};     // UseCatalogue's
 
 const Catalogue* Kept(std::unique_ptr<Catalogue> catalogue) {
-    return catalogue->Empty() ? nullptr : catalogue.release();
+    if (catalogue->Empty())
+        return nullptr;
+    // Every catalogue ever used, never destroyed, not even at exit: a thread may still be
+    // showing a text of one while the program ends.
+    static std::mutex keptLock;
+    static auto* const kept = new std::vector<std::unique_ptr<Catalogue>>;
+    const std::lock_guard lock(keptLock);
+    kept->push_back(std::move(catalogue));
+    return kept->back().get();
 }
 
 const Catalogue* Current() {

@@ -1,8 +1,10 @@
 // The forms as defined, the grade keys, every text whole at any size, and the About window.
+#include "Texts.h"
 #include "Version.h"
 #include "WindowTestSupport.h"
 
 #include <QGroupBox>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -179,8 +181,14 @@ private slots:
         WriteFile("many.txt", many);
         main.choose("many.txt");
         QTest::mouseClick(main.ui.makeListButton, Qt::LeftButton);
-        const QString whole = "1234567 items in \"List of items D-Grade.txt\"";
-        QCOMPARE(main.ui.statusLine->accessibleName(), whole);
+        // The whole line, in whatever language the windows speak: the list's name whole.
+        const QString whole = main.ui.statusLine->accessibleName();
+        QVERIFY2(whole.contains("\"List of items D-Grade.txt\"") ||
+                     whole.contains("\u201EList of items D-Grade.txt\u201C") ||
+                     whole.contains("List of items D-Grade.txt"),
+                 qPrintable(whole));
+        if (sorvale::texts::Language().empty())
+            QCOMPARE(whole, QString("1234567 items in \"List of items D-Grade.txt\""));
         QCOMPARE(main.ui.statusLine->toolTip(), whole);
 
         const auto fits = [](QWidget* widget, int need, const QString& text) {
@@ -221,13 +229,18 @@ private slots:
         QVERIFY(title.width() >= QFontMetrics(main.ui.gradeGroup->font())
                                      .horizontalAdvance(main.ui.gradeGroup->title()));
         QVERIFY2(title.left() >= 0 && title.right() < main.ui.gradeGroup->width() - 4,
-                 "the group's title inside its frame");
+                 qPrintable(QString("the group's title inside its frame: %1..%2 of %3")
+                                .arg(title.left())
+                                .arg(title.right())
+                                .arg(main.ui.gradeGroup->width())));
         // The status line, whole, each of its lines.
         QLabel* status = main.ui.statusLine;
         const QFontMetrics statusMetrics(status->font());
         const QString shown = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
         const QStringList lines = shown.split(QRegularExpression("[\n\u2028]"));
-        QCOMPARE(lines.join(' '), whole);
+        // (The label's plain text has plain spaces where the count has no-break ones.)
+        QCOMPARE(lines.join(' '),
+                 QString(whole).replace(QChar(0x00A0), ' ').replace(QChar(0x202F), ' '));
         QVERIFY(lines.last().contains("List of items D-Grade.txt"));
         for (const QString& line : lines)
             fits(status, statusMetrics.horizontalAdvance(line), line);
@@ -252,8 +265,16 @@ private slots:
         const QStringList noteLines = notes->toPlainText().split('\n');
         for (const QString& line : noteLines)
             QVERIFY2(notesMetrics.horizontalAdvance(line) <= room, qPrintable(line));
-        QVERIFY(noteLines.size() * notesMetrics.lineSpacing() <=
-                notes->viewport()->height() - 2 * notes->document()->documentMargin() + 1);
+        // Every line shown, as the memo lays them out (letters of other fonts included).
+        QVERIFY2(std::max(noteLines.size() * notesMetrics.lineSpacing(),
+                          notes->document()->size().height() -
+                              2 * notes->document()->documentMargin()) <=
+                     notes->viewport()->height() - 2 * notes->document()->documentMargin() + 1,
+                 qPrintable(QString("%1 lines, the text %2 px high, the memo %3, bar %4")
+                                .arg(noteLines.size())
+                                .arg(notes->document()->size().height())
+                                .arg(notes->viewport()->height())
+                                .arg(notes->horizontalScrollBar()->isVisible())));
         fits(about.ui.versionLine,
              QFontMetrics(about.ui.versionLine->font())
                  .horizontalAdvance(about.ui.versionLine->text()),

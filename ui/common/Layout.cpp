@@ -157,7 +157,10 @@ AboutLayout LayOutAboutWindow(const LayoutFont& font, const AboutTexts& texts) {
 
     layout.Notes = s(kNotes);
     layout.Notes.Width = layout.Width;
-    layout.Notes.Height = std::max(layout.Notes.Height, texts.NotesLines * line + s(kNotesMargins));
+    // A memo's lines are as far apart as the font's line spacing, leading included.
+    const int noteLine = std::max(line, font.LineSpacing);
+    layout.Notes.Height =
+        std::max(layout.Notes.Height, texts.NotesLines * noteLine + s(kNotesMargins));
     const int down = layout.Notes.Height - s(kNotes.Height);
 
     layout.Version = s(kVersion);

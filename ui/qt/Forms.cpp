@@ -86,7 +86,11 @@ int GroupTitleNeed(const QGroupBox* group) {
                         group->height());
     const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                        QStyle::SC_GroupBoxLabel, group);
-    return 2 * std::max(title.left(), 0) + title.width();
+    // The title, the room before it again after it, and a piece of the frame's top beyond,
+    // so that the frame is seen to go on (as on Windows): the style may put the title at the
+    // very edge.
+    const int piece = group->fontMetrics().averageCharWidth();
+    return 2 * std::max(title.left(), 0) + title.width() + piece;
 }
 
 QRect ToRect(const sorvale::desktop::Place& place) {
@@ -112,8 +116,9 @@ sorvale::desktop::LayoutFont LayoutFontOf(const QWidget* widget) {
     const QFont font = widget->font();
     const double dpi = widget->logicalDpiY() > 0 ? widget->logicalDpiY() : 96;
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72 / dpi;
+    // Line spacing as text is laid out, in fractions of a pixel, rounded up.
     return {sorvale::desktop::FontScale(points, dpi), widget->fontMetrics().height(),
-            widget->fontMetrics().lineSpacing()};
+            static_cast<int>(std::ceil(QFontMetricsF(font).lineSpacing()))};
 }
 
 std::array<QRadioButton*, sorvale::desktop::kGrades>
@@ -164,19 +169,29 @@ void LayOutMainWindow(QWidget* form, Ui::MainWindow& ui,
     // The label's own margins around its text.
     const int margins = ui.statusLine->width() - ui.statusLine->contentsRect().width();
     if (!status.Line.Empty()) {
+        // Nothing before the list's name (languages that name it first): no first line to
+        // break off, and the line is one line as wide as it needs.
         texts.StatusBefore =
-            metrics.horizontalAdvance(QString::fromLocal8Bit(lines.First) + ' ') + margins;
+            lines.First.empty()
+                ? 0
+                : metrics.horizontalAdvance(QString::fromLocal8Bit(lines.First) + ' ') + margins;
         texts.StatusRest = metrics.horizontalAdvance(QString::fromLocal8Bit(lines.Before) +
                                                      status.Link() + status.After()) +
                            margins;
     }
     sorvale::desktop::LayoutFont font = LayoutFontOf(form);
     if (!status.Line.Empty()) {
-        // Two lines of rich text as the label lays them out, leading and rounding included.
+        // Its words as the label lays them out, on one line and on two, leading and rounding
+        // included: letters the font lacks come from another, which may be taller (Chinese).
         QTextDocument probe;
         probe.setDefaultFont(ui.statusLine->font());
         probe.setDocumentMargin(0);
-        probe.setHtml("x<br>x");
+        probe.setPlainText(QString::fromLocal8Bit(status.Line.Text()));
+        font.LineHeight =
+            std::max(font.LineHeight, static_cast<int>(std::ceil(probe.size().height())));
+        probe.setHtml(QString::fromLocal8Bit(lines.First).toHtmlEscaped() + "x<br>x" +
+                      (QString::fromLocal8Bit(lines.Before) + status.Link() + status.After())
+                          .toHtmlEscaped());
         font.LineSpacing = static_cast<int>(std::ceil(probe.size().height() / 2));
     }
     const sorvale::desktop::MainLayout layout =
@@ -216,6 +231,8 @@ void LayOutAboutWindow(QDialog* form, Ui::AboutWindow& ui) {
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
+    // As the memo lays its text out, letters of other fonts (Chinese, Korean) included.
+    widest = std::max(widest, static_cast<int>(std::ceil(ui.notes->document()->idealWidth())));
     sorvale::desktop::AboutTexts texts;
     // The memo's frame and the document's margins on either side.
     texts.NotesWidth = widest + 2 * ui.notes->frameWidth() +

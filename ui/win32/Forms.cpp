@@ -95,7 +95,9 @@ SIZE PlaceMainWindow(const Window& form, const MainControls& c,
     if (!status.Empty()) {
         // The link's room for its focus rectangle, on either side.
         const int edges = form.scale(2);
-        texts.StatusBefore = TextWidth(c.statusLine, first + L" ") + edges;
+        // Nothing before the list's name (languages that name it first): no first line to
+        // break off, and the line is one line as wide as it needs.
+        texts.StatusBefore = first.empty() ? 0 : TextWidth(c.statusLine, first + L" ") + edges;
         texts.StatusRest = TextWidth(c.statusLine, rest) + edges;
     }
     const sorvale::desktop::MainLayout layout =
