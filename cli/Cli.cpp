@@ -160,12 +160,12 @@ private:
     // without a byte order mark), says why.
     void WarnOfWideText() {
         if (!read_.wideText.empty())
-            // TRANSLATORS: the input's name, then "16-bit (Unicode)" or "32-bit (UTF-32)".
+            // TRANSLATORS: the input's name, then "32-bit (UTF-32)".
             Error(err_, TrFormat("warning: %s looks like %s text without a byte order mark, in "
                                  "which no item can be found; save it with a byte order mark, "
                                  "as UTF-16 or as 8-bit (ANSI) text",
                                  FromStandardInput() ? Tr("standard input") : options_.input,
-                                 read_.wideText));
+                                 Tr(read_.wideText.c_str())));
     }
 
     const CliOptions& options_;

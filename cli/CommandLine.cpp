@@ -214,10 +214,11 @@ void Describe(CLI::App& app) {
     formatter->label("Positionals", Tr("Positionals"));
     formatter->label("REQUIRED", Tr("REQUIRED"));
     formatter->label("Excludes", Tr("Excludes"));
-    for (CLI::Option* option : app.get_options()) {
-        if (!option->get_positional())
-            option->group(Tr("Options"));
-    }
+    // Every option, ITEMDATA too, in the one group: the parser lists the positionals apart
+    // whatever their group, and a group left under its English name would count as a second
+    // one and add an empty line to the help.
+    for (CLI::Option* option : app.get_options())
+        option->group(Tr("Options"));
     const auto describe = [&app](const char* name, std::string text) {
         app.get_option(name)->description(std::move(text));
     };

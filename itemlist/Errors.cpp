@@ -12,10 +12,10 @@ void ThrowChangedWhileRead() {
 }
 
 std::string CannotWriteStandardOutput(std::string_view reason) {
-    std::string message = "Cannot write to standard output";
-    if (!reason.empty())
-        message.append(": ").append(reason);
-    return message;
+    if (reason.empty())
+        return Tr("Cannot write to standard output");
+    // TRANSLATORS: why, in the system's words or the program's.
+    return TrFormat("Cannot write to standard output: %s", reason);
 }
 
 std::string TryHelp(std::string_view program) {

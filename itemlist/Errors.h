@@ -1,6 +1,8 @@
 // What can go wrong in a run, and the words the user reads for it.
 #pragma once
 
+#include "Texts.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,18 +17,18 @@ public:
 
 // The words of failures that read the same on every path and on every system, whichever
 // call found them: what stands at a name where a file is wanted, for an input and for a
-// list alike, and what is missing.
+// list alike, and what is missing. Marked for the catalogue; shown through Tr.
 namespace words {
-inline constexpr std::string_view kFolder = "It is a folder, not a file.";
-inline constexpr std::string_view kSocket = "It is a socket, not a file.";
-inline constexpr std::string_view kFifo = "It is a pipe (FIFO), not a file.";
-inline constexpr std::string_view kDevice = "It is a device, not a file.";
+inline constexpr const char* kFolder = TrMark("It is a folder, not a file.");
+inline constexpr const char* kSocket = TrMark("It is a socket, not a file.");
+inline constexpr const char* kFifo = TrMark("It is a pipe (FIFO), not a file.");
+inline constexpr const char* kDevice = TrMark("It is a device, not a file.");
 // An input that is not there, or whose folder is not.
-inline constexpr std::string_view kFileNotFound = "File not found";
+inline constexpr const char* kFileNotFound = TrMark("File not found");
 // The folder a list is to be written to is not there.
-inline constexpr std::string_view kFolderNotFound = "Folder not found";
+inline constexpr const char* kFolderNotFound = TrMark("Folder not found");
 // A name on the way to a list is a file's, not a folder's.
-inline constexpr std::string_view kNotAFolder = "A part of its path is a file, not a folder.";
+inline constexpr const char* kNotAFolder = TrMark("A part of its path is a file, not a folder.");
 } // namespace words
 
 // A write to the program's standard output that failed, whatever name it was given ("-",

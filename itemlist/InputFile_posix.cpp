@@ -28,14 +28,14 @@ template <class Call> std::size_t Retrying(Call&& call) {
 
 // What the file of status `st` is where it is not a regular file, in the words every
 // system uses for it.
-std::string_view NotAFile(const struct stat& st) {
+const char* NotAFile(const struct stat& st) {
     if (S_ISDIR(st.st_mode))
-        return words::kFolder;
+        return Tr(words::kFolder);
     if (S_ISSOCK(st.st_mode))
-        return words::kSocket;
+        return Tr(words::kSocket);
     if (S_ISFIFO(st.st_mode))
-        return words::kFifo;
-    return words::kDevice;
+        return Tr(words::kFifo);
+    return Tr(words::kDevice);
 }
 
 } // namespace
@@ -50,19 +50,19 @@ InputFile::InputFile(const std::filesystem::path& path) {
     if (!fd) {
         const int error = errno;
         if (error == ENOENT)
-            throw ItemListError(std::string(words::kFileNotFound));
+            throw ItemListError(Tr(words::kFileNotFound));
         // A socket, or a device with nothing behind it, cannot even be opened: refused
         // as what it is, not for why it could not be opened.
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw ItemListError(std::string(NotAFile(st)));
+            throw ItemListError(NotAFile(st));
         throw ItemListError(SystemReason(error));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw ItemListError(SystemReason(errno));
     if (!S_ISREG(st.st_mode))
-        throw ItemListError(std::string(NotAFile(st)));
+        throw ItemListError(NotAFile(st));
     handle_ = std::make_unique<Handle>(Handle{std::move(fd)});
     size_ = static_cast<std::uint64_t>(st.st_size);
     opened_ = StampNow();

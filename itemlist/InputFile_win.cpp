@@ -84,14 +84,14 @@ InputFile::InputFile(const std::filesystem::path& path) {
     if (!file) {
         const DWORD error = ::GetLastError();
         if (NamesADevice(name))
-            throw ItemListError(std::string(words::kDevice));
+            throw ItemListError(Tr(words::kDevice));
         throw ItemListError(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                                ? std::string(words::kFileNotFound)
+                                ? std::string(Tr(words::kFileNotFound))
                                 : SystemReason(static_cast<int>(error)));
     }
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size))
-        throw ItemListError(std::string(words::kDevice));
+        throw ItemListError(Tr(words::kDevice));
     handle_ = std::make_unique<Handle>(Handle{std::move(file), std::this_thread::get_id()});
     size_ = static_cast<std::uint64_t>(size.QuadPart);
     opened_ = StampNow();

@@ -52,7 +52,7 @@ public:
         case OutputError::kNoReader:
             return Tr("No program is reading from it");
         case OutputError::kSocket:
-            return std::string(words::kSocket);
+            return Tr(words::kSocket);
         case OutputError::kPlantedLink:
             return Tr("It is a link that another user made in a shared folder, and is not "
                       "followed");

@@ -22,11 +22,11 @@ std::string SystemReason(int error) {
     // The failures that read the same on every system, in the program's words.
     switch (error) {
     case EISDIR:
-        return std::string(words::kFolder);
+        return Tr(words::kFolder);
     case ENOENT:
-        return std::string(words::kFolderNotFound); // a missing input says so itself
+        return Tr(words::kFolderNotFound); // a missing input says so itself
     case ENOTDIR:
-        return std::string(words::kNotAFolder);
+        return Tr(words::kNotAFolder);
     default:
         return std::strerror(error);
     }

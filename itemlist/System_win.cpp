@@ -47,11 +47,11 @@ const char* OwnWords(int error) {
         return Tr("The file is read-only.");
     // The failures that read the same on every system.
     case kIsAFolder:
-        return words::kFolder.data();
+        return Tr(words::kFolder);
     case ERROR_PATH_NOT_FOUND:
-        return words::kFolderNotFound.data(); // a missing input says so itself
+        return Tr(words::kFolderNotFound); // a missing input says so itself
     case ERROR_DIRECTORY:
-        return words::kNotAFolder.data();
+        return Tr(words::kNotAFolder);
     // A replace of a list that took the old one away and left the new one where it was
     // made: the only errors that keep a list under its temporary name.
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:

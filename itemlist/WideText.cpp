@@ -81,7 +81,7 @@ TextOfHead ReadingOf(std::string_view head) {
     if (head.starts_with(kUtf16BeMark))
         return {TextEncoding::Utf16Be, {}};
     if (LooksLikeUtf32(head))
-        return {TextEncoding::EightBit, "32-bit (UTF-32)"};
+        return {TextEncoding::EightBit, TrMark("32-bit (UTF-32)")};
     switch (Utf16HighByte(head)) {
     case 0:
         return {TextEncoding::Utf16Be, {}};

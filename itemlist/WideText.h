@@ -22,7 +22,8 @@ enum class TextEncoding { EightBit, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 //   without a mark, and else 8-bit, where a UTF-8 mark is three bytes of the first line;
 // - `unreadable`: "32-bit (UTF-32)" when it looks like UTF-32 without a byte order mark
 //   (characters whose three high bytes are NUL), which is read as 8-bit text and so gives
-//   no item; else empty. Every other wide text is read in its encoding.
+//   no item; else empty. Every other wide text is read in its encoding. The words are
+//   English, marked for the catalogue: Tr gives them in the user's language where shown.
 struct TextOfHead {
     TextEncoding encoding = TextEncoding::EightBit;
     std::string_view unreadable;

@@ -58,6 +58,15 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "appstreamcli validate: ${status} ${out}")
 endif()
 
+# The description's translations name the grades in their own words ("D, C, B, A oder S"),
+# filled in from the grade table like the English.
+file(READ "${root}/share/metainfo/${id}.metainfo.xml" metainfo)
+if(NOT metainfo MATCHES "<p xml:lang=\"de\">[^<]*\\(D, C, B, A oder S\\)" OR
+   metainfo MATCHES "xml:lang=\"[^\"]*\">[^<]* or S\\)" OR metainfo MATCHES "@[A-Z_]+@")
+    message(FATAL_ERROR "the metadata's translations do not name the grades in their words:\n"
+                        "${metainfo}")
+endif()
+
 execute_process(COMMAND "${root}/bin/sorvale-cli" --version OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^sorvale-cli ${VERSION}\nCopyright .* The Sorvale developers.*MIT")
     message(FATAL_ERROR "installed sorvale-cli --version: ${status} '${out}'")

@@ -12,11 +12,13 @@ foreach(tool xgettext msgcat msgcmp msgfmt)
     find_program(${var} ${tool} REQUIRED)
 endforeach()
 
-# The C++ sources the programs are made of; texts are marked by these names.
+# The C++ sources the programs are made of, and the tool that words the grades for the
+# metadata; texts are marked by these names.
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/itemlist/*.cpp ${SOURCE_DIR}/itemlist/*.h
      ${SOURCE_DIR}/ui/*.cpp ${SOURCE_DIR}/ui/*.h
-     ${SOURCE_DIR}/cli/*.cpp ${SOURCE_DIR}/cli/*.h)
+     ${SOURCE_DIR}/cli/*.cpp ${SOURCE_DIR}/cli/*.h
+     ${SOURCE_DIR}/packaging/*.cpp)
 list(SORT sources)
 set(keywords -k --keyword=Tr --keyword=TrMark --keyword=TrFormat --keyword=TrPlural:1,2
     --keyword=TrPluralPattern:1,2 --keyword=tr

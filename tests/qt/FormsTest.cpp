@@ -279,7 +279,9 @@ private slots:
              QFontMetrics(about.ui.versionLine->font())
                  .horizontalAdvance(about.ui.versionLine->text()),
              about.ui.versionLine->text());
-        QCOMPARE(about.ui.versionLine->text(), QString("Version " SORVALE_VERSION));
+        // In the language the test runs in: "Version 0.1.0", "Versión 0.1.0", "버전 0.1.0".
+        QCOMPARE(about.ui.versionLine->text(),
+                 QString::fromStdString(sorvale::TrFormat("Version %s", SORVALE_VERSION)));
         QVERIFY(about.ui.versionLine->geometry().top() >= notes->geometry().bottom());
         QVERIFY(about.ui.closeButton->geometry().top() > about.ui.versionLine->geometry().bottom());
         fits(about.ui.closeButton, about.ui.closeButton->sizeHint().width(),

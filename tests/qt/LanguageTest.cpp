@@ -5,6 +5,7 @@
 #include "AboutWindow.h"
 #include "DesktopCommand.h"
 #include "Forms.h"
+#include "HeldRun.h"
 #include "Languages.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest>
 
@@ -100,6 +102,40 @@ private slots:
         UseUserLanguage();
         QCOMPARE(sorvale::test::ReadFile(folder.path() / "List of items D-Grade.txt"),
                  sorvale::test::ReadFile(english));
+    }
+
+    // A run's words: how far the read is, Cancel, and what the line says once the run has
+    // stopped, each as the window shows it.
+    void aRunSpeaksGerman() {
+        const sorvale::test::ScratchFolder folder;
+        const fs::path itemData = folder.path() / "big.txt";
+        sorvale::test::WriteFile(itemData, sorvale::test::LongItemData(3));
+        MainWindow window;
+        sorvale::test::HeldRun held;
+        window.runController().Watch(&held);
+        window.choose(itemData);
+        const auto line = [&window] {
+            return QTextDocumentFragment::fromHtml(window.ui.statusLine->text()).toPlainText();
+        };
+        std::uint64_t read = 0, of = 0; // at the first call, which the line shows
+        QString reading, cancel;
+        held.reading = [&](int call) {
+            if (call == 1) {
+                read = held.lastRead;
+                of = held.lastSize;
+            }
+            if (call != 2)
+                return;
+            reading = line();
+            cancel = window.ui.makeListButton->text();
+            QTest::mouseClick(window.ui.makeListButton, Qt::LeftButton);
+        };
+        QTest::mouseClick(window.ui.makeListButton, Qt::LeftButton);
+        QVERIFY(of > 0);
+        QCOMPARE(reading, QString::fromUtf8("Wird gelesen\u2026 %1 %").arg(read * 100 / of));
+        QCOMPARE(cancel, QString("Abbrechen"));
+        QCOMPARE(line(), QString("Angehalten: Die Liste ist unverändert."));
+        QVERIFY(!fs::exists(folder.path() / "List of items D-Grade.txt"));
     }
 
     void numbersAsGermanWritesThem() {

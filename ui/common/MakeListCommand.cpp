@@ -86,13 +86,12 @@ MakeListResult MakeListCommand(const fs::path& chosenFile, std::span<const Grade
         // without a mark) is what the user is told of.
         if (!read.wideText.empty())
             made.Shown = {Notice::Kind::Warning,
-                          // TRANSLATORS: the file's name, then "16-bit (Unicode)" or
-                          // "32-bit (UTF-32)".
+                          // TRANSLATORS: the file's name, then "32-bit (UTF-32)".
                           TrFormat("%s looks like %s text without a byte order mark, in which "
                                    "no item can be found. Save it with a byte order mark, as "
                                    "Unicode (UTF-16) or as 8-bit (ANSI) text, and make the "
                                    "list again.",
-                                   DisplayName(made.ItemData), read.wideText)};
+                                   DisplayName(made.ItemData), Tr(read.wideText.c_str()))};
     } catch (const StopRequested&) {
         made.Result = MakeListResult::Outcome::Cancelled;
     } catch (...) {
@@ -100,7 +99,7 @@ MakeListResult MakeListCommand(const fs::path& chosenFile, std::span<const Grade
         made.Shown = {Notice::Kind::Error, CurrentErrorMessage()};
         // Why, and then what the user can do about a folder that takes no list.
         if (writingList)
-            made.Shown.Text += "\n\n" + std::string(kListNotWrittenAdvice);
+            made.Shown.Text += "\n\n" + std::string(Tr(kListNotWrittenAdvice));
     }
     return made;
 }

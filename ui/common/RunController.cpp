@@ -1,6 +1,7 @@
 #include "RunController.h"
 
-#include <cstdio>
+#include "Numbers.h"
+
 #include <utility>
 
 namespace sorvale::desktop {
@@ -8,16 +9,16 @@ namespace sorvale::desktop {
 namespace words {
 
 std::string Reading(std::uint64_t read, std::uint64_t size) {
-    char figure[32];
-    if (size > 0)
-        std::snprintf(figure, sizeof figure, "%u %%",
-                      static_cast<unsigned>(read >= size ? 100
-                                                         : static_cast<long double>(read) * 100 /
-                                                               static_cast<long double>(size)));
-    else
-        std::snprintf(figure, sizeof figure, "%llu MB",
-                      static_cast<unsigned long long>(read / 1'000'000));
-    return std::string("Reading\u2026 ") + figure;
+    if (size > 0) {
+        const auto percent = static_cast<std::uint64_t>(
+            read >= size ? 100
+                         : static_cast<long double>(read) * 100 / static_cast<long double>(size));
+        // TRANSLATORS: how much of the item data file is read, in per cent; "%%" is the
+        // sign, written as the language writes it ("42 %", "42%").
+        return TrFormat("Reading\u2026 %s %%", ShownNumber(percent));
+    }
+    // TRANSLATORS: how much is read of data whose size is not known, in megabytes.
+    return TrFormat("Reading\u2026 %s MB", ShownNumber(read / 1'000'000));
 }
 
 } // namespace words
@@ -62,7 +63,7 @@ public:
             writingShown_ = true;
             if (run_.view_.size > 0)
                 run_.view_.read = run_.view_.size;
-            run_.view_.status = Plain(words::kWriting);
+            run_.view_.status = Plain(Tr(words::kWriting));
             run_.Show();
         }
         Serve();
@@ -101,7 +102,7 @@ void RunController::Enter(RunState state) {
     if (ready)
         view_.read.reset();
     else if (state != RunState::Running)
-        view_.status = Plain(words::kStopping);
+        view_.status = Plain(Tr(words::kStopping));
     Show();
 }
 
@@ -179,16 +180,16 @@ std::optional<MakeListResult> RunController::Run(const std::filesystem::path& ch
         view_.status = {};
         break;
     case Outcome::NoFileChosen:
-        view_.status = Plain(words::kNoFileChosen);
+        view_.status = Plain(Tr(words::kNoFileChosen));
         break;
     case Outcome::Written:
         view_.status = made.Status;
         break;
     case Outcome::Cancelled:
-        view_.status = Plain(words::kStopped);
+        view_.status = Plain(Tr(words::kStopped));
         break;
     case Outcome::Failed:
-        view_.status = Plain(words::kNotWritten);
+        view_.status = Plain(Tr(words::kNotWritten));
         break;
     }
     state_ = RunState::Ready;

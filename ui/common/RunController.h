@@ -61,17 +61,18 @@ struct RunView {
     bool tell = false;
 };
 
-// The controller's words on the status line.
+// The controller's words on the status line, marked for the catalogue and shown through Tr.
 namespace words {
-// "Reading… 42 %", or for data of unknown size "Reading… 12 MB".
+// "Reading… 42 %", or for data of unknown size "Reading… 12 MB", in the user's language
+// and with the number as the desktop writes it.
 std::string Reading(std::uint64_t read, std::uint64_t size);
-inline constexpr const char* kWriting = "Writing the list\u2026";
-inline constexpr const char* kStopping = "Stopping\u2026";
+inline constexpr const char* kWriting = TrMark("Writing the list\u2026");
+inline constexpr const char* kStopping = TrMark("Stopping\u2026");
 // After Cancel, or a close during the run: the list file is as it was before.
-inline constexpr const char* kStopped = "Stopped: the list was left as it was.";
+inline constexpr const char* kStopped = TrMark("Stopped: the list was left as it was.");
 // After a failure, which the error box tells.
-inline constexpr const char* kNotWritten = "The list was not written.";
-inline constexpr const char* kNoFileChosen = "No file was chosen.";
+inline constexpr const char* kNotWritten = TrMark("The list was not written.");
+inline constexpr const char* kNoFileChosen = TrMark("No file was chosen.");
 } // namespace words
 
 // What a front end does for its controller.

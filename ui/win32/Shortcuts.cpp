@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "MainWindow.h"
+#include "System.h"
 #include "Texts.h"
 
 #include <objbase.h>
@@ -91,6 +92,7 @@ void ChooseFollowingShortcut(MainWindow& window, const fs::path& file) {
     const std::string text =
         followed->target.empty()
             ? sorvale::TrFormat("The shortcut \"%s\" does not lead to a file.", shortcut)
+            // TRANSLATORS: the shortcut's name, then that of the file it leads to.
             : sorvale::TrFormat("The shortcut \"%s\" leads to \"%s\", which is not there. It "
                                 "may have been moved or deleted.",
                                 shortcut, sorvale::DisplayName(followed->target));
