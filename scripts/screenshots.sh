@@ -63,9 +63,9 @@ shoot() {
     x=$X y=$Y w=$WIDTH h=$HEIGHT
     import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
-# About 1.5 GB of C-Grade items, then the sample file: a run of a few seconds for its
-# D-Grade items.
-{ yes $'[an item with a longish name]\tcrystal_type=c\r' || true; } | head -c 1500M >long.txt
+# About 6 GB of C-Grade items, then the sample file: a run of some seconds for its D-Grade
+# items, even from the page cache.
+{ yes $'[an item with a longish name]\tcrystal_type=c\r' || true; } | head -c 6000M >long.txt
 cat "$root/examples/itemdata.txt" >>long.txt
 "$exe" "$work/long.txt" &
 pid=$!
@@ -75,7 +75,7 @@ shoot "$main" "$root/docs/qt-main-window-before.png"
 # Enter: Make List.
 xdotool windowfocus --sync "$main"
 xdotool key Return
-sleep 1
+sleep 0.5
 shoot "$main" "$root/docs/qt-main-window-running.png"
 # The list appears, by its name, when it is whole.
 until [ -e "List of items D-Grade.txt" ]; do sleep 0.2; done
@@ -83,7 +83,8 @@ sleep 1
 xdotool mousemove 0 0
 shoot "$main" "$root/docs/qt-main-window-done.png"
 # Make List again, and Esc during the run: the status line says it was stopped.
-xdotool mousemove --window "$main" 168 76 click 1
+xdotool windowfocus --sync "$main"
+xdotool key Return
 sleep 0.5
 xdotool key --window "$main" Escape
 sleep 1
@@ -101,13 +102,16 @@ LOCPATH="$work/de/locales" LANG=de_DE.UTF-8 LANGUAGE='' LC_ALL='' "$exe" "$work/
 pid=$!
 main="$(xdotool search --sync --onlyvisible --name '^Sorvale$' | head -n 1)"
 sleep 1
-xdotool mousemove --window "$main" 168 76 click 1
+# By the keyboard: the buttons are where the German texts put them.
+xdotool windowfocus --sync "$main"
+xdotool key Return
 until [ -e "de/List of items D-Grade.txt" ]; do sleep 0.2; done
 sleep 1
 xdotool mousemove 0 0
 shoot "$main" "$root/docs/qt-main-window-de.png"
-# Click "...": the open-file dialog.
-xdotool mousemove --window "$main" 147 35 click 1
+# "...", the next control after the path box: the open-file dialog.
+xdotool mousemove --window "$main" 30 35 click 1
+xdotool key Tab space
 dialog="$(until xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$main"; do sleep 0.2; done | head -n 1)"
 sleep 1
 shoot "$dialog" "$root/docs/qt-open-dialog-de.png"
