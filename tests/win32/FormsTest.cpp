@@ -724,16 +724,17 @@ TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
         RecordingService service;
         service.setResult = row.setResult;
         service.clearResult = row.clearResult;
-        AccessibleName::service = [&service] {
+        TestServices given;
+        given.names = [&service] {
             service.AddRef();
             return &service;
         };
         std::unique_ptr<Window> window;
         if (row.about)
-            window = std::make_unique<AboutWindow>(mainWindow->handle());
+            window = std::make_unique<AboutWindow>(mainWindow->handle(), given);
         else
-            window = std::make_unique<MainWindow>();
-        AccessibleName::service = nullptr;
+            window = std::make_unique<MainWindow>(given);
+        given.names = nullptr;
         const HWND form = window->handle();
         if (row.closedFirst) {
             if (row.about)

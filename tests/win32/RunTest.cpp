@@ -106,7 +106,7 @@ TEST_F(Win32WindowsTest, ACancelOrACloseInEveryStateKeepsTheOldList) {
                     continue; // nothing to stop; the press Windows tracks has no mouse here
                 SCOPED_TRACE(std::string(route.what) + ", " + state + ", " + point);
                 if (!mainWindow) {
-                    mainWindow = std::make_unique<MainWindow>();
+                    mainWindow = std::make_unique<MainWindow>(services);
                     mainWindow->runController().Watch(&heldRun);
                     ::ShowWindow(mainWindow->handle(), SW_SHOW);
                 }
@@ -263,7 +263,7 @@ TEST_F(Win32WindowsTest, AQuitOrADestroyDuringARunEndsTheMessageLoop) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         aboutWindow.reset();
-        mainWindow = std::make_unique<MainWindow>();
+        mainWindow = std::make_unique<MainWindow>(services);
         ChooseABigFile(*mainWindow);
         WriteFile("List of items D-Grade.txt", kOldList);
         mainWindow->runController().Watch(&heldRun);
@@ -467,12 +467,13 @@ constexpr DWORD kLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
 // event once each time a run ends (the same words again included), never for its progress.
 TEST_F(Win32WindowsTest, TheStatusLineIsAPoliteLiveRegionToldAtTheEndOfEachRun) {
     PropertyRecorder service;
-    LiveRegion::service = [&service] {
+    TestServices given;
+    given.live = [&service] {
         service.AddRef();
         return &service;
     };
-    auto window = std::make_unique<MainWindow>();
-    LiveRegion::service = nullptr;
+    auto window = std::make_unique<MainWindow>(given);
+    given.live = nullptr;
     ASSERT_EQ(service.set.size(), 1u);
     EXPECT_EQ(service.set[0].window, window->statusLine);
     EXPECT_TRUE(service.set[0].property == LiveRegion::kLiveSetting);

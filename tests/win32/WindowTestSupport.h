@@ -277,16 +277,53 @@ inline std::wstring Absolute(const char* name) {
     return fs::absolute(name).wstring();
 }
 
+// The system's services to the windows, but where a test takes one's place.
+class TestServices : public Services {
+public:
+    // Each gives its service with a reference for the window; null: the system's.
+    std::function<IAccPropServices*()> names, live;
+    // Told which list's folder would open in Explorer; null: Explorer opens it.
+    std::function<void(const fs::path& list)> folderOpened;
+    // The open-file dialog while it is shown; null otherwise.
+    IFileDialog* shown = nullptr;
+
+    ComPtr<IAccPropServices> accessibleNames() override {
+        return names ? Given(names()) : Services::accessibleNames();
+    }
+    ComPtr<IAccPropServices> liveRegions() override {
+        return live ? Given(live()) : Services::liveRegions();
+    }
+    HRESULT showDialog(IFileDialog& dialog, HWND owner) override {
+        shown = &dialog;
+        const HRESULT answer = Services::showDialog(dialog, owner);
+        shown = nullptr;
+        return answer;
+    }
+    bool openFolder(const fs::path& list) override {
+        if (!folderOpened)
+            return Services::openFolder(list);
+        folderOpened(list);
+        return true;
+    }
+
+private:
+    static ComPtr<IAccPropServices> Given(IAccPropServices* service) {
+        ComPtr<IAccPropServices> held;
+        *held.put() = service;
+        return held;
+    }
+};
+
 class Win32WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::make_unique<ScratchFolder>();
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
-        mainWindow = std::make_unique<MainWindow>();
+        mainWindow = std::make_unique<MainWindow>(services);
         heldRun = {};
         mainWindow->runController().Watch(&heldRun);
-        aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle());
+        aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle(), services);
         mainWindow->setAboutWindow(aboutWindow.get());
         ::ShowWindow(mainWindow->handle(), SW_SHOW);
     }
@@ -319,6 +356,8 @@ protected:
 
     std::unique_ptr<ScratchFolder> folder;
     Application application;
+    // What the fixture's windows ask of the system.
+    TestServices services;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AboutWindow> aboutWindow;
     // Where a test holds the main window's runs.

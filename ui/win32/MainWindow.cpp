@@ -74,7 +74,8 @@ const FormDefinition& Form() {
 
 } // namespace
 
-MainWindow::MainWindow(AboutWindow* about) : about_(about) {
+MainWindow::MainWindow(Services& services, AboutWindow* about)
+    : openDialog(services), services_(services), about_(about) {
     create(Form(), nullptr);
     pathLabel = item(IdPathLabel);
     pathBox = item(IdPathBox);
@@ -281,16 +282,7 @@ void MainWindow::showStatus(const sorvale::desktop::StatusLine& status, bool tel
 
 // Explorer, on the list's folder with the list selected.
 void MainWindow::openListFolder() const {
-    if (openFolder) {
-        openFolder(statusList_);
-        return;
-    }
-    const ComPtr<IShellItem> list = ShellItemFor(statusList_);
-    UniqueCoTaskMem<PIDLIST_ABSOLUTE> names;
-    HRESULT opened = E_FAIL;
-    if (list && SUCCEEDED(::SHGetIDListFromObject(list.get(), names.put())))
-        opened = ::SHOpenFolderAndSelectItems(names.get(), 0, nullptr, 0);
-    if (FAILED(opened))
+    if (!services_.openFolder(statusList_))
         ShowNotice(handle(), {sorvale::desktop::Notice::Kind::Error,
                               sorvale::desktop::FolderNotOpened(
                                   sorvale::DisplayName(statusList_.parent_path()))});
