@@ -133,7 +133,8 @@ TEST(UserLanguage, IsChosenFromTheEnvironmentAsGettextChoosesIt) {
     };
     for (const ChoiceCase& c : cases) {
         const Environment set(c.Environment);
-        EXPECT_EQ(sorvale::texts::UserLanguages(), c.Names) << testing::PrintToString(c.Environment);
+        EXPECT_EQ(sorvale::texts::UserLanguages(), c.Names)
+            << testing::PrintToString(c.Environment);
     }
     // A locale of another character set keeps English.
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
