@@ -155,7 +155,7 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
         {"none.txt", L"0 items in \"List of items D-Grade.txt\""},
     };
     std::vector<fs::path> opened;
-    services.folderOpened = [&](const fs::path& list) { opened.push_back(list); };
+    services.FolderOpened = [&](const fs::path& list) { opened.push_back(list); };
     std::vector<DWORD> events;
     statusEvents = &events;
     statusWindow = mainWindow->statusLine;
@@ -211,7 +211,7 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
     mainWindow->choose(Absolute("other.txt"));
     EXPECT_FALSE(::IsWindowVisible(mainWindow->statusLine));
     EXPECT_EQ(StatusText(mainWindow->statusLine), L"");
-    services.folderOpened = nullptr;
+    services.FolderOpened = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -532,7 +532,7 @@ TEST_F(Win32WindowsTest, TheOpenDialogStartsInTheChosenFilesFolderWhateverItsLen
         EXPECT_TRUE(WithAnswer(
             mainWindow->handle(),
             [&](HWND dialog) {
-                if (IFileDialog* shown = services.shown) {
+                if (IFileDialog* shown = services.Shown) {
                     IShellItem* item = nullptr;
                     PWSTR text = nullptr;
                     if (SUCCEEDED(shown->GetFolder(&item))) {

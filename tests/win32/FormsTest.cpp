@@ -725,7 +725,7 @@ TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
         service.setResult = row.SetResult;
         service.clearResult = row.ClearResult;
         TestServices given;
-        given.names = [&service] {
+        given.Names = [&service] {
             service.AddRef();
             return &service;
         };
@@ -734,7 +734,7 @@ TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
             window = std::make_unique<AboutWindow>(mainWindow->handle(), given);
         else
             window = std::make_unique<MainWindow>(given);
-        given.names = nullptr;
+        given.Names = nullptr;
         const HWND form = window->handle();
         if (row.ClosedFirst) {
             if (row.About)

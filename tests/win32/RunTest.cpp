@@ -468,12 +468,12 @@ constexpr DWORD kLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
 TEST_F(Win32WindowsTest, TheStatusLineIsAPoliteLiveRegionToldAtTheEndOfEachRun) {
     PropertyRecorder service;
     TestServices given;
-    given.live = [&service] {
+    given.Live = [&service] {
         service.AddRef();
         return &service;
     };
     auto window = std::make_unique<MainWindow>(given);
-    given.live = nullptr;
+    given.Live = nullptr;
     ASSERT_EQ(service.set.size(), 1u);
     EXPECT_EQ(service.set[0].Window, window->statusLine);
     EXPECT_TRUE(service.set[0].Property == LiveRegion::kLiveSetting);

@@ -281,28 +281,28 @@ inline std::wstring Absolute(const char* name) {
 class TestServices : public Services {
 public:
     // Each gives its service with a reference for the window; null: the system's.
-    std::function<IAccPropServices*()> names, live;
+    std::function<IAccPropServices*()> Names, Live;
     // Told which list's folder would open in Explorer; null: Explorer opens it.
-    std::function<void(const fs::path& list)> folderOpened;
+    std::function<void(const fs::path& list)> FolderOpened;
     // The open-file dialog while it is shown; null otherwise.
-    IFileDialog* shown = nullptr;
+    IFileDialog* Shown = nullptr;
 
     ComPtr<IAccPropServices> accessibleNames() override {
-        return names ? Given(names()) : Services::accessibleNames();
+        return Names ? Given(Names()) : Services::accessibleNames();
     }
     ComPtr<IAccPropServices> liveRegions() override {
-        return live ? Given(live()) : Services::liveRegions();
+        return Live ? Given(Live()) : Services::liveRegions();
     }
     HRESULT showDialog(IFileDialog& dialog, HWND owner) override {
-        shown = &dialog;
+        Shown = &dialog;
         const HRESULT answer = Services::showDialog(dialog, owner);
-        shown = nullptr;
+        Shown = nullptr;
         return answer;
     }
     bool openFolder(const fs::path& list) override {
-        if (!folderOpened)
+        if (!FolderOpened)
             return Services::openFolder(list);
-        folderOpened(list);
+        FolderOpened(list);
         return true;
     }
 
