@@ -42,7 +42,7 @@ const std::string& Utf16Data() {
 
 void Run(benchmark::State& state, const std::string& data, std::vector<std::string_view> keys) {
     sorvale::ScanOptions options(static_cast<std::size_t>(state.range(0)));
-    options.encoding = sorvale::TextEncodingOf(std::string_view(data).substr(0, 4096));
+    options.Encoding = sorvale::TextEncodingOf(std::string_view(data).substr(0, 4096));
     for (auto _ : state) {
         sorvale::test::MemorySource source(data);
         auto lists = sorvale::CollectFromStream(source, keys, options);

@@ -66,19 +66,19 @@ public:
     }
 
 private:
-    bool FromStandardInput() const { return options_.input == "-"; }
-    bool ToStandardOutput() const { return options_.output == "-"; }
+    bool FromStandardInput() const { return options_.Input == "-"; }
+    bool ToStandardOutput() const { return options_.Output == "-"; }
     fs::path TargetOf(std::size_t i) const {
-        const std::string name = ListFileName(GradeTable[options_.grades[i]]);
-        return !options_.output.empty()     ? ArgPath(options_.output)
-               : options_.directory.empty() ? ArgPath(name)
-                                            : ArgPath(options_.directory) / ArgPath(name);
+        const std::string name = ListFileName(GradeTable[options_.Grades[i]]);
+        return !options_.Output.empty()     ? ArgPath(options_.Output)
+               : options_.Directory.empty() ? ArgPath(name)
+                                            : ArgPath(options_.Directory) / ArgPath(name);
     }
 
     // A list named by -o is written as the user named it; one of -d has its own name.
     ListWrite NamedOrNot() const {
         ListWrite how;
-        how.named = !options_.output.empty();
+        how.Named = !options_.Output.empty();
         return how;
     }
 
@@ -90,17 +90,17 @@ private:
         try {
             std::vector<std::string_view> keys;
             std::vector<fs::path> targets;
-            for (std::size_t i = 0; i < options_.grades.size(); ++i) {
-                keys.push_back(GradeTable[options_.grades[i]].Key);
+            for (std::size_t i = 0; i < options_.Grades.size(); ++i) {
+                keys.push_back(GradeTable[options_.Grades[i]].Key);
                 targets.push_back(ToStandardOutput() ? StandardOutputList() : TargetOf(i));
             }
             ScanOptions scan;
-            scan.threads = options_.threads;
-            scan.readEvents = readEvents_;
+            scan.Threads = options_.Threads;
+            scan.Events = readEvents_;
             StandardInput standardInput;
             read_ = FromStandardInput()
                         ? ReadItemLists(standardInput, keys, targets, scan)
-                        : ReadItemLists(ArgPath(options_.input), keys, targets, scan);
+                        : ReadItemLists(ArgPath(options_.Input), keys, targets, scan);
             return true;
         } catch (...) {
             Error(err_, CurrentErrorMessage());
@@ -112,14 +112,14 @@ private:
     // each on a thread of its own where there are cores for it, so that their flushes to
     // the disk overlap. Failures are kept for the report.
     void Write() {
-        failures_.resize(read_.lists.size());
-        RunEach(read_.lists.size(), options_.threads > 1 && !ToStandardOutput(),
+        failures_.resize(read_.Lists.size());
+        RunEach(read_.Lists.size(), options_.Threads > 1 && !ToStandardOutput(),
                 [&](std::size_t i) {
                     try {
                         if (ToStandardOutput())
-                            WriteToStandardOutput(read_.lists[i]);
+                            WriteToStandardOutput(read_.Lists[i]);
                         else
-                            WriteListFile(TargetOf(i), read_.lists[i], NamedOrNot());
+                            WriteListFile(TargetOf(i), read_.Lists[i], NamedOrNot());
                     } catch (...) {
                         failures_[i] = std::current_exception();
                     }
@@ -141,13 +141,13 @@ private:
     // the others. Returns whether any failed.
     bool Report() {
         bool failed = false;
-        for (std::size_t i = 0; i < read_.lists.size(); ++i) {
+        for (std::size_t i = 0; i < read_.Lists.size(); ++i) {
             try {
                 if (failures_[i])
                     std::rethrow_exception(failures_[i]);
-                if (!options_.quiet)
+                if (!options_.Quiet)
                     err_ << (ToStandardOutput() ? Tr("standard output") : DisplayName(TargetOf(i)))
-                         << ": " << ItemCount(read_.lists[i].Count()) << '\n';
+                         << ": " << ItemCount(read_.Lists[i].Count()) << '\n';
             } catch (...) {
                 Error(err_, CurrentErrorMessage());
                 failed = true;
@@ -159,13 +159,13 @@ private:
     // When every list is empty and the input looks like wide text that cannot be read (UTF-32
     // without a byte order mark), says why.
     void WarnOfWideText() {
-        if (!read_.wideText.empty())
+        if (!read_.WideText.empty())
             // TRANSLATORS: the input's name, then "32-bit (UTF-32)".
             Error(err_, TrFormat("warning: %s looks like %s text without a byte order mark, in "
                                  "which no item can be found; save it with a byte order mark, "
                                  "as UTF-16 or as 8-bit (ANSI) text",
-                                 FromStandardInput() ? Tr("standard input") : options_.input,
-                                 Tr(read_.wideText.c_str())));
+                                 FromStandardInput() ? Tr("standard input") : options_.Input,
+                                 Tr(read_.WideText.c_str())));
     }
 
     const CliOptions& options_;
@@ -185,15 +185,15 @@ void Error(std::ostream& err, std::string_view message) {
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            ReadEvents* readEvents) {
     const CommandLine line = ParseCommandLine(argc, argv);
-    switch (line.kind) {
+    switch (line.What) {
     case CommandLine::Kind::Show:
-        return WriteOut(out, err, line.text);
+        return WriteOut(out, err, line.Text);
     case CommandLine::Kind::UsageError:
-        return ReportUsageError(err, line.text);
+        return ReportUsageError(err, line.Text);
     case CommandLine::Kind::Run:
         break;
     }
-    return CliRun(line.options, out, err, readEvents).Status();
+    return CliRun(line.Options, out, err, readEvents).Status();
 }
 
 } // namespace sorvale

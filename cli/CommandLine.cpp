@@ -262,17 +262,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->type_name("GRADE")
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    auto* dirOption = app.add_option("-d,--directory", options.directory)->type_name("DIR");
-    app.add_option("-o,--output", options.output)
+    auto* dirOption = app.add_option("-d,--directory", options.Directory)->type_name("DIR");
+    app.add_option("-o,--output", options.Output)
         ->type_name("FILE")
         ->excludes(dirOption);
-    app.add_flag("-q,--quiet", options.quiet);
-    options.threads = AvailableCores();
+    app.add_flag("-q,--quiet", options.Quiet);
+    options.Threads = AvailableCores();
     // Decimal only, leading zeros and all: "010" is ten and "0x10" no number, whatever a
     // parser of C's literals would make of them.
     app.add_option_function<std::string>(
            "-j,--threads",
-           [&options](const std::string& word) { options.threads = ThreadCount(word); })
+           [&options](const std::string& word) { options.Threads = ThreadCount(word); })
         ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& word) {
@@ -283,7 +283,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                            : std::string();
             },
             "")); // no description: the value is shown as N alone
-    app.add_option("ITEMDATA", options.input)->required();
+    app.add_option("ITEMDATA", options.Input)->required();
 
 #ifdef _WIN32
     // "/?" asks for help, as it does of Windows' own programs (there no file can be named
@@ -308,12 +308,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (std::string unknown = UnknownOptionMessage(app.remaining()); !unknown.empty())
             return UsageError(std::move(unknown));
         if (dynamic_cast<const CLI::ExtrasError*>(&e))
-            return UsageError(ExtrasMessage(ParserMessage(e.what()), argc, argv, options.input));
+            return UsageError(ExtrasMessage(ParserMessage(e.what()), argc, argv, options.Input));
         return UsageError(ParserMessage(e.what()));
     }
 
     for (const auto& [name, value] :
-         {std::pair{"--output", &options.output}, {"--directory", &options.directory}}) {
+         {std::pair{"--output", &options.Output}, {"--directory", &options.Directory}}) {
         if (app.count(name) > 0 && value->empty())
             return UsageError(TrFormat("%s needs a name", name));
     }
@@ -324,12 +324,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (named.empty())
             return UsageError(TrFormat("unknown grade \"%s\" (use %s)", word, GradeWords()));
         for (const auto index : named) {
-            if (std::find(options.grades.begin(), options.grades.end(), index) ==
-                options.grades.end())
-                options.grades.push_back(index);
+            if (std::find(options.Grades.begin(), options.Grades.end(), index) ==
+                options.Grades.end())
+                options.Grades.push_back(index);
         }
     }
-    if (!options.output.empty() && options.grades.size() != 1)
+    if (!options.Output.empty() && options.Grades.size() != 1)
         return UsageError(Tr("--output takes exactly one grade"));
     return {CommandLine::Kind::Run, std::move(options), {}};
 }

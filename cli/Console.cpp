@@ -200,7 +200,7 @@ bool HandleBuffer::Flush() {
         }
         if (!::WriteFile(handle_, at, part, &written, nullptr)) {
             const DWORD error = ::GetLastError();
-            if (options_.endWhenReaderGone && ReaderGone(error))
+            if (options_.EndWhenReaderGone && ReaderGone(error))
                 ::ExitProcess(1); // nothing else is being written: no file is left half done
             return Failed();
         }
@@ -222,14 +222,14 @@ HandleBuffer::int_type HandleBuffer::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return Flush() ? traits_type::not_eof(c) : traits_type::eof();
     const char byte = traits_type::to_char_type(c);
-    if (options_.text && byte == '\n' && !Put('\r'))
+    if (options_.Text && byte == '\n' && !Put('\r'))
         return traits_type::eof();
     return Put(byte) ? c : traits_type::eof();
 }
 
 std::streamsize HandleBuffer::xsputn(const char* s, std::streamsize n) {
     std::streamsize done = 0;
-    if (options_.text) {
+    if (options_.Text) {
         // A byte at a time: text is short (help, the version).
         for (; done < n; ++done) {
             if ((s[done] == '\n' && !Put('\r')) || !Put(s[done]))

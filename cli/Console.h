@@ -69,10 +69,10 @@ class HandleBuffer : public std::streambuf {
 public:
     struct Options {
         // Text for people: each LF is written as CR LF, as Windows' editors expect.
-        bool text = false;
+        bool Text = false;
         // Standard output: when the pipe's reader has gone (`| more`, then q), the program
         // ends there, quietly, with status 1, as it does on a SIGPIPE elsewhere.
-        bool endWhenReaderGone = false;
+        bool EndWhenReaderGone = false;
     };
     explicit HandleBuffer(void* handle) : HandleBuffer(handle, Options{}) {}
     HandleBuffer(void* handle, Options options);

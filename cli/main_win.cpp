@@ -36,7 +36,7 @@ int main() {
     bool showsText = false;
     try {
         showsText =
-            sorvale::ParseCommandLine(argc, argv.data()).kind == sorvale::CommandLine::Kind::Show;
+            sorvale::ParseCommandLine(argc, argv.data()).What == sorvale::CommandLine::Kind::Show;
     } catch (...) {
         // Parsed again by the run, which tells what went wrong.
     }

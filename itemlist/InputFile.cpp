@@ -6,8 +6,8 @@ namespace sorvale {
 
 void InputFile::CheckUnchanged() const {
     const Stamp now = StampNow();
-    if (now.size != opened_.size || now.written != opened_.written ||
-        now.changed != opened_.changed)
+    if (now.Size != opened_.Size || now.Written != opened_.Written ||
+        now.Changed != opened_.Changed)
         ThrowChangedWhileRead();
 }
 

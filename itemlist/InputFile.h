@@ -39,9 +39,9 @@ private:
     // What tells whether a file was written: as the system keeps them (the change time
     // only where there is one).
     struct Stamp {
-        std::uint64_t size = 0;
-        std::int64_t written = 0;
-        std::int64_t changed = 0;
+        std::uint64_t Size = 0;
+        std::int64_t Written = 0;
+        std::int64_t Changed = 0;
     };
     Stamp StampNow() const;
 

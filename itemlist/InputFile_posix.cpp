@@ -41,7 +41,7 @@ const char* NotAFile(const struct stat& st) {
 } // namespace
 
 struct InputFile::Handle {
-    UniqueFd fd;
+    UniqueFd Fd;
 };
 
 InputFile::InputFile(const std::filesystem::path& path) {
@@ -70,7 +70,7 @@ InputFile::InputFile(const std::filesystem::path& path) {
 
 InputFile::Stamp InputFile::StampNow() const {
     struct stat st {};
-    if (::fstat(handle_->fd.get(), &st) != 0)
+    if (::fstat(handle_->Fd.get(), &st) != 0)
         throw ItemListError(SystemReason(errno));
     const auto nanoseconds = [](const timespec& t) {
         return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
@@ -83,7 +83,7 @@ InputFile::~InputFile() = default;
 
 std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capacity) {
     return Retrying(
-        [&] { return ::pread(handle_->fd.get(), dst, capacity, static_cast<off_t>(offset)); });
+        [&] { return ::pread(handle_->Fd.get(), dst, capacity, static_cast<off_t>(offset)); });
 }
 
 std::size_t StandardInput::Read(char* dst, std::size_t capacity) {

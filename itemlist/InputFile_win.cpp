@@ -39,9 +39,9 @@ std::size_t ReadSome(HANDLE file, char* dst, std::size_t capacity, OVERLAPPED* a
 // opened the file reads through the handle it opened; each other thread that reads gets a
 // handle of its own to the file (ReOpenFile), closed with the file.
 struct RangeHandle {
-    const InputFile* file;
-    std::thread::id thread;
-    UniqueHandle handle;
+    const InputFile* File;
+    std::thread::id Thread;
+    UniqueHandle Handle;
 };
 std::mutex rangeHandlesLock;
 std::vector<RangeHandle> rangeHandles;
@@ -50,27 +50,27 @@ HANDLE HandleOfThisThread(const InputFile* file, HANDLE shared) {
     const std::thread::id thread = std::this_thread::get_id();
     const std::lock_guard lock(rangeHandlesLock);
     for (const RangeHandle& range : rangeHandles) {
-        if (range.file == file && range.thread == thread)
-            return range.handle.get();
+        if (range.File == file && range.Thread == thread)
+            return range.Handle.get();
     }
     UniqueHandle own(::ReOpenFile(shared, GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
     if (!own)
         return shared; // still right, only slower
     rangeHandles.push_back({file, thread, std::move(own)});
-    return rangeHandles.back().handle.get();
+    return rangeHandles.back().Handle.get();
 }
 
 void CloseRangeHandles(const InputFile* file) {
     const std::lock_guard lock(rangeHandlesLock);
-    std::erase_if(rangeHandles, [file](const RangeHandle& range) { return range.file == file; });
+    std::erase_if(rangeHandles, [file](const RangeHandle& range) { return range.File == file; });
 }
 
 } // namespace
 
 struct InputFile::Handle {
-    UniqueHandle file;
-    std::thread::id opener; // the thread that opened it, which reads through `file`
+    UniqueHandle File;
+    std::thread::id Opener; // the thread that opened it, which reads through `File`
 };
 
 InputFile::InputFile(const std::filesystem::path& path) {
@@ -101,8 +101,8 @@ InputFile::InputFile(const std::filesystem::path& path) {
 InputFile::Stamp InputFile::StampNow() const {
     LARGE_INTEGER size{};
     FILETIME written{};
-    if (!::GetFileSizeEx(handle_->file.get(), &size) ||
-        !::GetFileTime(handle_->file.get(), nullptr, nullptr, &written))
+    if (!::GetFileSizeEx(handle_->File.get(), &size) ||
+        !::GetFileTime(handle_->File.get(), nullptr, nullptr, &written))
         throw ItemListError(SystemReason(static_cast<int>(::GetLastError())));
     return {static_cast<std::uint64_t>(size.QuadPart),
             static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
@@ -118,8 +118,8 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* dst, std::size_t capac
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    const HANDLE shared = handle_->file.get();
-    const HANDLE handle = std::this_thread::get_id() == handle_->opener
+    const HANDLE shared = handle_->File.get();
+    const HANDLE handle = std::this_thread::get_id() == handle_->Opener
                               ? shared
                               : HandleOfThisThread(this, shared);
     return ReadSome(handle, dst, capacity, &at);

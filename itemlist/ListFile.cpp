@@ -82,45 +82,45 @@ fs::path StandardOutputList() {
 }
 
 void WriteListFile(const fs::path& target, const NameList& list, const ListWrite& how) {
-    OutputFile file(how.events);
+    OutputFile file(how.Events);
     // The program's own streams, named as such, are written as they stand.
-    if (how.named) {
-        if (const InPlace stream = file.OpenOwnStream(target); stream.error)
-            FailCreate(target, stream.error);
-        else if (stream.opened)
-            return WriteInPlace(file, target, list, how.progress, stream.standardOutput);
+    if (how.Named) {
+        if (const InPlace stream = file.OpenOwnStream(target); stream.Error)
+            FailCreate(target, stream.Error);
+        else if (stream.IsOpen)
+            return WriteInPlace(file, target, list, how.Progress, stream.StandardOutput);
     }
 
     if (const std::error_code error = file.Locate(target))
         FailCreate(target, error);
-    if (how.events != nullptr)
-        how.events->Located();
+    if (how.Events != nullptr)
+        how.Events->Located();
     // What is not a regular file cannot be replaced, and must not be: written as it is
     // where the user named it and may, else refused.
-    if (const InPlace device = file.OpenInPlace(how.named); device.error)
-        FailCreate(target, device.error);
-    else if (device.opened)
-        return WriteInPlace(file, target, list, how.progress);
+    if (const InPlace device = file.OpenInPlace(how.Named); device.Error)
+        FailCreate(target, device.Error);
+    else if (device.IsOpen)
+        return WriteInPlace(file, target, list, how.Progress);
 
     // A new file beside the old one, flushed to the disk, then put in the old one's place
     // with what the old one had besides its content. A throw from `progress` (a stop)
     // leaves the temporary file to `file`, which removes it.
     if (const std::error_code error = file.CreateTemporary())
         FailCreate(target, error);
-    std::error_code error = WriteAll(file, list, how.progress);
-    if (how.events != nullptr)
-        how.events->Written();
+    std::error_code error = WriteAll(file, list, how.Progress);
+    if (how.Events != nullptr)
+        how.Events->Written();
     if (!error)
         error = file.Sync();
     if (error)
         FailWrite(target, error); // the temporary file goes with `file`
-    if (const std::error_code committed = file.Commit(how.progress))
+    if (const std::error_code committed = file.Commit(how.Progress))
         FailCreate(target, committed);
 
     // The new list is in place from here on, whatever fails.
     std::error_code flushed = file.SyncFolder();
-    if (how.events != nullptr)
-        flushed = how.events->FolderFlushed(file.Folder(), flushed);
+    if (how.Events != nullptr)
+        flushed = how.Events->FolderFlushed(file.Folder(), flushed);
     if (flushed) {
         throw ItemListError(
             TrFormat("The list \"%s\" was written, but its folder could not be flushed to the "

@@ -48,19 +48,19 @@ struct ListWrite {
     // (/dev/stdout, /dev/fd/N, a link to one), and a device or FIFO that no other user can
     // have put there, is written as it stands. Otherwise the name is the list's own, in a
     // folder: only a regular file there is replaced, anything else is refused.
-    bool named = false;
+    bool Named = false;
     // Called every few MiB while the list is written, and while it waits for another
     // program to let go of the old one (Windows). If it throws, the list is not put in place: the
     // old one stays as it was and no temporary file is left; what it threw goes on.
-    std::function<void()> progress;
+    std::function<void()> Progress;
     // Where the moments above are told; none by default.
-    ListFileEvents* events = nullptr;
+    ListFileEvents* Events = nullptr;
 };
 
 // Writes the text of `list` to `target`, replacing what it held. A list is a new regular
 // file that takes the name by a rename, in one step: either the old content stays or the
 // new one is complete; nothing at the name is opened, truncated or written into, save what
-// `how.named` allows. Symbolic links are followed, but not one that another user planted
+// `how.Named` allows. Symbolic links are followed, but not one that another user planted
 // in a shared folder, and another user's file in such a folder is not replaced. A list
 // that replaces a regular file with no other name passes its permissions (never a set-ID
 // bit), owner and ACL on to the new one (on Windows its security, creation time and

@@ -38,11 +38,11 @@ void LongLine::TakeNamePiece(std::string_view piece) {
 
 void LongLine::Take(const LinePiece& piece) {
     // Keys hold no CR, so a CR at the end, which may be the line's CR LF, matches none.
-    matcher_.MatchAnywhere(piece.begin, piece.end);
+    matcher_.MatchAnywhere(piece.Begin, piece.End);
     const bool hadName = reader_.HasName();
-    const std::string_view name = reader_.Read(piece.begin + piece.seen, piece.end);
+    const std::string_view name = reader_.Read(piece.Begin + piece.Seen, piece.End);
     if (!hadName && reader_.HasName())
-        nameStart_ = piece.offset + static_cast<std::uint64_t>(name.data() - piece.begin);
+        nameStart_ = piece.Offset + static_cast<std::uint64_t>(name.data() - piece.Begin);
     TakeNamePiece(name);
 }
 
@@ -50,7 +50,7 @@ void LongLine::Finish(const LinePiece& piece, bool atLf, std::vector<NameList>& 
     Take(piece);
     // The CR of the line's CR LF, taken into a name that ran to the line's end with this
     // piece or, carried over, with the one before.
-    nameLength_ -= reader_.Overrun(EndsWithCrLf(piece.begin, piece.end, atLf));
+    nameLength_ -= reader_.Overrun(EndsWithCrLf(piece.Begin, piece.End, atLf));
     if (reader_.HasName() && matcher_.AnyFound()) {
         name_.resize(nameLength_); // without that CR, or room for a name to read back
         if (nameDropped_)

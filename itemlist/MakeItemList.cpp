@@ -77,11 +77,11 @@ template <class Read>
 ScanResult ReadWithHead(std::string_view head, const ScanOptions& options, Read&& read) {
     const TextOfHead text = ReadingOf(head);
     ScanOptions inEncoding = options;
-    inEncoding.encoding = text.encoding;
+    inEncoding.Encoding = text.Encoding;
     ScanResult result = read(inEncoding);
-    if (std::all_of(result.lists.begin(), result.lists.end(),
+    if (std::all_of(result.Lists.begin(), result.Lists.end(),
                     [](const NameList& list) { return list.Empty(); }))
-        result.wideText = text.unreadable;
+        result.WideText = text.Unreadable;
     return result;
 }
 
@@ -91,7 +91,7 @@ ScanResult ReadData(RandomAccessSource& data, std::span<const std::string_view> 
     std::string head(kWideTextHead, '\0');
     head.resize(data.ReadAt(0, head.data(), head.size()));
     ScanOptions sized = options;
-    sized.size = data.Size();
+    sized.Size = data.Size();
     return ReadWithHead(head, sized, [&](const ScanOptions& inEncoding) {
         return CollectInRanges(data, keys, inEncoding);
     });
@@ -114,7 +114,7 @@ private:
 };
 
 NameList WriteOneList(ScanResult&& read, const std::filesystem::path& listFile) {
-    NameList list = std::move(read.lists.front());
+    NameList list = std::move(read.Lists.front());
     WriteListFile(listFile, list);
     return list;
 }
@@ -127,8 +127,8 @@ ScanResult ReadItemLists(const std::filesystem::path& path, std::span<const std:
     return ReadNamed(path, DisplayName(path), listFiles, [&] {
         InputFile file(path);
         ScanResult read;
-        if (options.readEvents != nullptr) {
-            ToldReads told(file, *options.readEvents);
+        if (options.Events != nullptr) {
+            ToldReads told(file, *options.Events);
             read = ReadData(told, keys, options);
         } else {
             read = ReadData(file, keys, options);

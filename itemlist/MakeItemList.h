@@ -14,11 +14,11 @@
 namespace sorvale {
 
 // The lists of `keys` in the item data file at `path`, by several threads at once when
-// `options.threads` is more than one. In order:
+// `options.Threads` is more than one. In order:
 // - `listFiles`, where the lists will be written, are refused before anything is read when
 //   one is the item data file itself or the same file as another (see RefuseSameFiles);
 // - the file is read, its head first (which tells its encoding, see ReadingOf), then its
-//   lines in ranges (one for one thread); each read is told to `options.readEvents` where
+//   lines in ranges (one for one thread); each read is told to `options.Events` where
 //   there are any; a file written while it is read gives none (see
 //   InputFile::CheckUnchanged);
 // - a failure to read throws ItemListError with a message that names the input first, as

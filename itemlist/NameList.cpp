@@ -14,7 +14,7 @@ namespace sorvale {
 
 void NameList::Add(std::string_view name) {
     const std::size_t need = name.size() + 2;
-    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < need) {
+    if (blocks_.empty() || blocks_.back().Capacity - blocks_.back().Used < need) {
         // A small first block for short lists, then large ones that the system can back
         // with huge pages: a long list then costs few page faults.
         const std::size_t capacity =
@@ -24,11 +24,11 @@ void NameList::Add(std::string_view name) {
     }
     // Blocks fill from their end, so each holds its entries newest first already.
     Block& block = blocks_.back();
-    char* at = block.bytes.get() + block.capacity - block.used - need;
+    char* at = block.Bytes.get() + block.Capacity - block.Used - need;
     std::memcpy(at, name.data(), name.size());
     at[name.size()] = '\r';
     at[name.size() + 1] = '\n';
-    block.used += need;
+    block.Used += need;
     size_ += need;
     ++count_;
 }
@@ -51,7 +51,7 @@ void NameList::FreeBlock::operator()(char* bytes) const noexcept {
 void NameList::WriteText(const std::function<void(std::string_view)>& write) const {
     if (encoding_ == TextEncoding::EightBit) {
         for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
-            write({block->bytes.get() + block->capacity - block->used, block->used});
+            write({block->Bytes.get() + block->Capacity - block->Used, block->Used});
         return;
     }
     if (count_ == 0)
@@ -62,7 +62,7 @@ void NameList::WriteText(const std::function<void(std::string_view)>& write) con
     constexpr std::size_t kPart = 64 * 1024;
     std::string encoded;
     for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
-        std::string_view rest(block->bytes.get() + block->capacity - block->used, block->used);
+        std::string_view rest(block->Bytes.get() + block->Capacity - block->Used, block->Used);
         while (!rest.empty()) {
             std::size_t part = std::min(kPart, rest.size());
             while (part < rest.size() && (static_cast<unsigned char>(rest[part]) & 0xC0) == 0x80)

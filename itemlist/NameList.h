@@ -46,9 +46,9 @@ private:
         void operator()(char* bytes) const noexcept;
     };
     struct Block {
-        std::unique_ptr<char[], FreeBlock> bytes;
-        std::size_t used = 0;     // the last `used` bytes hold entries
-        std::size_t capacity = 0; // bytes allocated
+        std::unique_ptr<char[], FreeBlock> Bytes;
+        std::size_t Used = 0;     // the last `Used` bytes hold entries
+        std::size_t Capacity = 0; // bytes allocated
     };
     std::vector<Block> blocks_; // oldest first; each holds its entries newest first
     std::size_t count_ = 0;     // entries in all blocks

@@ -514,31 +514,31 @@ std::error_code OutputFile::Locate(const fs::path& target) {
         if (S_ISSOCK(st.st_mode))
             return make_error_code(OutputError::kSocket);
         located_ = {};
-        located_.device = st.st_dev;
-        located_.inode = st.st_ino;
-        located_.owner = st.st_uid;
-        located_.stream = StandardStreamOf(st);
-        located_.othersMayWrite = (in.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        located_.Device = st.st_dev;
+        located_.Inode = st.st_ino;
+        located_.Owner = st.st_uid;
+        located_.Stream = StandardStreamOf(st);
+        located_.OthersMayWrite = (in.st_mode & (S_IWGRP | S_IWOTH)) != 0;
         if (S_ISFIFO(st.st_mode)) {
-            located_.kind = Located::Kind::kFifo;
+            located_.What = Located::Kind::kFifo;
         } else if (!S_ISREG(st.st_mode)) {
-            located_.kind = Located::Kind::kDevice;
-            located_.mode = st.st_mode & S_IFMT;
+            located_.What = Located::Kind::kDevice;
+            located_.Mode = st.st_mode & S_IFMT;
         } else {
             // As the system guards files in shared folders: another user's file there is
             // theirs to replace, and a list that took its owner and permissions would be
             // given to them.
             if (SharedSticky(in, S_IWOTH | S_IWGRP) && !OwnedByUsOrFolderOwner(st.st_uid, in))
                 return make_error_code(OutputError::kOthersFile);
-            located_.kind = Located::Kind::kFile;
+            located_.What = Located::Kind::kFile;
             // A file with another name is not only this list: what it has is not the list's
             // to keep (a link to another user's file, or to one that others may write).
-            located_.keep = st.st_nlink == 1;
-            if (located_.keep) {
-                located_.group = st.st_gid;
-                located_.mode = st.st_mode & 0777; // never a set-ID bit, nor the sticky one
+            located_.Keep = st.st_nlink == 1;
+            if (located_.Keep) {
+                located_.Group = st.st_gid;
+                located_.Mode = st.st_mode & 0777; // never a set-ID bit, nor the sticky one
                 if (const std::error_code error =
-                        EntryAcl(folder.get(), part, entry.get(), st, located_.acl))
+                        EntryAcl(folder.get(), part, entry.get(), st, located_.Acl))
                     return error;
             }
         }
@@ -548,23 +548,23 @@ std::error_code OutputFile::Locate(const fs::path& target) {
 }
 
 InPlace OutputFile::OpenInPlace(bool named) {
-    const Located::Kind kind = located_.kind;
+    const Located::Kind kind = located_.What;
     const bool file = kind == Located::Kind::kNothing || kind == Located::Kind::kFile;
-    if (file && !(named && located_.stream >= 0))
+    if (file && !(named && located_.Stream >= 0))
         return {};
     const bool fifo = kind == Located::Kind::kFifo;
     if (!named)
         return InPlace::Failed(fifo ? OutputError::kFifo : OutputError::kDevice);
-    if (located_.stream >= 0) {
+    if (located_.Stream >= 0) {
         // The process's own output, written as it stands.
-        const int fd = ::fcntl(located_.stream, F_DUPFD_CLOEXEC, 3);
+        const int fd = ::fcntl(located_.Stream, F_DUPFD_CLOEXEC, 3);
         if (fd < 0)
             return InPlace::Failed(LastError());
         handle_.reset(fd);
         inPlace_ = true;
         return InPlace::Opened();
     }
-    if (located_.othersMayWrite && located_.owner != ::geteuid())
+    if (located_.OthersMayWrite && located_.Owner != ::geteuid())
         return InPlace::Failed(fifo ? OutputError::kOthersFifo : OutputError::kOthersDevice);
     events_.Opening();
     // Without waiting for a reader of a FIFO, and never truncated: what is opened is only
@@ -581,9 +581,9 @@ InPlace OutputFile::OpenInPlace(bool named) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return InPlace::Failed(LastError());
-    const bool sameKind = fifo ? S_ISFIFO(st.st_mode) : (st.st_mode & S_IFMT) == located_.mode;
-    if (!sameKind || st.st_dev != located_.device || st.st_ino != located_.inode ||
-        st.st_uid != located_.owner)
+    const bool sameKind = fifo ? S_ISFIFO(st.st_mode) : (st.st_mode & S_IFMT) == located_.Mode;
+    if (!sameKind || st.st_dev != located_.Device || st.st_ino != located_.Inode ||
+        st.st_uid != located_.Owner)
         return InPlace::Failed(OutputError::kReplacedMeanwhile);
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     handle_ = std::move(fd);
@@ -592,10 +592,10 @@ InPlace OutputFile::OpenInPlace(bool named) {
 }
 
 bool OutputFile::SameTarget(const OutputFile& other) const {
-    const auto replaced = [](const Located& l) { return l.kind == Located::Kind::kFile; };
-    const auto made = [](const Located& l) { return l.kind == Located::Kind::kNothing; };
+    const auto replaced = [](const Located& l) { return l.What == Located::Kind::kFile; };
+    const auto made = [](const Located& l) { return l.What == Located::Kind::kNothing; };
     if (replaced(located_) && replaced(other.located_))
-        return located_.device == other.located_.device && located_.inode == other.located_.inode;
+        return located_.Device == other.located_.Device && located_.Inode == other.located_.Inode;
     return made(located_) && made(other.located_) && folderDevice_ == other.folderDevice_ &&
            folderInode_ == other.folderInode_ && leaf_ == other.leaf_;
 }
@@ -688,28 +688,28 @@ std::error_code OutputFile::Commit(const std::function<void()>&) {
         if (errno != ENOENT)
             return fail(LastError());
         keep = {};
-    } else if (keep.kind == Located::Kind::kNothing || now.st_dev != keep.device ||
-               now.st_ino != keep.inode) {
+    } else if (keep.What == Located::Kind::kNothing || now.st_dev != keep.Device ||
+               now.st_ino != keep.Inode) {
         return fail(make_error_code(OutputError::kReplacedMeanwhile));
     }
 
     const int fd = handle_.get();
-    if (keep.keep) {
+    if (keep.Keep) {
         // The owner first, since a new owner clears the set-ID bits. Only a privileged
         // process may give a file away; any other keeps it, and takes the group where it
         // belongs to it. Neither is a failure: the file is then the process's own.
-        const bool given = ::fchown(fd, keep.owner, keep.group) == 0 ||
-                           ::fchown(fd, static_cast<uid_t>(-1), keep.group) == 0;
+        const bool given = ::fchown(fd, keep.Owner, keep.Group) == 0 ||
+                           ::fchown(fd, static_cast<uid_t>(-1), keep.Group) == 0;
         static_cast<void>(given);
-        if (!keep.acl.empty()) {
-            if (::fsetxattr(fd, kAccessAcl, keep.acl.data(), keep.acl.size(), 0) != 0)
+        if (!keep.Acl.empty()) {
+            if (::fsetxattr(fd, kAccessAcl, keep.Acl.data(), keep.Acl.size(), 0) != 0)
                 return fail(LastError());
         } else if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
             // None where it had none, whatever the folder passes on to new files.
             return fail(LastError());
         }
         // Last, as the ACL sets the permissions' group bits to its mask: the same they were.
-        if (::fchmod(fd, keep.mode) != 0)
+        if (::fchmod(fd, keep.Mode) != 0)
             return fail(LastError());
     } else if (const std::error_code error = GiveNewFileAttributes(fd, folder_.get())) {
         return fail(error);
@@ -733,7 +733,7 @@ std::error_code OutputFile::Commit(const std::function<void()>&) {
     if (!error) {
         events_.Renaming();
         const int renamed =
-            keep.kind == Located::Kind::kNothing
+            keep.What == Located::Kind::kNothing
                 ? RenameNoReplace(folder_.get(), temp_.c_str(), leaf_.c_str())
                 : ::renameat(folder_.get(), temp_.c_str(), folder_.get(), leaf_.c_str());
         if (renamed != 0)

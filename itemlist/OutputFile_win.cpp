@@ -178,7 +178,7 @@ std::error_code OutputFile::Locate(const fs::path& target) {
     // A device's name is not opened to look at it: a named pipe would see a client come
     // and go.
     if (NamesADevice(name)) {
-        located_.kind = Located::Kind::kDevice;
+        located_.What = Located::Kind::kDevice;
     } else {
         // Opened for its attributes only, and shared every way: nothing is downloaded if it
         // is kept online only (OneDrive), no one is kept out. Links and junctions on the way
@@ -192,17 +192,17 @@ std::error_code OutputFile::Locate(const fs::path& target) {
             if (error != ERROR_FILE_NOT_FOUND)
                 return WindowsError(error);
         } else if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-            located_.kind = Located::Kind::kDevice;
+            located_.What = Located::Kind::kDevice;
         } else {
             BY_HANDLE_FILE_INFORMATION info{};
             if (!::GetFileInformationByHandle(file.get(), &info))
                 return LastError();
             if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 return WindowsError(kIsAFolder);
-            located_.kind = Located::Kind::kFile;
-            located_.device = info.dwVolumeSerialNumber;
-            located_.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-            located_.attributes = info.dwFileAttributes;
+            located_.What = Located::Kind::kFile;
+            located_.Device = info.dwVolumeSerialNumber;
+            located_.Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+            located_.Attributes = info.dwFileAttributes;
             std::wstring final(MAX_PATH, L'\0');
             DWORD length = ::GetFinalPathNameByHandleW(file.get(), final.data(),
                                                        static_cast<DWORD>(final.size()), 0);
@@ -224,7 +224,7 @@ std::error_code OutputFile::Locate(const fs::path& target) {
 // Windows names a device by a name of its own (NUL, CON, \\.\pipe\...), never a list's: it
 // is written as it stands, named or not.
 InPlace OutputFile::OpenInPlace(bool) {
-    if (located_.kind != Located::Kind::kDevice)
+    if (located_.What != Located::Kind::kDevice)
         return {};
     // The console's CON opens only for reading or writing.
     UniqueHandle file(::CreateFileW(SystemPath(real_).c_str(), GENERIC_WRITE,
@@ -245,8 +245,8 @@ InPlace OutputFile::OpenInPlace(bool) {
 }
 
 bool OutputFile::SameTarget(const OutputFile& other) const {
-    if (located_.kind == Located::Kind::kFile && other.located_.kind == Located::Kind::kFile)
-        return located_.device == other.located_.device && located_.inode == other.located_.inode;
+    if (located_.What == Located::Kind::kFile && other.located_.What == Located::Kind::kFile)
+        return located_.Device == other.located_.Device && located_.Inode == other.located_.Inode;
     return false;
 }
 
@@ -283,7 +283,7 @@ std::error_code OutputFile::Commit(const std::function<void()>& waiting) {
 
     // The file at the name now: still the one that was looked at, or gone (then the list is
     // a new one); another is left as it is.
-    bool replace = located_.kind == Located::Kind::kFile;
+    bool replace = located_.What == Located::Kind::kFile;
     if (replace) {
         const UniqueHandle now(::CreateFileW(
             target.c_str(), FILE_READ_ATTRIBUTES,
@@ -296,22 +296,22 @@ std::error_code OutputFile::Commit(const std::function<void()>& waiting) {
             replace = false;
         } else if (!::GetFileInformationByHandle(now.get(), &info)) {
             return fail(LastError());
-        } else if (info.dwVolumeSerialNumber != located_.device ||
+        } else if (info.dwVolumeSerialNumber != located_.Device ||
                    ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) !=
-                       located_.inode) {
+                       located_.Inode) {
             return fail(make_error_code(OutputError::kReplacedMeanwhile));
         }
     }
     // Windows refuses to replace a read-only file; say so the same way everywhere (not
     // every implementation of the calls checks it).
-    if (replace && (located_.attributes & FILE_ATTRIBUTE_READONLY))
+    if (replace && (located_.Attributes & FILE_ATTRIBUTE_READONLY))
         return fail(WindowsError(ERROR_FILE_READ_ONLY));
 
     // The new list keeps what the old one was marked as (hidden, say), as Windows' own
     // replacing of a file does; it is changed, so it is marked for the next backup.
     FILE_BASIC_INFO basic{};
     basic.FileAttributes =
-        (replace ? located_.attributes & kKeptAttributes : 0) | FILE_ATTRIBUTE_ARCHIVE;
+        (replace ? located_.Attributes & kKeptAttributes : 0) | FILE_ATTRIBUTE_ARCHIVE;
     if (!::SetFileInformationByHandle(handle_.get(), FileBasicInfo, &basic, sizeof basic))
         return fail(LastError());
     if (!MarkForDeletion(handle_.get(), false))

@@ -64,20 +64,20 @@ private:
 // The line ends of data whose code units are `width` bytes wide (1 for 8-bit text), where
 // a line ends at an LF unit at a unit boundary.
 struct LineEnds {
-    std::size_t width;
-    std::string lf; // the LF unit's bytes
+    std::size_t Width;
+    std::string Lf; // the LF unit's bytes
 
     // Where, in the `units` whole units at `p`, the first line after an LF starts; npos
     // where none ends there.
     std::size_t AfterFirstLf(const char* p, std::size_t units) const {
-        if (width == 1) {
+        if (Width == 1) {
             const void* at = std::memchr(p, '\n', units);
             return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - p) + 1
                                  : std::string::npos;
         }
         for (std::size_t i = 0; i < units; ++i) {
-            if (std::memcmp(p + i * width, lf.data(), width) == 0)
-                return (i + 1) * width;
+            if (std::memcmp(p + i * Width, Lf.data(), Width) == 0)
+                return (i + 1) * Width;
         }
         return std::string::npos;
     }
@@ -89,21 +89,21 @@ struct LineEnds {
         if (cut == 0)
             return 0;
         const std::uint64_t size = data.Size();
-        block = std::max(block - block % width, width);
+        block = std::max(block - block % Width, Width);
         auto buffer = std::make_unique<char[]>(block);
-        const std::uint64_t from = cut < width ? 0 : cut - width;
-        for (std::uint64_t at = (from + width - 1) / width * width; at < size;) {
+        const std::uint64_t from = cut < Width ? 0 : cut - Width;
+        for (std::uint64_t at = (from + Width - 1) / Width * Width; at < size;) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block, size - at));
             const std::size_t got = data.ReadAt(at, buffer.get(), want);
             if (got == 0)
                 ThrowChangedWhileRead();
-            const std::size_t units = got / width;
+            const std::size_t units = got / Width;
             if (units == 0)
                 return size; // a unit cut short by the end of the data
             if (const std::size_t after = AfterFirstLf(buffer.get(), units);
                 after != std::string::npos)
                 return at + after;
-            at += units * width;
+            at += units * Width;
         }
         return size;
     }
@@ -117,7 +117,7 @@ constexpr std::size_t kLineSearchBlock = 16 * 1024;
 // the least range size.
 std::vector<std::uint64_t> EvenCuts(std::uint64_t size, const ScanOptions& options) {
     const std::uint64_t ranges = std::clamp<std::uint64_t>(
-        size / std::max<std::uint64_t>(options.minRangeSize, 1), 1, options.threads);
+        size / std::max<std::uint64_t>(options.MinRangeSize, 1), 1, options.Threads);
     std::vector<std::uint64_t> cuts;
     for (std::uint64_t i = 0; i < ranges; ++i)
         cuts.push_back(size / ranges * i);
@@ -134,20 +134,20 @@ ScanResult ScanRanges(RandomAccessSource& source, std::span<const std::string_vi
     const std::size_t ranges = cuts.size();
     ScanOptions each = options;
     if (ranges > 1)
-        each.progress = nullptr;
+        each.Progress = nullptr;
     std::vector<ScanResult> pieces(ranges);
     std::vector<std::exception_ptr> failures(ranges);
-    const bool wide = options.encoding != TextEncoding::EightBit;
-    LineEnds lines{UnitWidth(options.encoding), {}};
-    AppendEncoded("\n", options.encoding, lines.lf);
-    const std::size_t searchBlock = std::min(options.blockSize, kLineSearchBlock);
+    const bool wide = options.Encoding != TextEncoding::EightBit;
+    LineEnds lines{UnitWidth(options.Encoding), {}};
+    AppendEncoded("\n", options.Encoding, lines.Lf);
+    const std::size_t searchBlock = std::min(options.BlockSize, kLineSearchBlock);
     const auto scanRange = [&](std::size_t i) {
         try {
             const std::uint64_t begin = lines.LineStartFrom(source, cuts[i], searchBlock);
             const std::uint64_t end =
                 i + 1 < ranges ? lines.LineStartFrom(source, cuts[i + 1], searchBlock) : kNoEnd;
             if (begin == end) {
-                pieces[i].lists.resize(keys.size()); // the line there began in an earlier range
+                pieces[i].Lists.resize(keys.size()); // the line there began in an earlier range
                 return;
             }
             RangeSource range(source, begin, end);
@@ -166,7 +166,7 @@ ScanResult ScanRanges(RandomAccessSource& source, std::span<const std::string_vi
     ScanResult result = std::move(pieces[0]);
     for (std::size_t i = 1; i < ranges; ++i) {
         for (std::size_t k = 0; k < keys.size(); ++k)
-            result.lists[k].Join(std::move(pieces[i].lists[k]));
+            result.Lists[k].Join(std::move(pieces[i].Lists[k]));
     }
     return result;
 }
@@ -187,7 +187,7 @@ ScanResult CollectInRanges(RandomAccessSource& source, std::span<const std::stri
             if (cuts.size() == 1)
                 throw;
         }
-        fewer.threads = static_cast<unsigned>(cuts.size() / 2);
+        fewer.Threads = static_cast<unsigned>(cuts.size() / 2);
     }
 }
 

@@ -25,16 +25,16 @@ class Scan {
 public:
     Scan(std::span<const std::string_view> keys, const ScanOptions& options)
         : matcher_(keys), lists_(keys.size()), carry_(std::max<std::size_t>(matcher_.Longest(), 1)),
-          buffer_(options.blockSize, carry_), long_(matcher_, buffer_.Capacity()),
-          progress_(options.progress), size_(options.size),
-          progressStep_(std::max<std::uint64_t>(options.progressStep, 1)) {
+          buffer_(options.BlockSize, carry_), long_(matcher_, buffer_.Capacity()),
+          progress_(options.Progress), size_(options.Size),
+          progressStep_(std::max<std::uint64_t>(options.ProgressStep, 1)) {
         // One key: search for it alone, and find a line's ends only around a hit.
         const bool one = keys.size() == 1;
         scanLines_ = one ? &Scan::ScanOneKeyWith<ScalarKernel> : &Scan::ScanLinesWith<ScalarKernel>;
 #ifdef SORVALE_X86
-        if (options.kernel == ScanKernel::Fastest && __builtin_cpu_supports("avx2"))
+        if (options.Kernel == ScanKernel::Fastest && __builtin_cpu_supports("avx2"))
             scanLines_ = one ? &Scan::ScanOneKeyAvx2 : &Scan::ScanLinesAvx2;
-        else if (options.kernel != ScanKernel::Plain)
+        else if (options.Kernel != ScanKernel::Plain)
             scanLines_ = one ? &Scan::ScanOneKeySse2 : &Scan::ScanLinesSse2;
 #endif
     }
@@ -100,20 +100,20 @@ private:
     template <class Kernel> void ScanLinesWith(const char* begin, const char* end) {
         // A copy, which stays in registers for the whole loop.
         const BytePair pair = matcher_.Pair();
-        const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
+        const std::size_t reach = std::max(pair.First, pair.Second) + kKernelWidth;
         const char* line = begin;
         const char* p = begin;
         matcher_.BeginLine();
         if (static_cast<std::size_t>(end - begin) >= reach) {
             for (const char* last = end - reach; p <= last; p += kKernelWidth) {
                 const KernelMasks masks = Kernel::At(p, pair);
-                if (masks.candidates == 0 && !matcher_.AnyFound()) {
-                    if (masks.lineFeeds != 0)
+                if (masks.Candidates == 0 && !matcher_.AnyFound()) {
+                    if (masks.LineFeeds != 0)
                         line = p + (kKernelWidth -
-                                    static_cast<std::size_t>(std::countl_zero(masks.lineFeeds)));
+                                    static_cast<std::size_t>(std::countl_zero(masks.LineFeeds)));
                     continue;
                 }
-                for (std::uint32_t events = masks.candidates | masks.lineFeeds; events != 0;
+                for (std::uint32_t events = masks.Candidates | masks.LineFeeds; events != 0;
                      events &= events - 1) {
                     const char* at = p + std::countr_zero(events);
                     if (*at == '\n') {
@@ -145,7 +145,7 @@ private:
     // end). Lines without the key cost nothing beyond the search.
     template <class Kernel> void ScanOneKeyWith(const char* begin, const char* end) {
         const BytePair& pair = matcher_.Pair();
-        const std::size_t reach = std::max(pair.first, pair.second) + kKernelWidth;
+        const std::size_t reach = std::max(pair.First, pair.Second) + kKernelWidth;
         const char* floor = begin; // no line starts before it
         const char* p = begin;
         matcher_.BeginLine();
@@ -153,10 +153,10 @@ private:
             const char* hit = nullptr;
             while (!hit && static_cast<std::size_t>(end - p) >= reach) {
                 const CandidateBlock found = FindCandidates<Kernel>(p, end - reach, pair);
-                p = found.block;
-                if (found.candidates == 0)
+                p = found.Block;
+                if (found.Candidates == 0)
                     break;
-                for (std::uint32_t c = found.candidates; c != 0; c &= c - 1) {
+                for (std::uint32_t c = found.Candidates; c != 0; c &= c - 1) {
                     const char* at = p + std::countr_zero(c);
                     matcher_.MatchAt(at, end);
                     if (matcher_.AnyFound()) {
@@ -263,7 +263,7 @@ __attribute__((flatten)) void Scan::ScanOneKeySse2(const char* begin, const char
 
 ScanResult CollectFromStream(ByteSource& source, std::span<const std::string_view> keys,
                              const ScanOptions& options) {
-    if (options.encoding != TextEncoding::EightBit)
+    if (options.Encoding != TextEncoding::EightBit)
         return CollectUnits(source, keys, options, true);
     return Scan(keys, options).Run(source);
 }
@@ -276,10 +276,10 @@ ScanResult CollectUnits(ByteSource& raw, std::span<const std::string_view> keys,
         key = UnitKey(key);
         keyViews.push_back(key);
     }
-    UnitSource units(raw, options.encoding, atStart);
+    UnitSource units(raw, options.Encoding, atStart);
     ScanResult result = Scan(keyViews, options).Run(units);
-    for (NameList& list : result.lists)
-        list.SetEncoding(options.encoding);
+    for (NameList& list : result.Lists)
+        list.SetEncoding(options.Encoding);
     return result;
 }
 

@@ -271,11 +271,11 @@ unsigned Catalogue::PluralForm(std::uint64_t n) const {
 
 namespace {
 
-std::atomic<bool> followUser{false};
-std::once_flag userRead;
 // Catalogues are kept for the program's life: the texts handed out point into them.
-const Catalogue* userCatalogue = nullptr;          // the user's language's, read once
-std::atomic<const Catalogue*> chosen{nullptr};     // UseCatalogue's
+std::atomic<const Catalogue*> inUse{nullptr}; // null: English
+// UseUserLanguage was called and the user's catalogue is still to be read.
+std::atomic<bool> userPending{false};
+std::mutex userRead;
 
 const Catalogue* Kept(std::unique_ptr<Catalogue> catalogue) {
     if (catalogue->Empty())
@@ -290,30 +290,33 @@ const Catalogue* Kept(std::unique_ptr<Catalogue> catalogue) {
 }
 
 const Catalogue* Current() {
-    if (!followUser.load(std::memory_order_acquire))
-        return chosen.load(std::memory_order_acquire);
-    std::call_once(userRead, [] {
-        for (const std::string& language : UserLanguages()) {
-            std::string mo = ShippedCatalogue(language);
-            if (!mo.empty()) {
-                userCatalogue = Kept(std::make_unique<Catalogue>(std::move(mo), language));
-                break;
+    if (userPending.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> reading(userRead);
+        if (userPending.load(std::memory_order_acquire)) {
+            std::string mo, language;
+            for (const std::string& name : UserLanguages()) {
+                mo = ShippedCatalogue(name);
+                if (!mo.empty()) {
+                    language = name;
+                    break;
+                }
             }
+            UseCatalogue(std::move(mo), std::move(language));
         }
-    });
-    return userCatalogue;
+    }
+    return inUse.load(std::memory_order_acquire);
 }
 
 } // namespace
 
 void UseUserLanguage() {
-    followUser.store(true, std::memory_order_release);
+    userPending.store(true, std::memory_order_release);
 }
 
 void UseCatalogue(std::string mo, std::string language) {
-    chosen.store(Kept(std::make_unique<Catalogue>(std::move(mo), std::move(language))),
-                 std::memory_order_release);
-    followUser.store(false, std::memory_order_release);
+    inUse.store(Kept(std::make_unique<Catalogue>(std::move(mo), std::move(language))),
+                std::memory_order_release);
+    userPending.store(false, std::memory_order_release);
 }
 
 std::string Language() {

@@ -63,7 +63,8 @@ namespace texts {
 void UseUserLanguage();
 
 // From now on texts are looked up in `mo`, the bytes of a .mo file, for `language` ("de",
-// "pt_BR"); English again when `mo` is empty or not a catalogue. For tests.
+// "pt_BR"); English again when `mo` is empty or not a catalogue. The user's language comes
+// into use this way too, with the catalogue found for it.
 void UseCatalogue(std::string mo, std::string language);
 
 // The language of the catalogue in use, as it is named in po/ ("de", "pt_BR"); empty while

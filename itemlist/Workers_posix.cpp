@@ -22,13 +22,13 @@ extern "C" void* RunTask(void* task) {
 } // namespace
 
 struct Workers::Threads {
-    std::vector<pthread_t> ids;
+    std::vector<pthread_t> Ids;
 };
 
 Workers::Workers(std::size_t most) {
     try {
         threads_ = std::make_unique<Threads>();
-        threads_->ids.reserve(most);
+        threads_->Ids.reserve(most);
     } catch (const std::bad_alloc&) {
         threads_.reset();
     }
@@ -36,13 +36,13 @@ Workers::Workers(std::size_t most) {
 
 Workers::~Workers() {
     if (threads_) {
-        for (const pthread_t id : threads_->ids)
+        for (const pthread_t id : threads_->Ids)
             ::pthread_join(id, nullptr);
     }
 }
 
 bool Workers::Start(std::function<void()> task) {
-    if (!threads_ || threads_->ids.size() == threads_->ids.capacity())
+    if (!threads_ || threads_->Ids.size() == threads_->Ids.capacity())
         return false;
     auto* owned = new (std::nothrow) std::function<void()>(std::move(task));
     if (owned == nullptr)
@@ -60,7 +60,7 @@ bool Workers::Start(std::function<void()> task) {
         delete owned;
         return false;
     }
-    threads_->ids.push_back(id); // room was reserved
+    threads_->Ids.push_back(id); // room was reserved
     return true;
 }
 

@@ -10,9 +10,9 @@
 namespace sorvale::test {
 
 struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
+    int Status;
+    std::string Out;
+    std::string Err;
 };
 
 // `args` without the program's name.

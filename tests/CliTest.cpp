@@ -34,14 +34,14 @@ protected:
     // The list of table grade `index` as the desktop program would write it.
     static std::string Expected(std::size_t index) {
         const std::string_view key = GradeTable[index].Key;
-        return ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).lists.front().Text();
+        return ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).Lists.front().Text();
     }
 };
 
 TEST_F(Cli, DefaultsToDGradeInTheCurrentFolder) {
     const auto r = RunCommand({"itemdata.txt"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "List of items D-Grade.txt: 8 items\n");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "List of items D-Grade.txt: 8 items\n");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), Expected(1));
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"List of items D-Grade.txt", "itemdata.txt"}));
@@ -51,8 +51,8 @@ TEST_F(Cli, AnAbsolutePathWithForwardSlashesIsAPathNotAnOption) {
     // Windows takes "/folder/file" as a path from the current drive's root; it is never a
     // "/option".
     const auto r = RunCommand({"-q", "/no-such-folder/itemdata.txt"});
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "sorvale-cli: /no-such-folder/itemdata.txt: File not found\n");
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Err, "sorvale-cli: /no-such-folder/itemdata.txt: File not found\n");
 }
 
 TEST_F(Cli, DoubleDashEndsTheOptionsAfterAGradeToo) {
@@ -64,7 +64,7 @@ TEST_F(Cli, DoubleDashEndsTheOptionsAfterAGradeToo) {
                                                {"-q", "-g", "c", "-g", "s", "--", "-data.txt"}}) {
         fs::remove("List of items C-Grade.txt");
         const auto r = RunCommand(args);
-        EXPECT_EQ(r.status, 0) << args[1] << ": " << r.err;
+        EXPECT_EQ(r.Status, 0) << args[1] << ": " << r.Err;
         EXPECT_EQ(ReadFile("List of items C-Grade.txt"), Expected(2)) << args[1];
     }
 }
@@ -76,12 +76,12 @@ TEST_F(Cli, AllTriesEveryListAndReportsEachInOrder) {
     fs::create_directory("List of items C-Grade.txt");
     fs::create_directory("List of items A-Grade.txt");
     const auto r = RunCommand({"-g", "all", "itemdata.txt"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.Status, 1);
     for (const std::size_t grade : {1, 3, 5})
         EXPECT_EQ(ReadFile(ListFileName(GradeTable[grade])), Expected(grade));
     EXPECT_FALSE(fs::exists("List of items No-Grade.txt"));
     const std::string reason = SystemReason(test::kNameIsAFolder);
-    EXPECT_EQ(r.err, "List of items D-Grade.txt: 8 items\n"
+    EXPECT_EQ(r.Err, "List of items D-Grade.txt: 8 items\n"
                      "sorvale-cli: Cannot create file \"List of items C-Grade.txt\". " +
                          reason +
                          "\n"
@@ -101,7 +101,7 @@ TEST_F(Cli, AnyNumberOfThreadsWritesTheSameBytes) {
     for (const char* threads : {"1", "16", "08"}) {
         fs::create_directory(threads);
         const auto r = RunCommand({"-q", "-j", threads, "-g", "all", "-d", threads, "big.txt"});
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.Status, 0) << r.Err;
     }
     for (std::size_t i = 1; i < GradeTable.size(); ++i) {
         const std::string one = ReadFile(fs::path("1") / ListFileName(GradeTable[i]));
@@ -116,8 +116,8 @@ TEST_F(Cli, AnyNumberOfThreadsWritesTheSameBytes) {
 TEST_F(Cli, GradeNamesInAnyCaseAndRepeatsOnce) {
     const auto r = RunCommand(
         {"-g", "s", "--grade", "S-GRADE", "-g", "none", "-g", "c-grade", "itemdata.txt"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "List of items S-Grade.txt: 5 items\nList of items No-Grade.txt: 3 items\n"
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "List of items S-Grade.txt: 5 items\nList of items No-Grade.txt: 3 items\n"
                      "List of items C-Grade.txt: 7 items\n");
     EXPECT_EQ(ReadFile("List of items No-Grade.txt"), Expected(0));
 }
@@ -125,43 +125,43 @@ TEST_F(Cli, GradeNamesInAnyCaseAndRepeatsOnce) {
 TEST_F(Cli, DirectoryAndOutputChooseWhereTheListGoes) {
     fs::create_directory("lists");
     auto r = RunCommand({"-q", "-g", "b", "-d", "lists", "itemdata.txt"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
     EXPECT_EQ(ReadFile("lists/List of items B-Grade.txt"), Expected(3));
 
     r = RunCommand({"-g", "a", "-o", "a.txt", "itemdata.txt"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "a.txt: 5 items\n");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "a.txt: 5 items\n");
     EXPECT_EQ(ReadFile("a.txt"), Expected(4));
 
     r = RunCommand({"-q", "-o", "-", "itemdata.txt"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, Expected(1));
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, Expected(1));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.txt", "itemdata.txt", "lists"}));
 }
 
 struct UsageCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    std::string err; // part of standard error
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err; // part of standard error
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 class CliStatus : public Cli, public testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliStatus, ExitsWithTheRightStatusAndWritesNothing) {
     const auto& c = GetParam();
-    const auto r = RunCommand(c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    const auto r = RunCommand(c.Args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
     // Every message is the program's; a usage error says where to read more.
-    EXPECT_TRUE(r.err.starts_with("sorvale-cli: ")) << r.err;
-    EXPECT_EQ(r.err.ends_with("\nTry 'sorvale-cli --help' for more information.\n"), c.status == 2)
-        << r.err;
+    EXPECT_TRUE(r.Err.starts_with("sorvale-cli: ")) << r.Err;
+    EXPECT_EQ(r.Err.ends_with("\nTry 'sorvale-cli --help' for more information.\n"), c.Status == 2)
+        << r.Err;
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"itemdata.txt"});
 }
 
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"c", "x", "--grade=d"},
                   2,
                   "sorvale-cli: The following argument was not expected: x\nTry"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
     struct Full : std::streambuf {
@@ -275,23 +275,23 @@ TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
 
 TEST_F(Cli, HelpAndVersionSucceed) {
     auto r = RunCommand({"--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("-g, --grade GRADE"), std::string::npos);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Out.find("-g, --grade GRADE"), std::string::npos);
 #ifdef _WIN32
     // "/?" is help too, as on Windows' own programs, wherever it comes before "--".
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{"/?"}, {"-g", "D", "/?", "itemdata.txt"}}) {
         const auto asked = RunCommand(words);
-        EXPECT_EQ(asked.status, 0) << words.size();
-        EXPECT_EQ(asked.out, r.out) << words.size();
+        EXPECT_EQ(asked.Status, 0) << words.size();
+        EXPECT_EQ(asked.Out, r.Out) << words.size();
     }
-    EXPECT_EQ(RunCommand({"--", "/?"}).status, 1);
+    EXPECT_EQ(RunCommand({"--", "/?"}).Status, 1);
 #endif
     r = RunCommand({"--version"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.Status, 0);
     // The version is the project's; the copyright and the licence are those of LICENSE,
     // whose first word names the licence.
-    EXPECT_TRUE(r.out.starts_with("sorvale-cli " SORVALE_VERSION "\n")) << r.out;
+    EXPECT_TRUE(r.Out.starts_with("sorvale-cli " SORVALE_VERSION "\n")) << r.Out;
     std::istringstream licence(
         ReadFile(fs::path(SORVALE_EXAMPLE_ITEMDATA).parent_path().parent_path() / "LICENSE"));
     std::string kind, line;
@@ -300,10 +300,10 @@ TEST_F(Cli, HelpAndVersionSucceed) {
     while (std::getline(licence, line) && !line.starts_with(copyright)) {
     }
     ASSERT_TRUE(line.starts_with(copyright)) << "no copyright line in LICENSE";
-    EXPECT_NE(r.out.find("Copyright (C) " + line.substr(copyright.size()) + ".\n"),
+    EXPECT_NE(r.Out.find("Copyright (C) " + line.substr(copyright.size()) + ".\n"),
               std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("License: " + kind + " "), std::string::npos) << r.out;
+        << r.Out;
+    EXPECT_NE(r.Out.find("License: " + kind + " "), std::string::npos) << r.Out;
 }
 
 #ifdef _WIN32
@@ -313,14 +313,14 @@ TEST_F(Cli, NamesInAnyScriptWork) {
     fs::copy_file("itemdata.txt", fs::path(u8"Списки") / u8"предметы.txt");
     const auto r = RunCommand({"-g", "s", "-d", reinterpret_cast<const char*>(u8"Списки"),
                                reinterpret_cast<const char*>(u8"Списки/предметы.txt")});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(ReadFile(fs::path(u8"Списки") / "List of items S-Grade.txt"), Expected(5));
-    EXPECT_NE(r.err.find(reinterpret_cast<const char*>(u8"Списки")), std::string::npos) << r.err;
+    EXPECT_NE(r.Err.find(reinterpret_cast<const char*>(u8"Списки")), std::string::npos) << r.Err;
 }
 
 TEST_F(Cli, NulAsOutput) {
     const auto r = RunCommand({"-q", "-o", "NUL", "itemdata.txt"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"itemdata.txt"});
 }
 #endif
@@ -331,8 +331,8 @@ TEST_F(Cli, ReadsUtf16AndWarnsOfWideTextItCannotRead) {
     using namespace std::string_literals;
     WriteFile("input.txt", "\xff\xfe[\0a\0]\0 \0c\0r\0y\0s\0t\0a\0l\0_\0t\0y\0p\0e\0=\0d\0"s);
     auto r = RunCommand({"input.txt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 item\n");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "List of items D-Grade.txt: 1 item\n");
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "\xff\xfe"
                                                      "a\0\r\0\n\0"s);
 
@@ -341,8 +341,8 @@ TEST_F(Cli, ReadsUtf16AndWarnsOfWideTextItCannotRead) {
         utf32 += std::string(1, c) + "\0\0\0"s;
     WriteFile("input.txt", utf32);
     r = RunCommand({"input.txt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "List of items D-Grade.txt: 0 items\n"
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "List of items D-Grade.txt: 0 items\n"
                      "sorvale-cli: warning: input.txt looks like 32-bit (UTF-32) text without a "
                      "byte order mark, in which no item can be found; save it with a byte order "
                      "mark, as UTF-16 or as 8-bit (ANSI) text\n");
@@ -350,7 +350,7 @@ TEST_F(Cli, ReadsUtf16AndWarnsOfWideTextItCannotRead) {
     // Only when every list is empty: the wide text may hold 8-bit lines too.
     WriteFile("input.txt", utf32 + "\n[b] crystal_type=d\n");
     r = RunCommand({"input.txt"});
-    EXPECT_EQ(r.err, "List of items D-Grade.txt: 1 item\n");
+    EXPECT_EQ(r.Err, "List of items D-Grade.txt: 1 item\n");
 }
 
 #ifndef _WIN32
@@ -366,11 +366,11 @@ TEST_F(Cli, AListThatCannotBeWrittenFailsAlone) {
     WriteFile("items.txt", data);
     fs::create_directory("out");
     const struct {
-        const char* what;
-        std::vector<std::string> args;
-        const char* fifo;
-        std::string err;
-        std::vector<const char*> written;
+        const char* What;
+        std::vector<std::string> Args;
+        const char* Fifo;
+        std::string Err;
+        std::vector<const char*> Written;
     } cases[] = {
         {"a FIFO at a list's own name",
          {"-q", "-g", "all", "-d", "out", "items.txt"},
@@ -385,13 +385,13 @@ TEST_F(Cli, AListThatCannotBeWrittenFailsAlone) {
          {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         for (const auto& entry : fs::directory_iterator("out"))
             fs::remove(entry.path());
-        ASSERT_EQ(::mkfifo(c.fifo, 0600), 0);
+        ASSERT_EQ(::mkfifo(c.Fifo, 0600), 0);
         const auto end = test::InChild([&](std::string& output) {
             // The reader: waits for the first bytes, takes ten, and quits.
-            const int reader = ::open(c.fifo, O_RDONLY | O_NONBLOCK);
+            const int reader = ::open(c.Fifo, O_RDONLY | O_NONBLOCK);
             std::thread head([reader] {
                 pollfd wait{reader, POLLIN, 0};
                 ::poll(&wait, 1, -1);
@@ -399,18 +399,18 @@ TEST_F(Cli, AListThatCannotBeWrittenFailsAlone) {
                 static_cast<void>(::read(reader, ten, sizeof ten));
                 ::close(reader);
             });
-            const test::CliResult r = RunCommand(c.args);
+            const test::CliResult r = RunCommand(c.Args);
             // A reader still waiting, for a list that never came, is let go.
-            if (const int writer = ::open(c.fifo, O_WRONLY | O_NONBLOCK); writer >= 0)
+            if (const int writer = ::open(c.Fifo, O_WRONLY | O_NONBLOCK); writer >= 0)
                 ::close(writer);
             head.join();
-            output = r.err;
-            return r.status;
+            output = r.Err;
+            return r.Status;
         });
-        EXPECT_EQ(end.status, 1) << "141: ended by SIGPIPE";
-        EXPECT_EQ(end.output, c.err);
-        EXPECT_TRUE(fs::is_fifo(c.fifo));
-        for (const char* grade : c.written)
+        EXPECT_EQ(end.Status, 1) << "141: ended by SIGPIPE";
+        EXPECT_EQ(end.Output, c.Err);
+        EXPECT_TRUE(fs::is_fifo(c.Fifo));
+        for (const char* grade : c.Written)
             EXPECT_TRUE(
                 fs::is_regular_file(std::string("out/List of items ") + grade + "-Grade.txt"))
                 << grade;

@@ -11,12 +11,12 @@ namespace sorvale::test {
 enum class Anchor { Left, Right, Stretch, Centre };
 
 struct DesignedControl {
-    const char* window; // "MainWindow" or "AboutWindow"
-    const char* name;   // the control's name on both front ends
-    int left, top;      // within the window's client area; the grades within their group box
-    int width, height;
-    const char* text;   // nullptr: not compared here (the About notes have their own test)
-    Anchor anchor = Anchor::Left;
+    const char* Window; // "MainWindow" or "AboutWindow"
+    const char* Name;   // the control's name on both front ends
+    int Left, Top;      // within the window's client area; the grades within their group box
+    int Width, Height;
+    const char* Text;   // nullptr: not compared here (the About notes have their own test)
+    Anchor Anchored = Anchor::Left;
 };
 
 inline constexpr int kGradeGroupLeft = 8, kGradeGroupTop = 56;
@@ -51,37 +51,37 @@ inline constexpr int kAboutWindowWidth = 233, kAboutWindowHeight = 226;
 // wider), given its `width` there: its left edge as the row's anchor keeps it, and the
 // least and most its left edge may be. A control keeps its designed place when nothing grew.
 struct ExpectedLeft {
-    int least, most;
+    int Least, Most;
 };
 inline ExpectedLeft LeftEdge(const DesignedControl& row, int formWidth, int width) {
-    const int designedForm = row.window[0] == 'M' ? kMainWindowWidth : kAboutWindowWidth;
-    switch (row.anchor) {
+    const int designedForm = row.Window[0] == 'M' ? kMainWindowWidth : kAboutWindowWidth;
+    switch (row.Anchored) {
     case Anchor::Left:
     case Anchor::Stretch:
-        return {row.left, row.left};
+        return {row.Left, row.Left};
     case Anchor::Right: {
-        const int left = formWidth - (designedForm - (row.left + row.width)) - width;
+        const int left = formWidth - (designedForm - (row.Left + row.Width)) - width;
         return {left, left};
     }
     case Anchor::Centre:
         return {(formWidth - width) / 2, (formWidth - width + 1) / 2};
     }
-    return {row.left, row.left};
+    return {row.Left, row.Left};
 }
 
 // The gap a stretching control keeps at least to the window's right edge.
 inline int RightGap(const DesignedControl& row) {
-    const int designedForm = row.window[0] == 'M' ? kMainWindowWidth : kAboutWindowWidth;
-    return designedForm - (row.left + row.width);
+    const int designedForm = row.Window[0] == 'M' ? kMainWindowWidth : kAboutWindowWidth;
+    return designedForm - (row.Left + row.Width);
 }
 
 // An arrow key pressed on a grade: the grades by their index in the grade table, which is
 // also their order on the screen, top to bottom.
 enum class Arrow { Up, Down, Left, Right };
 struct ArrowKeyRow {
-    int before;
-    Arrow key;
-    int after;
+    int Before;
+    Arrow Key;
+    int After;
 };
 inline constexpr ArrowKeyRow kArrowKeyRows[] = {
     {1, Arrow::Down, 2},  {2, Arrow::Down, 3}, {4, Arrow::Down, 5},

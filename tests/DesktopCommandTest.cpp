@@ -39,18 +39,18 @@ std::vector<GradeButton> Buttons(std::size_t checked = kDefaultGrade, std::strin
 }
 
 struct MakeListCase {
-    const char* what;
-    std::function<void()> arrange; // in a scratch folder
-    const char* chosen;            // the chosen file, as the dialog gives it; "" for none
-    std::vector<GradeButton> buttons;
-    MakeListResult::Outcome outcome;
-    const char* list;    // where the list must be, from the scratch folder
-    std::size_t items;   // in it
-    std::string failure; // the start of the message, when it fails
+    const char* What;
+    std::function<void()> Arrange; // in a scratch folder
+    const char* Chosen;            // the chosen file, as the dialog gives it; "" for none
+    std::vector<GradeButton> Buttons;
+    MakeListResult::Outcome Outcome;
+    const char* List;    // where the list must be, from the scratch folder
+    std::size_t Items;   // in it
+    std::string Failure; // the start of the message, when it fails
 };
 
 void PrintTo(const MakeListCase& c, std::ostream* os) {
-    *os << c.what;
+    *os << c.What;
 }
 
 const std::string kData =
@@ -67,52 +67,52 @@ TEST_P(MakeListRuns, WritesTheListBesideTheChosenFile) {
         fs::create_directory(sub);
         WriteFile(fs::path(sub) / "items.txt", kData);
     }
-    c.arrange();
+    c.Arrange();
     const auto before = folder.Names();
     // The current folder is not where the list goes: the command must not need it.
     const fs::path start = fs::current_path();
-    const fs::path chosen = c.chosen[0] == '\0' ? fs::path() : start / c.chosen;
+    const fs::path chosen = c.Chosen[0] == '\0' ? fs::path() : start / c.Chosen;
     fs::create_directory("elsewhere");
     fs::current_path("elsewhere");
     MakeListResult made;
-    const std::string failure = test::FailureOf([&] { made = MakeListCommand(chosen, c.buttons); });
+    const std::string failure = test::FailureOf([&] { made = MakeListCommand(chosen, c.Buttons); });
     fs::current_path(start);
     fs::remove("elsewhere");
     EXPECT_EQ(failure, "no failure") << "failures come back as what to show";
 
-    if (!c.failure.empty()) {
+    if (!c.Failure.empty()) {
         EXPECT_EQ(made.Result, MakeListResult::Outcome::Failed);
         EXPECT_EQ(made.Shown.What, Notice::Kind::Error);
         // A file that cannot be read is named by its full path.
-        std::string expected = c.failure;
+        std::string expected = c.Failure;
         if (expected.rfind("FILE", 0) == 0)
-            expected.replace(0, 4, DisplayName(start / c.chosen));
+            expected.replace(0, 4, DisplayName(start / c.Chosen));
         EXPECT_EQ(made.Shown.Text.substr(0, expected.size()), expected) << made.Shown.Text;
         EXPECT_TRUE(made.Status.Empty());
         EXPECT_EQ(folder.Names(), before);
         return;
     }
-    EXPECT_EQ(made.Result, c.outcome);
+    EXPECT_EQ(made.Result, c.Outcome);
     // What the window then says in a box: only a missing file is told, in the program's
     // words.
-    const bool noFile = c.outcome == MakeListResult::Outcome::NoFileChosen;
+    const bool noFile = c.Outcome == MakeListResult::Outcome::NoFileChosen;
     EXPECT_EQ(made.Shown.What, noFile ? Notice::Kind::Message : Notice::Kind::Nothing);
     EXPECT_EQ(made.Shown.Text, noFile ? "Select the file" : "");
-    if (c.outcome != MakeListResult::Outcome::Written) {
+    if (c.Outcome != MakeListResult::Outcome::Written) {
         EXPECT_TRUE(made.Status.Empty());
         EXPECT_EQ(folder.Names(), before) << "nothing is written";
         return;
     }
-    EXPECT_EQ(made.ListFile, start / c.list);
-    EXPECT_EQ(made.Items, c.items);
+    EXPECT_EQ(made.ListFile, start / c.List);
+    EXPECT_EQ(made.Items, c.Items);
     // The line under the controls links the list by its name.
-    EXPECT_EQ(made.Status.Link, fs::path(c.list).filename().string());
+    EXPECT_EQ(made.Status.Link, fs::path(c.List).filename().string());
     const std::string key =
-        GradeTable[static_cast<std::size_t>(std::find_if(c.buttons.begin(), c.buttons.end(),
+        GradeTable[static_cast<std::size_t>(std::find_if(c.Buttons.begin(), c.Buttons.end(),
                                                          [](auto& b) { return b.Checked; }) -
-                                            c.buttons.begin())]
+                                            c.Buttons.begin())]
             .Key;
-    EXPECT_EQ(ReadFile(start / c.list), test::ModelList(kData, key));
+    EXPECT_EQ(ReadFile(start / c.List), test::ModelList(kData, key));
 }
 
 const auto nothing = [] {};
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      0,
                      "FILE: File not found"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& info) { return std::string(info.param.What); });
 
 // A failure names the list by its full path, wherever the program was started; one of
 // writing the list says what to do then. A file that cannot be read does not.
@@ -174,16 +174,16 @@ TEST(MakeListCommandMessages, SayHowManyItemsAreInTheList) {
     ScratchFolder folder;
     WriteFile("items.txt", kData);
     const struct {
-        std::size_t grade;
-        const char* text;
+        std::size_t Grade;
+        const char* Text;
     } cases[] = {
         {kDefaultGrade, "2 items in \"List of items D-Grade.txt\""},
         {5, "1 item in \"List of items S-Grade.txt\""},
         {3, "0 items in \"List of items B-Grade.txt\""},
     };
     for (const auto& c : cases) {
-        const MakeListResult made = MakeListCommand("items.txt", Buttons(c.grade));
-        EXPECT_EQ(made.Status.Text(), c.text);
+        const MakeListResult made = MakeListCommand("items.txt", Buttons(c.Grade));
+        EXPECT_EQ(made.Status.Text(), c.Text);
         EXPECT_EQ(made.Status.Link, made.ListFile.filename().string())
             << "the link is the list's name, between the quotes";
         EXPECT_EQ(made.Status.After, "\"");
@@ -209,12 +209,12 @@ TEST(MakeListCommandCancel, LeavesTheOldListAsItWas) {
         if (stopAt == 0)
             stop.request_stop(); // before the run starts
         test::HeldRun held;
-        held.reading = [&](int call) {
+        held.OnReading = [&](int call) {
             if (call == stopAt)
                 stop.request_stop();
         };
         const MakeListResult made = MakeListCommand("items.txt", Buttons(), &held, stop.get_token());
-        const int calls = held.readingCalls;
+        const int calls = held.ReadingCalls;
         EXPECT_EQ(made.Result, MakeListResult::Outcome::Cancelled);
         EXPECT_EQ(made.Shown.What, Notice::Kind::Nothing);
         EXPECT_TRUE(made.Status.Empty());
@@ -240,12 +240,12 @@ TEST(MakeListCommandWaits, ForAnotherProgramToLetGoOfTheOldListAndSaysSoMeanwhil
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     test::HeldRun progress;
     // The first call is as the write starts; the next ones while it waits.
-    progress.writing = [](int call) {
+    progress.OnWriting = [](int call) {
         if (call == 2)
             ::CloseHandle(held);
     };
     const MakeListResult made = MakeListCommand("items.txt", Buttons(), &progress);
-    const int calls = progress.writingCalls - 1;
+    const int calls = progress.WritingCalls - 1;
     if (calls <= 0)
         ::CloseHandle(held);
     EXPECT_EQ(made.Shown.Text, "");
@@ -265,12 +265,12 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::stop_source stop;
     test::HeldRun progress;
-    progress.writing = [&](int call) {
+    progress.OnWriting = [&](int call) {
         if (call == 2) // waiting
             stop.request_stop();
     };
     const MakeListResult made = MakeListCommand("items.txt", Buttons(), &progress, stop.get_token());
-    const int calls = progress.writingCalls - 1;
+    const int calls = progress.WritingCalls - 1;
     ::CloseHandle(held);
     EXPECT_EQ(made.Result, MakeListResult::Outcome::Cancelled);
     EXPECT_EQ(calls, 1);
@@ -292,10 +292,10 @@ TEST(MakeListCommandWaits, EndsOnCancel) {
 TEST(GradeAfter, MovesToTheNextEnabledGrade) {
     const auto buttons = Buttons();
     for (const auto& row : test::kArrowKeyRows) {
-        const int step = row.key == test::Arrow::Up || row.key == test::Arrow::Left ? -1 : 1;
-        SCOPED_TRACE(std::to_string(row.before) + " by " + std::to_string(step));
-        const auto to = GradeAfter(buttons, static_cast<std::size_t>(row.before), step);
-        EXPECT_EQ(to, static_cast<std::size_t>(row.after));
+        const int step = row.Key == test::Arrow::Up || row.Key == test::Arrow::Left ? -1 : 1;
+        SCOPED_TRACE(std::to_string(row.Before) + " by " + std::to_string(step));
+        const auto to = GradeAfter(buttons, static_cast<std::size_t>(row.Before), step);
+        EXPECT_EQ(to, static_cast<std::size_t>(row.After));
     }
     auto alone = buttons;
     for (std::size_t i = 0; i < alone.size(); ++i)
@@ -319,9 +319,9 @@ TEST(SelectedGrade, IsTheFirstCheckedWithItsCaptionAsShown) {
 TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
     using Kind = StartRequest::Kind;
     const struct {
-        std::vector<fs::path> arguments;
-        Kind what;
-        std::string text; // how the text starts
+        std::vector<fs::path> Arguments;
+        Kind What;
+        std::string Text; // how the text starts
     } cases[] = {
         {{}, Kind::Start, ""},
         {{"items.txt"}, Kind::Start, ""},
@@ -354,14 +354,14 @@ TEST(ParseStartArguments, TakesOneFileOrSaysWhatIsWrong) {
         {{"a.txt", "b.txt"}, Kind::UsageError, "sorvale: only one item data file can be given\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments.size()) + " arguments, first: " +
-                     (c.arguments.empty() ? "" : DisplayName(c.arguments.front())));
-        const StartRequest request = ParseStartArguments(c.arguments, "sorvale", "1.2.3");
-        EXPECT_EQ(request.What, c.what);
-        EXPECT_EQ(request.Text.substr(0, c.text.size()), c.text);
-        if (c.what == Kind::Start && !c.arguments.empty()) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments.size()) + " arguments, first: " +
+                     (c.Arguments.empty() ? "" : DisplayName(c.Arguments.front())));
+        const StartRequest request = ParseStartArguments(c.Arguments, "sorvale", "1.2.3");
+        EXPECT_EQ(request.What, c.What);
+        EXPECT_EQ(request.Text.substr(0, c.Text.size()), c.Text);
+        if (c.What == Kind::Start && !c.Arguments.empty()) {
             // Made absolute at once, so that nothing later depends on the current folder.
-            EXPECT_EQ(request.File, fs::absolute(c.arguments.back()));
+            EXPECT_EQ(request.File, fs::absolute(c.Arguments.back()));
         } else {
             EXPECT_TRUE(request.File.empty());
         }

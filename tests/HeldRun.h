@@ -16,23 +16,23 @@ namespace sorvale::test {
 class HeldRun final : public desktop::RunProgress {
 public:
     // Called with the call's number, from 1, of each kind.
-    std::function<void(int call)> reading;
-    std::function<void(int call)> writing;
-    int readingCalls = 0;
-    int writingCalls = 0;
-    std::uint64_t lastRead = 0, lastSize = 0;
+    std::function<void(int call)> OnReading;
+    std::function<void(int call)> OnWriting;
+    int ReadingCalls = 0;
+    int WritingCalls = 0;
+    std::uint64_t LastRead = 0, LastSize = 0;
 
     void Reading(std::uint64_t read, std::uint64_t size) override {
-        lastRead = read;
-        lastSize = size;
-        ++readingCalls;
-        if (reading)
-            reading(readingCalls);
+        LastRead = read;
+        LastSize = size;
+        ++ReadingCalls;
+        if (OnReading)
+            OnReading(ReadingCalls);
     }
     void Writing() override {
-        ++writingCalls;
-        if (writing)
-            writing(writingCalls);
+        ++WritingCalls;
+        if (OnWriting)
+            OnWriting(WritingCalls);
     }
 };
 

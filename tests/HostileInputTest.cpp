@@ -56,7 +56,7 @@ private:
 // MakeItemList with each read told to `events`.
 void MakeListTelling(ReadEvents& events) {
     ScanOptions options;
-    options.readEvents = &events;
+    options.Events = &events;
     MakeItemList("itemdata.txt", DGrade(), "List of items D-Grade.txt", options);
 }
 
@@ -146,8 +146,8 @@ void RewriteKeepingTimes(const char* path) {
 // time of last write put back (and a name given to it, which changes its count of names).
 TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
     const struct {
-        const char* what;
-        std::function<void()> rewrite;
+        const char* What;
+        std::function<void()> Rewrite;
     } rewrites[] = {
         {"made longer", [] { RewriteInPlace("itemdata.txt", 600000, std::string(200000, 'x')); }},
         {"the same size", [] { RewriteInPlace("itemdata.txt", 0, "[renamed]"); }},
@@ -160,13 +160,13 @@ TEST_F(WhileReading, AFileRewrittenInPlaceEndsTheRunWithAnError) {
     };
     for (const auto& rewrite : rewrites) {
         for (const char* threads : {"1", "4"}) {
-            SCOPED_TRACE(std::string(rewrite.what) + ", threads " + threads);
+            SCOPED_TRACE(std::string(rewrite.What) + ", threads " + threads);
             WriteFile("itemdata.txt", items);
-            OnceAfterARead events(rewrite.rewrite);
+            OnceAfterARead events(rewrite.Rewrite);
             const auto r = test::RunCommand({"-j", threads, "itemdata.txt"}, &events);
             fs::remove("second-name.txt");
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "sorvale-cli: itemdata.txt: The file was changed while it was read\n");
+            EXPECT_EQ(r.Status, 1);
+            EXPECT_EQ(r.Err, "sorvale-cli: itemdata.txt: The file was changed while it was read\n");
             ExpectOldListKept();
         }
     }
@@ -249,14 +249,14 @@ template <class Run> long PeakGrowthKiB(Run&& run) {
         output = std::to_string(right ? PeakKiB() - before : -2);
         return 0;
     });
-    return end.status == 0 && !end.output.empty() ? std::stol(end.output) : -1;
+    return end.Status == 0 && !end.Output.empty() ? std::stol(end.Output) : -1;
 }
 
 TEST(HugeLines, AGibibyteLineWithoutBreakOrBracketKeepsMemoryBounded) {
     const long grown = PeakGrowthKiB([] {
         Endless source(std::uint64_t{1} << 30, 'x');
         const std::string_view keys[] = {"crystal_type=d", "crystal_type=s"};
-        const auto lists = CollectFromStream(source, keys).lists;
+        const auto lists = CollectFromStream(source, keys).Lists;
         return lists[0].Empty() && lists[1].Empty();
     });
     EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
@@ -287,7 +287,7 @@ TEST(HugeLines, ALongNameReadOnceIsPutAsideNotHeld) {
     const long grown = PeakGrowthKiB([] {
         ReadOnce source("[", std::uint64_t{256} << 20, '\0', "\n[item] crystal_type=d\r\n");
         const std::string_view key = DGrade().Key;
-        return CollectFromStream(source, std::span(&key, 1)).lists.front().Text() == "item\r\n";
+        return CollectFromStream(source, std::span(&key, 1)).Lists.front().Text() == "item\r\n";
     });
     EXPECT_GE(grown, 0) << "the run failed or gave a wrong list";
     EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " KiB";
@@ -309,9 +309,9 @@ TEST(HugeLines, ALongNameOfAWideFileIsReadAgainNotPutAside) {
     text += u"] crystal_type=d\r\n[y] crystal_type=c\r\n";
     const std::string data = test::NotepadUnicode(text);
     const struct {
-        const char* what;
-        TextEncoding encoding;
-        std::string file;
+        const char* What;
+        TextEncoding Encoding;
+        std::string File;
     } encodings[] = {
         {"UTF-16LE", TextEncoding::Utf16Le, data},
         {"UTF-32LE", TextEncoding::Utf32Le,
@@ -327,20 +327,20 @@ TEST(HugeLines, ALongNameOfAWideFileIsReadAgainNotPutAside) {
     ::setenv("TMPDIR", (folder.path() / "missing").c_str(), 1);
     for (const auto& e : encodings) {
         for (const unsigned threads : {1u, 3u}) {
-            SCOPED_TRACE(std::string(e.what) + ", " + std::to_string(threads) + " threads");
-            WriteFile("itemdata.txt", e.file);
+            SCOPED_TRACE(std::string(e.What) + ", " + std::to_string(threads) + " threads");
+            WriteFile("itemdata.txt", e.File);
             const std::string_view key = DGrade().Key;
             ScanOptions options;
-            options.threads = threads;
-            options.minRangeSize = 1 << 20;
+            options.Threads = threads;
+            options.MinRangeSize = 1 << 20;
             std::string list;
             const std::string failure = test::FailureOf([&] {
                 list = ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1), {}, options)
-                           .lists.front()
+                           .Lists.front()
                            .Text();
             });
             EXPECT_EQ(failure, "no failure");
-            EXPECT_TRUE(list == test::WideModelList(e.file, key, e.encoding))
+            EXPECT_TRUE(list == test::WideModelList(e.File, key, e.Encoding))
                 << "a list of " << list.size() << " bytes";
         }
     }
@@ -431,8 +431,8 @@ TEST(HugeLines, ANameTooLongForMemoryEndsWithAMessage) {
         err = message.str();
         return status;
     });
-    EXPECT_EQ(end.status, 1) << "over 128: the run crashed";
-    EXPECT_EQ(end.output, "sorvale-cli: Not enough memory\n");
+    EXPECT_EQ(end.Status, 1) << "over 128: the run crashed";
+    EXPECT_EQ(end.Output, "sorvale-cli: Not enough memory\n");
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
 }
 #endif

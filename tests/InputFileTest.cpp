@@ -48,15 +48,15 @@ TEST(InputFile, ALongNameIsReadAgainFromTheFile) {
     WriteFile("long.txt", data);
     const std::string_view key = "crystal_type=d";
     CountingFile file("long.txt");
-    EXPECT_EQ(CollectInRanges(file, std::span(&key, 1), {64}).lists.front().Text(),
+    EXPECT_EQ(CollectInRanges(file, std::span(&key, 1), {64}).Lists.front().Text(),
               ModelList(data, key));
     EXPECT_EQ(file.readAgain, 1) << "the long name was held, or read again for no list";
     // And by ranges, on several threads, each reading at its own offsets.
     ScanOptions options(64);
-    options.threads = 3;
-    options.minRangeSize = 1;
+    options.Threads = 3;
+    options.MinRangeSize = 1;
     EXPECT_EQ(ReadItemLists(std::filesystem::path("long.txt"), std::span(&key, 1), {}, options)
-                  .lists.front()
+                  .Lists.front()
                   .Text(),
               ModelList(data, key));
 }
@@ -103,10 +103,10 @@ TEST(InputFile, OneThreadAndSeveralReadTheSameList) {
     const std::string_view key = "crystal_type=d";
     for (const unsigned threads : {1u, 4u}) {
         ScanOptions options(512);
-        options.threads = threads;
-        options.minRangeSize = 1;
+        options.Threads = threads;
+        options.MinRangeSize = 1;
         EXPECT_EQ(ReadItemLists(std::filesystem::path("items.txt"), std::span(&key, 1), {}, options)
-                      .lists.front()
+                      .Lists.front()
                       .Text(),
                   ModelList(data, key))
             << threads << " threads";

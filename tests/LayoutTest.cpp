@@ -132,10 +132,10 @@ TEST(Layout, AtEightPointIsTheDesignedOne) {
     const MainLayout main = LayOutMainWindow(font, texts);
     const AboutLayout about = LayOutAboutWindow(font, {220, 12, 60, 50});
     for (const auto& row : kDesignedControls) {
-        SCOPED_TRACE(row.name);
-        const bool isMain = std::string_view(row.window) == "MainWindow";
-        const Place place = isMain ? MainPlace(main, row.name) : AboutPlace(about, row.name);
-        EXPECT_EQ(place, (Place{row.left, row.top, row.width, row.height}));
+        SCOPED_TRACE(row.Name);
+        const bool isMain = std::string_view(row.Window) == "MainWindow";
+        const Place place = isMain ? MainPlace(main, row.Name) : AboutPlace(about, row.Name);
+        EXPECT_EQ(place, (Place{row.Left, row.Top, row.Width, row.Height}));
     }
     EXPECT_EQ(main.MinimumWidth, test::kMainWindowWidth);
     EXPECT_EQ(main.MinimumHeight, test::kMainWindowHeight);
@@ -157,15 +157,15 @@ TEST(Layout, ALargerFontMakesEverythingLargerInProportion) {
         const MainTexts texts = DesignedTexts(scale, 1);
         const MainLayout main = LayOutMainWindow(font, texts);
         for (const auto& row : kDesignedControls) {
-            SCOPED_TRACE(row.name);
-            if (std::string_view(row.window) != "MainWindow")
+            SCOPED_TRACE(row.Name);
+            if (std::string_view(row.Window) != "MainWindow")
                 continue;
-            const Place place = MainPlace(main, row.name);
-            EXPECT_EQ(place.Left, Scaled(row.left, scale));
-            EXPECT_EQ(place.Top, Scaled(row.top, scale));
-            EXPECT_EQ(place.Height, Scaled(row.height, scale));
+            const Place place = MainPlace(main, row.Name);
+            EXPECT_EQ(place.Left, Scaled(row.Left, scale));
+            EXPECT_EQ(place.Top, Scaled(row.Top, scale));
+            EXPECT_EQ(place.Height, Scaled(row.Height, scale));
             // The path box's end follows "..."'s, and the buttons the window's edge.
-            EXPECT_LE(std::abs(place.Width - Scaled(row.width, scale)), 1);
+            EXPECT_LE(std::abs(place.Width - Scaled(row.Width, scale)), 1);
         }
         EXPECT_EQ(main.MinimumWidth, Scaled(test::kMainWindowWidth, scale));
         EXPECT_EQ(main.MinimumHeight, Scaled(test::kMainWindowHeight, scale));
@@ -191,9 +191,9 @@ TEST(Layout, LongerTextsGetTheirRoomAndTheWindowGrows) {
         ExpectWhole(main, texts, main.MinimumWidth, font.LineHeight, font.Scale);
         // Never narrower than designed.
         for (const auto& row : kDesignedControls) {
-            if (std::string_view(row.window) == "MainWindow") {
-                EXPECT_GE(MainPlace(main, row.name).Width, Scaled(row.width, scale) - 1)
-                    << row.name;
+            if (std::string_view(row.Window) == "MainWindow") {
+                EXPECT_GE(MainPlace(main, row.Name).Width, Scaled(row.Width, scale) - 1)
+                    << row.Name;
             }
         }
         // Asked for less than the minimum, the window gets the minimum; wider, the buttons
@@ -247,10 +247,10 @@ TEST(Layout, ATallerLineMovesWhatIsBelow) {
 // list's name on the next, the window one line taller; the name never cut, however long.
 TEST(Layout, TheStatusLineWrapsRatherThanCutTheListsName) {
     struct Row {
-        const char* what;
-        double scale;
-        int before, rest, width; // the texts' widths, the client area asked for
-        bool wraps;
+        const char* What;
+        double Scale;
+        int Before, Rest, Width; // the texts' widths, the client area asked for
+        bool Wraps;
     };
     const Row rows[] = {
         {"fits", 1, 70, 125, 0, false},
@@ -262,18 +262,18 @@ TEST(Layout, TheStatusLineWrapsRatherThanCutTheListsName) {
         {"a name wider than the window", 1, 60, 400, 0, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const LayoutFont font{row.scale, Scaled(13, row.scale)};
-        MainTexts texts = DesignedTexts(row.scale, 1);
-        texts.StatusBefore = row.before;
-        texts.StatusRest = row.rest;
-        const MainLayout main = LayOutMainWindow(font, texts, row.width);
-        EXPECT_EQ(main.StatusWraps, row.wraps);
-        const int line = Scaled(13, row.scale);
-        EXPECT_EQ(main.StatusLine.Height, row.wraps ? 2 * line : line);
+        SCOPED_TRACE(row.What);
+        const LayoutFont font{row.Scale, Scaled(13, row.Scale)};
+        MainTexts texts = DesignedTexts(row.Scale, 1);
+        texts.StatusBefore = row.Before;
+        texts.StatusRest = row.Rest;
+        const MainLayout main = LayOutMainWindow(font, texts, row.Width);
+        EXPECT_EQ(main.StatusWraps, row.Wraps);
+        const int line = Scaled(13, row.Scale);
+        EXPECT_EQ(main.StatusLine.Height, row.Wraps ? 2 * line : line);
         EXPECT_EQ(main.MinimumHeight,
-                  Scaled(test::kMainWindowHeight, row.scale) + (row.wraps ? line : 0));
-        ExpectWhole(main, texts, std::max(row.width, main.MinimumWidth), font.LineHeight,
+                  Scaled(test::kMainWindowHeight, row.Scale) + (row.Wraps ? line : 0));
+        ExpectWhole(main, texts, std::max(row.Width, main.MinimumWidth), font.LineHeight,
                     font.Scale);
     }
 }

@@ -82,7 +82,7 @@ using test::RunCommand;
 // Writes `list` to `name` as the user named it (sorvale-cli -o NAME).
 void WriteNamed(const fs::path& name, const NameList& list) {
     ListWrite how;
-    how.named = true;
+    how.Named = true;
     WriteListFile(name, list, how);
 }
 
@@ -120,10 +120,10 @@ TEST(OwnStreams, StandardOutputAsTheCliSeesIt) {
         const AppendedTo log("log.txt", 1);
         r = RunCommand({"-q", "-g", "s", "-o", "/dev/stdout", "itemdata.txt"});
     }
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Status, 0) << r.Err;
     const std::string_view key = GradeTable[5].Key;
     const std::string list =
-        ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).lists.front().Text();
+        ReadItemLists(fs::path("itemdata.txt"), std::span(&key, 1)).Lists.front().Text();
     EXPECT_EQ(ReadFile("log.txt"), "kept\n" + list);
 }
 
@@ -158,8 +158,8 @@ TEST(OwnStreams, EverySpellingIsTheStreamItself) {
     ScratchFolder folder;
     ASSERT_EQ(::symlink("/dev/stdout", "to-stdout"), 0);
     const struct {
-        const char* name;
-        int fd;
+        const char* Name;
+        int Fd;
     } streams[] = {
         {"/dev/stdout", 1},     {"//dev/stdout", 1},    {"/dev/./stdout", 1},
         {"/dev/fd/../fd/1", 1}, {"/proc/self/fd/1", 1}, {"/proc/thread-self/fd/1", 1},
@@ -167,20 +167,20 @@ TEST(OwnStreams, EverySpellingIsTheStreamItself) {
     };
     std::fflush(stdout);
     for (const auto& stream : streams) {
-        SCOPED_TRACE(stream.name);
+        SCOPED_TRACE(stream.Name);
         WriteFile("log.txt", "kept\n");
         struct stat before {};
         ::stat("log.txt", &before);
         {
-            const AppendedTo log("log.txt", stream.fd);
-            WriteNamed(stream.name, ListOf({"a", "b"}));
+            const AppendedTo log("log.txt", stream.Fd);
+            WriteNamed(stream.Name, ListOf({"a", "b"}));
         }
         EXPECT_EQ(ReadFile("log.txt"), "kept\nb\r\na\r\n");
         struct stat after {};
         ::stat("log.txt", &after);
         EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
 
-        EXPECT_EQ(ThroughPipe(stream.fd, stream.name), "y\r\nx\r\n");
+        EXPECT_EQ(ThroughPipe(stream.Fd, stream.Name), "y\r\nx\r\n");
     }
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"log.txt", "to-stdout"}));
 }
@@ -194,21 +194,21 @@ TEST(OwnStreams, AClosedOneIsAnError) {
 // list's own name it is no file, and is refused. Either way it is left as it is.
 TEST(ListNames, AFifoIsWrittenOnlyWhereTheUserNamedIt) {
     const struct {
-        bool named;
-        const char* message;
+        bool Named;
+        const char* Message;
     } cases[] = {
         {true, "No program is reading from it"},
         {false, "It is a pipe (FIFO), not a file; it is left as it is"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.named ? "named" : "a list's own name");
+        SCOPED_TRACE(c.Named ? "named" : "a list's own name");
         ScratchFolder folder;
         ASSERT_EQ(::mkfifo(kList, 0600), 0);
         ListWrite how;
-        how.named = c.named;
+        how.Named = c.Named;
         const std::string message = FailureOf([&] { WriteListFile(kList, ListOf({"x"}), how); });
         EXPECT_EQ(message,
-                  std::string("Cannot create file \"List of items D-Grade.txt\". ") + c.message);
+                  std::string("Cannot create file \"List of items D-Grade.txt\". ") + c.Message);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{kList});
         EXPECT_TRUE(fs::is_fifo(kList));
     }
@@ -272,8 +272,8 @@ std::string AccessAcl(const fs::path& path) {
 // in it take.
 bool GiveNobodyReadAccess(const fs::path& path, bool forNewFiles = false) {
     struct Entry {
-        std::uint16_t tag, perm;
-        std::uint32_t id;
+        std::uint16_t Tag, Perm;
+        std::uint32_t Id;
     };
     constexpr std::uint32_t kNone = 0xffffffff;
     const std::uint32_t version = 2;
@@ -286,16 +286,16 @@ bool GiveNobodyReadAccess(const fs::path& path, bool forNewFiles = false) {
 }
 
 struct Attributes {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-    std::string acl;
+    mode_t Mode;
+    uid_t Owner;
+    gid_t Group;
+    std::string Acl;
     bool operator==(const Attributes&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Attributes& a) {
-    return os << std::oct << a.mode << std::dec << " " << a.owner << ":" << a.group << " acl of "
-              << a.acl.size() << " bytes";
+    return os << std::oct << a.Mode << std::dec << " " << a.Owner << ":" << a.Group << " acl of "
+              << a.Acl.size() << " bytes";
 }
 
 // What the file at `path` (following links) has besides its content.
@@ -316,9 +316,9 @@ mode_t StartUmask() {
 // cannot be made here, or nothing. The list that replaces it must keep everything but the
 // content.
 struct KeptCase {
-    const char* what;
-    mode_t umask;
-    std::function<std::string()> prepare;
+    const char* What;
+    mode_t Umask;
+    std::function<std::string()> Prepare;
 };
 
 TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
@@ -373,14 +373,14 @@ TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
     };
     std::string notRun;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ScratchFolder folder;
-        if (const std::string why = c.prepare(); !why.empty()) {
-            notRun += std::string(c.what) + " (" + why + "); ";
+        if (const std::string why = c.Prepare(); !why.empty()) {
+            notRun += std::string(c.What) + " (" + why + "); ";
             continue;
         }
         const Attributes before = AttributesOf(kList);
-        const mode_t umask = ::umask(c.umask);
+        const mode_t umask = ::umask(c.Umask);
         std::string failure = FailureOf([] { WriteListFile(kList, ListOf({"a", "b"})); });
         ::umask(umask);
         EXPECT_EQ(failure, "no failure");
@@ -396,9 +396,9 @@ TEST(ReplacedList, KeepsThePermissionsOwnerAndAclOfTheFileItReplaces) {
 // as its owner. The program itself is left as it was.
 TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
     const struct {
-        const char* what;
-        mode_t mode;
-        bool hardLink;
+        const char* What;
+        mode_t Mode;
+        bool HardLink;
     } cases[] = {
         {"set-user-ID", 04755, false},
         {"set-group-ID", 02755, false},
@@ -406,20 +406,20 @@ TEST(ReplacedList, NeverTakesASetIdOrStickyBit) {
         {"a hard link to a set-user-ID program", 04755, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ScratchFolder folder;
-        const char* file = c.hardLink ? "program" : kList;
+        const char* file = c.HardLink ? "program" : kList;
         WriteFile(file, "#!/bin/sh\n");
-        ASSERT_EQ(::chmod(file, c.mode), 0);
-        if (c.hardLink)
+        ASSERT_EQ(::chmod(file, c.Mode), 0);
+        if (c.HardLink)
             fs::create_hard_link("program", kList);
         WriteListFile(kList, ListOf({"a"}));
         EXPECT_EQ(ReadFile(kList), "a\r\n");
         // A file with another name is not only a list: the new one is a new file.
-        EXPECT_EQ(AttributesOf(kList).mode, c.hardLink ? 0666 & ~StartUmask() : c.mode & 0777);
-        if (c.hardLink) {
+        EXPECT_EQ(AttributesOf(kList).Mode, c.HardLink ? 0666 & ~StartUmask() : c.Mode & 0777);
+        if (c.HardLink) {
             EXPECT_EQ(ReadFile("program"), "#!/bin/sh\n");
-            EXPECT_EQ(AttributesOf("program").mode, c.mode);
+            EXPECT_EQ(AttributesOf("program").Mode, c.Mode);
         }
     }
 }
@@ -434,7 +434,7 @@ TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
         WriteFile(kList, "old\r\n");
         ::chmod(kList, 0600);
         test::ListFileSeams seams;
-        (afterTheLook ? seams.located : seams.written) = [] { fs::remove(kList); };
+        (afterTheLook ? seams.OnLocated : seams.OnWritten) = [] { fs::remove(kList); };
         const std::string failure = FailureOf([&] { seams.Write(kList, ListOf({"a"})); });
         EXPECT_EQ(failure, "no failure");
         EXPECT_EQ(ReadFile(kList), "a\r\n");
@@ -449,13 +449,13 @@ TEST(ReplacedList, AListRemovedMeanwhileIsWrittenAsANewOne) {
 // a file that open(O_CREAT, 0666) makes beside it, whatever the umask.
 TEST(ReplacedList, ANewListInAFolderWithADefaultAclGetsWhatTheSystemGivesANewFile) {
     struct Entry {
-        std::uint16_t tag, perm;
-        std::uint32_t id;
+        std::uint16_t Tag, Perm;
+        std::uint32_t Id;
     };
     constexpr std::uint32_t kNone = 0xffffffff;
     const struct {
-        const char* what;
-        std::vector<Entry> entries;
+        const char* What;
+        std::vector<Entry> Entries;
     } cases[] = {
         {"others nothing: d:u::rw,d:g::r,d:o::-",
          {{0x01, 6, kNone}, {0x04, 4, kNone}, {0x20, 0, kNone}}},
@@ -470,12 +470,12 @@ TEST(ReplacedList, ANewListInAFolderWithADefaultAclGetsWhatTheSystemGivesANewFil
     };
     std::string notRun;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ScratchFolder folder;
         const std::uint32_t version = 2;
         std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
-        acl.append(reinterpret_cast<const char*>(c.entries.data()),
-                   c.entries.size() * sizeof(Entry));
+        acl.append(reinterpret_cast<const char*>(c.Entries.data()),
+                   c.Entries.size() * sizeof(Entry));
         if (::setxattr(".", "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
             notRun = "this file system keeps no ACLs: " + SystemReason(errno);
             break;
@@ -512,12 +512,12 @@ TEST(ReplacedList, ListsWrittenInParallelNeverSetTheUmask) {
         }
         const int before = umaskCalls.load();
         const test::CliResult r = RunCommand({"-q", "-g", "all", "-j", "8", "itemdata.txt"});
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.Status, 0) << r.Err;
         ASSERT_EQ(umaskCalls.load(), before) << "the umask was set while lists were written";
         ASSERT_EQ(folder.Names().size(), 6u);
         for (const auto& name : folder.Names()) {
             if (name != "itemdata.txt") {
-                ASSERT_EQ(AttributesOf(name).mode, 0666 & ~StartUmask()) << name;
+                ASSERT_EQ(AttributesOf(name).Mode, 0666 & ~StartUmask()) << name;
             }
         }
     }
@@ -563,8 +563,8 @@ TEST_F(SharedFolder, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
     const std::string folderLink = (fs::current_path() / "private").string();
     ASSERT_TRUE(AsNobody([&] { return ::symlink(folderLink.c_str(), "shared/dl") == 0; }));
     const struct {
-        const char* folder;
-        const char* message;
+        const char* Folder;
+        const char* Message;
     } cases[] = {
         {"shared", "Cannot create file \"shared/List of items D-Grade.txt\". It is a link that "
                    "another user made in a shared folder, and is not followed"},
@@ -572,10 +572,10 @@ TEST_F(SharedFolder, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
                       "that another user made in a shared folder, and is not followed"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        const test::CliResult r = RunCommand({"-d", c.folder, "itemdata.txt"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
+        SCOPED_TRACE(c.Folder);
+        const test::CliResult r = RunCommand({"-d", c.Folder, "itemdata.txt"});
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, std::string("sorvale-cli: ") + c.Message + "\n");
         EXPECT_EQ(ReadFile("private/secret"), "secret-root-data");
         EXPECT_EQ(AttributesOf("private/secret"), (Attributes{0600, 0, 0, ""}));
         EXPECT_FALSE(fs::exists("private/List of items D-Grade.txt"));
@@ -589,20 +589,20 @@ TEST_F(SharedFolder, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
 // open such a file for writing.
 TEST_F(SharedFolder, AnotherUsersFileInAStickyFolderIsNotReplaced) {
     const struct {
-        const char* what;
-        mode_t mode;
-        uid_t writer;
+        const char* What;
+        mode_t Mode;
+        uid_t Writer;
     } cases[] = {
         {"root, in a folder everyone may write to", 01777, 0},
         {"root, in a folder its group may write to", 01770, 0},
         {"another user, in a folder everyone may write to", 01777, kSomeUser},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         const std::string name = std::string("shared-") + std::to_string(&c - cases);
         fs::create_directory(name);
         ASSERT_EQ(::chown(name.c_str(), 0, kNogroup), 0);
-        ASSERT_EQ(::chmod(name.c_str(), c.mode), 0);
+        ASSERT_EQ(::chmod(name.c_str(), c.Mode), 0);
         const std::string list = name + "/" + kList;
         ASSERT_TRUE(AsNobody([&] {
             const int fd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -615,10 +615,10 @@ TEST_F(SharedFolder, AnotherUsersFileInAStickyFolderIsNotReplaced) {
                        "\". It belongs to another user, in a shared folder where only its "
                        "owner may replace it";
         };
-        if (c.writer == 0)
+        if (c.Writer == 0)
             EXPECT_TRUE(write());
         else
-            EXPECT_TRUE(AsUser(write, c.writer)) << "another message, or none";
+            EXPECT_TRUE(AsUser(write, c.Writer)) << "another message, or none";
         EXPECT_EQ(ReadFile(list), "planted\n");
         EXPECT_EQ(AttributesOf(list), (Attributes{0666, kNobody, kNogroup, ""}));
         std::vector<std::string> names;
@@ -641,7 +641,7 @@ TEST_F(SharedFolder, AnEntrySwappedInAfterTheLookIsLeftAsItIs) {
     ASSERT_EQ(::chmod("open", 0777), 0);
     WriteFile("open/List of items D-Grade.txt", "old\r\n");
     test::ListFileSeams seams;
-    seams.located = [] {
+    seams.OnLocated = [] {
         fs::create_symlink(program, "open/swapped");
         fs::rename("open/swapped", "open/List of items D-Grade.txt");
     };
@@ -661,20 +661,20 @@ TEST_F(SharedFolder, AnEntrySwappedInAfterTheLookIsLeftAsItIs) {
 // Where the system would follow a link, so does the program.
 TEST_F(SharedFolder, LinksTheSystemWouldFollowAreFollowed) {
     const struct {
-        const char* what;
-        mode_t mode;
-        uid_t owner;
-        bool byNobody;
+        const char* What;
+        mode_t Mode;
+        uid_t Owner;
+        bool ByNobody;
     } cases[] = {
         {"root's own link in a sticky folder", 01777, 0, false},
         {"nobody's link in a sticky folder of nobody's", 01777, kNobody, true},
         {"nobody's link in a folder that is not sticky", 0777, 0, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         WriteFile("private/secret", "secret-root-data");
         const std::string name = std::string("shared-") + std::to_string(&c - cases);
-        Plant(name.c_str(), c.mode, c.owner, c.byNobody);
+        Plant(name.c_str(), c.Mode, c.Owner, c.ByNobody);
         WriteListFile(fs::path(name) / kList, ListOf({"x"}));
         EXPECT_EQ(ReadFile("private/secret"), "x\r\n");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fs::path(name) / kList)));
@@ -713,10 +713,10 @@ protected:
 TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
     const std::string list = std::string("shared/") + kList;
     const struct {
-        const char* what;
-        std::function<bool()> plant; // as nobody, or as root
-        bool byNobody;
-        const char* reason;
+        const char* What;
+        std::function<bool()> Plant; // as nobody, or as root
+        bool ByNobody;
+        const char* Reason;
     } cases[] = {
         {"a FIFO another user made", [&] { return ::mkfifo(list.c_str(), 0666) == 0; }, true,
          "It is a pipe (FIFO), not a file; it is left as it is"},
@@ -725,9 +725,9 @@ TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
          "It is a device, not a file; it is left as it is"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         fs::remove(list);
-        ASSERT_TRUE(c.byNobody ? AsNobody(c.plant) : c.plant());
+        ASSERT_TRUE(c.ByNobody ? AsNobody(c.Plant) : c.Plant());
         // Someone reads the FIFO, as another user's `cat` would.
         const int reader = ::open(list.c_str(), O_RDONLY | O_NONBLOCK);
         for (const bool desktop : {false, true}) {
@@ -737,11 +737,11 @@ TEST_F(StickyShared, AFifoOrDeviceAtAListsOwnNameIsRefused) {
                     FailureOf([&] { MakeItemList("private/items.txt", GradeTable[1], list); });
             } else {
                 const test::CliResult r = RunCommand({"-d", "shared", "private/items.txt"});
-                EXPECT_EQ(r.status, 1);
-                message = r.err;
+                EXPECT_EQ(r.Status, 1);
+                message = r.Err;
             }
             EXPECT_EQ(message, (desktop ? "" : "sorvale-cli: ") +
-                                   std::string("Cannot create file \"") + list + "\". " + c.reason +
+                                   std::string("Cannot create file \"") + list + "\". " + c.Reason +
                                    (desktop ? "" : "\n"))
                 << (desktop ? "the desktop's way" : "sorvale-cli -d");
         }
@@ -762,8 +762,8 @@ TEST_F(StickyShared, ANamedFifoOfAnotherUserInASharedFolderIsRefused) {
     char bytes[16];
     EXPECT_LE(::read(reader, bytes, sizeof bytes), 0) << "the reader got the list";
     ::close(reader);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"" + list +
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "sorvale-cli: Cannot create file \"" + list +
                          "\". It is a pipe (FIFO) in a folder that others may write to, and not yours; "
                          "it is left as it is\n");
 }
@@ -775,7 +775,7 @@ TEST_F(SharedFolder, AFifoSwappedForAFileBeforeItIsOpenedLeavesTheFileAsItWas) {
     fs::create_directory("mine");
     ASSERT_EQ(::mkfifo("mine/out", 0600), 0);
     test::ListFileSeams seams;
-    seams.opening = [] {
+    seams.OnOpening = [] {
         fs::remove("mine/out");
         fs::create_hard_link("private/secret", "mine/out");
     };
@@ -796,7 +796,7 @@ TEST_F(StickyShared, AHardLinkGivesTheListNothingOfTheFileItLeadsTo) {
     ASSERT_TRUE(AsNobody([&] { return ::link(here.c_str(), list.c_str()) == 0; }))
         << "a hard link to a file everyone may write is allowed by protected_hardlinks";
     const test::CliResult r = RunCommand({"-q", "-d", "shared", "private/items.txt"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(AttributesOf(list), (Attributes{0666 & ~StartUmask(), 0, 0, ""}));
     EXPECT_EQ(ReadFile("open-file"), "root's, everyone's to write\n");
     EXPECT_EQ(AttributesOf("open-file"), (Attributes{0666, 0, 0, ""}));
@@ -820,8 +820,8 @@ TEST_F(StickyShared, AnotherUsersLinkToTheRunsOwnOutputIsNotFollowed) {
             const AppendedTo appended("private/job.log", 1);
             r = RunCommand(args);
         }
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "sorvale-cli: Cannot create file \"" + list +
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "sorvale-cli: Cannot create file \"" + list +
                              "\". It is a link that another user made in a shared folder, and "
                              "is not followed\n");
         EXPECT_EQ(ReadFile("private/job.log"), "log\n");
@@ -834,19 +834,19 @@ TEST_F(StickyShared, AnotherUsersLinkToTheRunsOwnOutputIsNotFollowed) {
 TEST_F(StickyShared, ANameTakenAfterTheLookIsNotTakenFromItsOwner) {
     static const std::string list = std::string("shared/") + kList;
     const struct {
-        const char* moment;
+        const char* Moment;
         std::function<void()> test::ListFileSeams::*seam;
     } moments[] = {
-        {"after the look", &test::ListFileSeams::located},
-        {"while the list is written", &test::ListFileSeams::written},
-        {"between the last look and the rename", &test::ListFileSeams::renaming},
+        {"after the look", &test::ListFileSeams::OnLocated},
+        {"while the list is written", &test::ListFileSeams::OnWritten},
+        {"between the last look and the rename", &test::ListFileSeams::OnRenaming},
     };
     for (const auto& m : moments) {
         for (const bool unnamed : {true, false}) {
-            SCOPED_TRACE(std::string(m.moment) + (unnamed ? ", unnamed" : ", named"));
+            SCOPED_TRACE(std::string(m.Moment) + (unnamed ? ", unnamed" : ", named"));
             fs::remove(list);
             test::ListFileSeams seams;
-            seams.unnamed = unnamed;
+            seams.Unnamed = unnamed;
             seams.*m.seam = [] {
                 ASSERT_TRUE(AsNobody([] {
                     const int fd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -959,10 +959,10 @@ private:
 TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
     const std::string items = ReadFile(SORVALE_EXAMPLE_ITEMDATA);
     const struct {
-        const char* what;
-        std::vector<std::string> args;
-        std::function<void()> prepare;
-        const char* message;
+        const char* What;
+        std::vector<std::string> Args;
+        std::function<void()> Prepare;
+        const char* Message;
     } cases[] = {
         {"the input as the output",
          {"-o", "items.txt", "items.txt"},
@@ -1024,19 +1024,19 @@ TEST(SameFile, ARunThatWouldReplaceItsInputOrOneListByAnotherWritesNothing) {
          "Cannot create file \"items.txt\". It is the item data file \"standard input\" itself"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         ScratchFolder folder;
         WriteFile("items.txt", items);
-        c.prepare();
+        c.Prepare();
         const auto names = folder.Names();
         std::vector<std::string> contents;
         for (const auto& name : names)
             contents.push_back(ReadFile(name));
-        const test::CliResult r = test::RunCommand(c.args);
+        const test::CliResult r = test::RunCommand(c.Args);
         RedirectedOutput::Restore();
         RedirectedInput::Restore();
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string("sorvale-cli: ") + c.message + "\n");
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, std::string("sorvale-cli: ") + c.Message + "\n");
         EXPECT_EQ(folder.Names(), names);
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(ReadFile(names[i]), contents[i]) << names[i];

@@ -145,14 +145,14 @@ TEST_F(Files, NamesInAnyScriptWork) {
 // and sorvale-cli take too: the whole message (a failure to read names the input as it was
 // given, the list's a failure to write), and that nothing changed.
 struct FailureCase {
-    const char* what;
-    void (*arrange)();   // run in the scratch folder, beside itemdata.txt and an old list
-    const char* input;   // the item data path
-    std::string message; // "INPUT" stands for the input as given
+    const char* What;
+    void (*Arrange)();   // run in the scratch folder, beside itemdata.txt and an old list
+    const char* Input;   // the item data path
+    std::string Message; // "INPUT" stands for the input as given
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.what;
+    *os << c.What;
 }
 
 class Failures : public Files, public testing::WithParamInterface<FailureCase> {
@@ -180,7 +180,7 @@ protected:
 
 TEST_P(Failures, EndTheRunSayWhyAndLoseNothing) {
     const auto& c = GetParam();
-    c.arrange();
+    c.Arrange();
     const auto before = folder.Names();
     const auto contents = [&] {
         std::vector<std::string> all;
@@ -189,10 +189,10 @@ TEST_P(Failures, EndTheRunSayWhyAndLoseNothing) {
         return all;
     };
     const auto contentsBefore = contents();
-    std::string expected = c.message;
+    std::string expected = c.Message;
     if (expected.rfind("INPUT", 0) == 0)
-        expected.replace(0, 5, c.input);
-    EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.input, DGrade(), listName); }), expected);
+        expected.replace(0, 5, c.Input);
+    EXPECT_EQ(test::FailureOf([&] { MakeItemList(c.Input, DGrade(), listName); }), expected);
     EXPECT_EQ(folder.Names(), before) << "a file was left behind or lost";
     EXPECT_EQ(contents(), contentsBefore);
 }
@@ -239,7 +239,7 @@ const FailureCase kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Failures, testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& info) { return std::string(info.param.What); });
 
 TEST(WriteListFile, AMissingFolderIsNamedInTheMessage) {
     ScratchFolder folder;
@@ -287,7 +287,7 @@ TEST(SystemPath, LongPathsTakeTheirLongForm) {
     const std::wstring here = test::fs::current_path().wstring();
     const std::wstring longName(300, L'x');
     const struct {
-        std::wstring path, expected;
+        std::wstring Path, Expected;
     } cases[] = {
         {L"short.txt", L"short.txt"},
         {L"C:\\a\\short.txt", L"C:\\a\\short.txt"},
@@ -305,8 +305,8 @@ TEST(SystemPath, LongPathsTakeTheirLongForm) {
         {L"NUL", L"NUL"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(DisplayName(c.path));
-        EXPECT_EQ(SystemPath(c.path), c.expected);
+        SCOPED_TRACE(DisplayName(c.Path));
+        EXPECT_EQ(SystemPath(c.Path), c.Expected);
     }
 
     // A current folder that Windows keeps in its \\?\ form (one entered by that name; Wine

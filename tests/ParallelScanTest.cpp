@@ -25,7 +25,7 @@ std::string ListInRanges(const std::string& data, std::string_view key,
                          std::size_t chunk = SIZE_MAX) {
     test::StringSource source(data, chunk);
     return CollectInRanges(source, std::span(&key, 1), ScanOptions(blockSize), cuts)
-        .lists.front()
+        .Lists.front()
         .Text();
 }
 
@@ -35,18 +35,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtractionInRanges, testing::ValuesIn(test::kExt
 TEST_P(ExtractionInRanges, CutAtAnyByteGivesTheSameList) {
     const auto& c = GetParam();
     const std::string_view key = "crystal_type=d";
-    for (std::uint64_t cut = 0; cut <= c.data.size() + 1; ++cut) {
+    for (std::uint64_t cut = 0; cut <= c.Data.size() + 1; ++cut) {
         for (const std::size_t block : {std::size_t{1}, std::size_t{5}, kDefaultBlockSize})
-            ASSERT_EQ(ListInRanges(c.data, key, {cut}, block), c.list)
+            ASSERT_EQ(ListInRanges(c.Data, key, {cut}, block), c.List)
                 << "cut at " << cut << ", block " << block;
         // A range of one byte there: it holds a line start or none.
-        ASSERT_EQ(ListInRanges(c.data, key, {cut, cut + 1}, 3, 2), c.list) << "one byte at " << cut;
+        ASSERT_EQ(ListInRanges(c.Data, key, {cut, cut + 1}, 3, 2), c.List) << "one byte at " << cut;
     }
     // And a cut at every byte: most ranges hold no line start.
     std::vector<std::uint64_t> every;
-    for (std::uint64_t at = 0; at < c.data.size(); ++at)
+    for (std::uint64_t at = 0; at < c.Data.size(); ++at)
         every.push_back(at);
-    ASSERT_EQ(ListInRanges(c.data, key, every, 3, 2), c.list);
+    ASSERT_EQ(ListInRanges(c.Data, key, every, 3, 2), c.List);
 }
 
 TEST(Differential, RandomCutsMatchTheModel) {
@@ -77,14 +77,14 @@ TEST(Differential, RandomUtf16CutsMatchTheModel) {
             cut = random() % (data.size() + 2);
         std::sort(cuts.begin(), cuts.end());
         ScanOptions options(1 + random() % 64);
-        options.encoding = encoding;
+        options.Encoding = encoding;
         const std::string_view key = "key";
         test::StringSource source(data, 1 + random() % 70);
         ASSERT_EQ(CollectInRanges(source, std::span(&key, 1), options, cuts)
-                      .lists.front()
+                      .Lists.front()
                       .Text(),
                   test::WideModelList(data, key, encoding))
-            << "block " << options.blockSize << ", round " << round;
+            << "block " << options.BlockSize << ", round " << round;
     }
 }
 
@@ -124,17 +124,17 @@ TEST(Threads, DataLongerThanItsSizeSaidIsReadToItsEnd) {
                          " threads");
             UnreliableData source(data, told);
             ScanOptions options(512);
-            options.threads = threads;
-            options.minRangeSize = 1;
-            EXPECT_EQ(CollectInRanges(source, std::span(&key, 1), options).lists.front().Text(),
+            options.Threads = threads;
+            options.MinRangeSize = 1;
+            EXPECT_EQ(CollectInRanges(source, std::span(&key, 1), options).Lists.front().Text(),
                       ModelList(data, key));
         }
     }
     // Shorter than it said: cut short while read, never a short list.
     UnreliableData shorter(data, data.size() + 100);
     ScanOptions options(512);
-    options.threads = 2;
-    options.minRangeSize = 1;
+    options.Threads = 2;
+    options.MinRangeSize = 1;
     EXPECT_EQ(test::FailureOf([&] { CollectInRanges(shorter, std::span(&key, 1), options); }),
               "The file was changed while it was read");
 }
@@ -149,10 +149,10 @@ TEST(Threads, AFileScannedByManyThreadsGivesTheSameListsAsOne) {
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
     ScanOptions options;
-    options.threads = 7;
-    options.minRangeSize = 1000;
+    options.Threads = 7;
+    options.MinRangeSize = 1000;
     const auto lists =
-        ReadItemLists(std::filesystem::path("itemdata.txt"), keys, {}, options).lists;
+        ReadItemLists(std::filesystem::path("itemdata.txt"), keys, {}, options).Lists;
     for (std::size_t k = 0; k < keys.size(); ++k) {
         EXPECT_TRUE(lists[k].Text() == ModelList(data, keys[k])) << keys[k];
         EXPECT_EQ(lists[k].Count(), k == 0 ? 0u : 4000u);
@@ -167,8 +167,8 @@ TEST(Threads, AFailureInAnyRangeEndsTheScanWithItsMessage) {
         data += "[item" + std::to_string(i) + "]\tcrystal_type=d\n";
     const std::string_view key = "crystal_type=d";
     ScanOptions options(256);
-    options.threads = 4;
-    options.minRangeSize = 1;
+    options.Threads = 4;
+    options.MinRangeSize = 1;
     // In the first range, the last, and in the middle of a line between two.
     for (const std::uint64_t bad : {std::uint64_t{10}, data.size() - 5, data.size() / 2 + 3}) {
         UnreliableData source(data, data.size(), bad);

@@ -51,18 +51,18 @@ const char* Name(WindowEvent event) {
 }
 
 struct Row {
-    RunState state;
-    WindowEvent event;
-    Response response;
-    RunState next;
+    RunState State;
+    WindowEvent Event;
+    Response Reply;
+    RunState Next;
     // Once the run has ended (rows in a run): what came of it and what the window then does.
-    MakeListResult::Outcome outcome = MakeListResult::Outcome::Written;
-    bool closes = false;
-    std::optional<int> quits = std::nullopt;
+    MakeListResult::Outcome Outcome = MakeListResult::Outcome::Written;
+    bool Closes = false;
+    std::optional<int> Quits = std::nullopt;
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
-    *os << Name(row.state) << " + " << Name(row.event);
+    *os << Name(row.State) << " + " << Name(row.Event);
 }
 
 using R = Response;
@@ -119,16 +119,16 @@ const Row kRows[] = {
 // What the window shows in each state: busy, Cancel and nothing else, during a run.
 void ExpectShownFor(RunState state, const RunView& view) {
     const bool ready = state == RunState::Ready;
-    EXPECT_EQ(view.othersEnabled, ready);
-    EXPECT_EQ(view.acceptsDrops, ready);
-    EXPECT_EQ(view.saysCancel, !ready);
-    EXPECT_EQ(view.busy, !ready);
-    EXPECT_EQ(view.read.has_value(), !ready);
+    EXPECT_EQ(view.OthersEnabled, ready);
+    EXPECT_EQ(view.AcceptsDrops, ready);
+    EXPECT_EQ(view.SaysCancel, !ready);
+    EXPECT_EQ(view.Busy, !ready);
+    EXPECT_EQ(view.Read.has_value(), !ready);
     if (!ready) {
-        EXPECT_FALSE(view.tell) << "only what came of a run is told";
+        EXPECT_FALSE(view.Tell) << "only what came of a run is told";
     }
     if (state == RunState::Stopping || state == RunState::Closing) {
-        EXPECT_EQ(view.status.Text(), words::kStopping);
+        EXPECT_EQ(view.Status.Text(), words::kStopping);
     }
 }
 
@@ -147,21 +147,21 @@ protected:
 TEST_P(RunControllerTable, StateTimesEventGivesTheNextStateAndWhatIsShown) {
     const Row& row = GetParam();
     RunController run(window);
-    if (row.state == RunState::Ready) {
+    if (row.State == RunState::Ready) {
         // A line left by the run before, which a change of grade or file clears.
         run.Run("items.txt", Buttons());
-        ASSERT_FALSE(run.View().status.Empty());
-        const std::string line = run.View().status.Text();
+        ASSERT_FALSE(run.View().Status.Empty());
+        const std::string line = run.View().Status.Text();
         window.shown.clear();
-        EXPECT_EQ(run.On(row.event, kQuitStatus), row.response);
-        EXPECT_EQ(run.State(), row.next);
+        EXPECT_EQ(run.On(row.Event, kQuitStatus), row.Reply);
+        EXPECT_EQ(run.State(), row.Next);
         EXPECT_TRUE(run.MayClose());
         ExpectShownFor(RunState::Ready, run.View());
-        if (row.event == WindowEvent::Change) {
-            EXPECT_TRUE(run.View().status.Empty()) << "the line spoke of another list";
+        if (row.Event == WindowEvent::Change) {
+            EXPECT_TRUE(run.View().Status.Empty()) << "the line spoke of another list";
             ASSERT_EQ(window.shown.size(), 1u);
         } else {
-            EXPECT_EQ(run.View().status.Text(), line);
+            EXPECT_EQ(run.View().Status.Text(), line);
             EXPECT_TRUE(window.shown.empty()) << "nothing changed, nothing to paint";
         }
         return;
@@ -171,61 +171,61 @@ TEST_P(RunControllerTable, StateTimesEventGivesTheNextStateAndWhatIsShown) {
     bool mayClose = true;
     std::optional<Response> response;
     std::size_t paintedBefore = 0;
-    held.reading = [&](int call) {
+    held.OnReading = [&](int call) {
         if (call != 1)
             return;
         ExpectShownFor(RunState::Running, run.View());
-        if (row.state == RunState::Stopping)
+        if (row.State == RunState::Stopping)
             run.On(WindowEvent::Escape);
-        else if (row.state == RunState::Closing)
+        else if (row.State == RunState::Closing)
             run.On(WindowEvent::Close);
-        EXPECT_EQ(run.State(), row.state);
+        EXPECT_EQ(run.State(), row.State);
         paintedBefore = window.shown.size();
-        response = run.On(row.event, kQuitStatus);
+        response = run.On(row.Event, kQuitStatus);
         mayClose = run.MayClose();
-        EXPECT_EQ(run.State(), row.next);
-        ExpectShownFor(row.next, run.View());
-        if (row.next == row.state) {
+        EXPECT_EQ(run.State(), row.Next);
+        ExpectShownFor(row.Next, run.View());
+        if (row.Next == row.State) {
             EXPECT_EQ(window.shown.size(), paintedBefore) << "nothing changed, nothing to paint";
         } else {
             ASSERT_EQ(window.shown.size(), paintedBefore + 1);
-            ExpectShownFor(row.next, window.shown.back());
+            ExpectShownFor(row.Next, window.shown.back());
         }
     };
     run.Watch(&held);
     const MakeListResult made = run.Run("items.txt", Buttons()).value();
-    EXPECT_EQ(response, row.response);
+    EXPECT_EQ(response, row.Reply);
     EXPECT_FALSE(mayClose) << "the window closed during the run";
 
     // The run's end, as the window then shows it.
-    EXPECT_EQ(made.Result, row.outcome);
+    EXPECT_EQ(made.Result, row.Outcome);
     EXPECT_EQ(run.State(), RunState::Ready);
     EXPECT_TRUE(run.MayClose());
-    EXPECT_EQ(run.CloseAfterRun(), row.closes);
-    EXPECT_EQ(run.QuitAfterRun(), row.quits);
+    EXPECT_EQ(run.CloseAfterRun(), row.Closes);
+    EXPECT_EQ(run.QuitAfterRun(), row.Quits);
     ASSERT_FALSE(window.shown.empty());
     const RunView& end = window.shown.back();
-    EXPECT_TRUE(end.othersEnabled && end.acceptsDrops);
-    EXPECT_FALSE(end.saysCancel || end.busy || end.read);
-    EXPECT_TRUE(end.tell);
-    if (row.outcome == MakeListResult::Outcome::Written) {
-        EXPECT_EQ(end.status.Text(), "1 item in \"List of items D-Grade.txt\"");
-        EXPECT_EQ(end.status.Link, kList);
+    EXPECT_TRUE(end.OthersEnabled && end.AcceptsDrops);
+    EXPECT_FALSE(end.SaysCancel || end.Busy || end.Read);
+    EXPECT_TRUE(end.Tell);
+    if (row.Outcome == MakeListResult::Outcome::Written) {
+        EXPECT_EQ(end.Status.Text(), "1 item in \"List of items D-Grade.txt\"");
+        EXPECT_EQ(end.Status.Link, kList);
         EXPECT_EQ(ReadFile(kList), "last\r\n");
-        EXPECT_GE(held.writingCalls, 1) << "the window was not told of the write";
+        EXPECT_GE(held.WritingCalls, 1) << "the window was not told of the write";
     } else {
-        EXPECT_EQ(end.status.Text(), "Stopped: the list was left as it was.");
+        EXPECT_EQ(end.Status.Text(), "Stopped: the list was left as it was.");
         EXPECT_EQ(ReadFile(kList), kOldList);
-        EXPECT_EQ(held.readingCalls, 1) << "the run went on after it was stopped";
-        EXPECT_EQ(held.writingCalls, 0);
+        EXPECT_EQ(held.ReadingCalls, 1) << "the run went on after it was stopped";
+        EXPECT_EQ(held.WritingCalls, 0);
     }
     EXPECT_EQ(folder.Names(), before) << "a temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStateAndEvent, RunControllerTable, testing::ValuesIn(kRows),
                          [](const auto& info) {
-                             return std::string(Name(info.param.state)) + "_" +
-                                    Name(info.param.event);
+                             return std::string(Name(info.param.State)) + "_" +
+                                    Name(info.param.Event);
                          });
 
 // What the status line says after each outcome, the same on both front ends; told to screen
@@ -234,12 +234,12 @@ TEST(RunControllerWords, SayWhatCameOfEachRun) {
     ScratchFolder folder;
     WriteFile("items.txt", "[one]\tcrystal_type=d\r\n[two]\tcrystal_type=d\r\n");
     struct Case {
-        const char* what;
-        const char* chosen;
-        std::vector<GradeButton> buttons;
-        bool stop;
-        MakeListResult::Outcome outcome;
-        std::string line;
+        const char* What;
+        const char* Chosen;
+        std::vector<GradeButton> Buttons;
+        bool Stop;
+        MakeListResult::Outcome Outcome;
+        std::string Line;
     };
     std::vector<GradeButton> none = Buttons();
     none[kDefaultGrade].Checked = false;
@@ -255,30 +255,30 @@ TEST(RunControllerWords, SayWhatCameOfEachRun) {
         {"no grade", "items.txt", none, false, MakeListResult::Outcome::NoGrade, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         PaintedWindow window;
         RunController run(window);
         HeldRun held;
         // The run is stopped as it starts to write, the last moment this small file gives.
-        held.writing = [&](int) {
-            if (c.stop)
+        held.OnWriting = [&](int) {
+            if (c.Stop)
                 run.On(WindowEvent::Escape);
         };
         run.Watch(&held);
-        const MakeListResult made = run.Run(c.chosen, c.buttons).value();
-        EXPECT_EQ(made.Result, c.outcome);
-        EXPECT_EQ(run.View().status.Text(), c.line);
-        EXPECT_EQ(run.View().tell, !c.line.empty());
+        const MakeListResult made = run.Run(c.Chosen, c.Buttons).value();
+        EXPECT_EQ(made.Result, c.Outcome);
+        EXPECT_EQ(run.View().Status.Text(), c.Line);
+        EXPECT_EQ(run.View().Tell, !c.Line.empty());
         ASSERT_FALSE(window.shown.empty());
-        EXPECT_EQ(window.shown.back().status.Text(), c.line);
+        EXPECT_EQ(window.shown.back().Status.Text(), c.Line);
         // What the box says stays MakeListCommand's.
-        if (c.outcome == MakeListResult::Outcome::NoFileChosen) {
+        if (c.Outcome == MakeListResult::Outcome::NoFileChosen) {
             EXPECT_EQ(made.Shown.Text, kSelectTheFile);
         }
-        if (c.outcome == MakeListResult::Outcome::Failed) {
+        if (c.Outcome == MakeListResult::Outcome::Failed) {
             EXPECT_EQ(made.Shown.What, Notice::Kind::Error);
         }
-        EXPECT_FALSE(fs::exists(kList) && c.outcome != MakeListResult::Outcome::Written);
+        EXPECT_FALSE(fs::exists(kList) && c.Outcome != MakeListResult::Outcome::Written);
         fs::remove(kList);
     }
 }
@@ -303,15 +303,15 @@ TEST(RunControllerProgress, IsShownAtMostTenTimesASecond) {
     HeldRun held;
     run.Watch(&held);
     run.Run("items.txt", Buttons());
-    ASSERT_EQ(held.readingCalls, 10);
-    EXPECT_EQ(window.served, held.readingCalls + held.writingCalls + 1)
+    ASSERT_EQ(held.ReadingCalls, 10);
+    EXPECT_EQ(window.served, held.ReadingCalls + held.WritingCalls + 1)
         << "served at every call, and once after the run";
     std::vector<std::string> reading;
     for (const RunView& view : window.shown) {
-        if (view.status.Text().starts_with("Reading")) {
-            reading.push_back(view.status.Text());
-            EXPECT_EQ(view.size, size);
-            ASSERT_TRUE(view.read.has_value());
+        if (view.Status.Text().starts_with("Reading")) {
+            reading.push_back(view.Status.Text());
+            EXPECT_EQ(view.Size, size);
+            ASSERT_TRUE(view.Read.has_value());
         }
     }
     // Calls 1, 5 and 9 are 120 ms apart: the others are too soon after.
@@ -320,8 +320,8 @@ TEST(RunControllerProgress, IsShownAtMostTenTimesASecond) {
     EXPECT_EQ(reading[2], words::Reading(9 * kProgressStep, size));
     // Then the write, and what came of the run.
     ASSERT_GE(window.shown.size(), 2u);
-    EXPECT_EQ(window.shown[window.shown.size() - 2].status.Text(), words::kWriting);
-    EXPECT_EQ(window.shown.back().status.Text(), "1 item in \"List of items D-Grade.txt\"");
+    EXPECT_EQ(window.shown[window.shown.size() - 2].Status.Text(), words::kWriting);
+    EXPECT_EQ(window.shown.back().Status.Text(), "1 item in \"List of items D-Grade.txt\"");
 }
 
 // A stop while the list is written (the write calls back as it goes) leaves the old list
@@ -335,7 +335,7 @@ TEST(RunControllerStop, DuringTheWriteKeepsTheOldList) {
     PaintedWindow window;
     RunController run(window);
     HeldRun held;
-    held.writing = [&](int call) {
+    held.OnWriting = [&](int call) {
         if (call == 2) // the first call from within the write
             run.On(WindowEvent::Close);
     };
@@ -343,7 +343,7 @@ TEST(RunControllerStop, DuringTheWriteKeepsTheOldList) {
     const MakeListResult made = run.Run("items.txt", Buttons()).value();
     EXPECT_EQ(made.Result, MakeListResult::Outcome::Cancelled);
     EXPECT_TRUE(run.CloseAfterRun());
-    EXPECT_EQ(held.writingCalls, 2) << "the write went on after the stop";
+    EXPECT_EQ(held.WritingCalls, 2) << "the write went on after the stop";
     EXPECT_EQ(ReadFile(kList), kOldList);
     EXPECT_EQ(folder.Names(), before);
 }
@@ -357,7 +357,7 @@ TEST(RunControllerRun, StartsNoRunDuringARun) {
     RunController run(window);
     HeldRun held;
     bool inner = true;
-    held.reading = [&](int) {
+    held.OnReading = [&](int) {
         inner = run.Run("items.txt", Buttons()).has_value();
         EXPECT_EQ(run.State(), RunState::Running);
     };
@@ -366,7 +366,7 @@ TEST(RunControllerRun, StartsNoRunDuringARun) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Result, MakeListResult::Outcome::Written);
     EXPECT_FALSE(inner) << "a second run was made";
-    EXPECT_EQ(held.readingCalls, 1);
+    EXPECT_EQ(held.ReadingCalls, 1);
 }
 
 } // namespace

@@ -31,18 +31,18 @@ public:
 };
 
 struct ExtractionCase {
-    const char* what;
-    std::string data;
-    std::string list; // of crystal_type=d
+    const char* What;
+    std::string Data;
+    std::string List; // of crystal_type=d
 };
 
 inline void PrintTo(const ExtractionCase& c, std::ostream* os) {
-    *os << c.what;
+    *os << c.What;
 }
 
 inline std::string CaseName(const testing::TestParamInfo<ExtractionCase>& info) {
     std::string name;
-    for (const char c : std::string_view(info.param.what))
+    for (const char c : std::string_view(info.param.What))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }

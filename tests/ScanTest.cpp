@@ -21,7 +21,7 @@ using test::StringSource;
 std::string ListOf(const std::string& data, std::string_view key, std::size_t blockSize,
                    ScanKernel kernel = ScanKernel::Fastest) {
     StringSource source(data);
-    return CollectFromStream(source, std::span(&key, 1), {blockSize, kernel}).lists.front().Text();
+    return CollectFromStream(source, std::span(&key, 1), {blockSize, kernel}).Lists.front().Text();
 }
 
 constexpr ScanKernel kKernels[] = {ScanKernel::Fastest, ScanKernel::Sse2, ScanKernel::Plain};
@@ -34,10 +34,10 @@ class Extraction : public testing::TestWithParam<ExtractionCase> {};
 
 TEST_P(Extraction, ListsTheNamesNewestFirst) {
     const auto& c = GetParam();
-    ASSERT_EQ(ModelList(c.data, "crystal_type=d"), c.list) << "the case itself is wrong";
+    ASSERT_EQ(ModelList(c.Data, "crystal_type=d"), c.List) << "the case itself is wrong";
     for (const ScanKernel kernel : kKernels) {
         for (const std::size_t block : kBlockSizes)
-            EXPECT_EQ(ListOf(c.data, "crystal_type=d", block, kernel), c.list)
+            EXPECT_EQ(ListOf(c.Data, "crystal_type=d", block, kernel), c.List)
                 << "block size " << block << ", kernel " << static_cast<int>(kernel);
     }
 }
@@ -63,7 +63,7 @@ TEST(Differential, RandomDataMatchesTheModelForAnyBlockSizeKernelAndKeys) {
         const std::size_t block = 1 + random() % 200;
         const ScanKernel kernel = kKernels[round % std::size(kKernels)];
         StringSource source(data, 1 + random() % 250, round % 2 == 0);
-        const auto lists = CollectFromStream(source, keys, {block, kernel}).lists;
+        const auto lists = CollectFromStream(source, keys, {block, kernel}).Lists;
         ASSERT_EQ(lists.size(), keys.size());
         for (std::size_t k = 0; k < keys.size(); ++k)
             ASSERT_EQ(lists[k].Text(), ModelList(data, keys[k]))
@@ -84,12 +84,12 @@ TEST(Differential, RandomUtf16MatchesTheModel) {
         const auto& keys = keySets[round % keySets.size()];
         const std::string data = test::RandomUtf16(random, encoding, round % 10 == 0 ? 600 : 150);
         ScanOptions options(1 + random() % 200, kKernels[round % std::size(kKernels)]);
-        options.encoding = encoding;
+        options.Encoding = encoding;
         StringSource source(data, 1 + random() % 250, false);
-        const auto lists = CollectFromStream(source, keys, options).lists;
+        const auto lists = CollectFromStream(source, keys, options).Lists;
         for (std::size_t k = 0; k < keys.size(); ++k)
             ASSERT_EQ(lists[k].Text(), test::WideModelList(data, keys[k], encoding))
-                << "key \"" << keys[k] << "\", block " << options.blockSize << ", round " << round;
+                << "key \"" << keys[k] << "\", block " << options.BlockSize << ", round " << round;
     }
 }
 
@@ -101,7 +101,7 @@ TEST(OnePass, AllGradesAtOnceEqualEachGradeAlone) {
     for (const auto& grade : GradeTable)
         keys.push_back(grade.Key);
     StringSource source(data);
-    const auto lists = CollectFromStream(source, keys, {64}).lists;
+    const auto lists = CollectFromStream(source, keys, {64}).Lists;
     // The model takes one grade at a time.
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(lists[i].Text(), ModelList(data, keys[i])) << keys[i];
@@ -147,9 +147,9 @@ TEST(WideTextInTheScan, IsSaidOnlyWhenEveryListIsEmpty) {
     const std::string utf16 = "\xff\xfe" + widened("[sword]\tcrystal_type=d\r\n", 2);
     const std::string utf32 = widened("[sword]\tcrystal_type=d\r\n", 4);
     const struct {
-        const char* what;
-        std::string data;
-        const char* kind;
+        const char* What;
+        std::string Data;
+        const char* Kind;
     } cases[] = {
         {"UTF-16, read", utf16, ""},
         {"UTF-32 without a mark", utf32, "32-bit (UTF-32)"},
@@ -160,16 +160,16 @@ TEST(WideTextInTheScan, IsSaidOnlyWhenEveryListIsEmpty) {
     };
     const std::string_view keys[] = {"crystal_type=d", "crystal_type=c"};
     for (const auto& c : cases) {
-        test::WriteFile("data.txt", c.data);
+        test::WriteFile("data.txt", c.Data);
         for (const unsigned threads : {1u, 3u}) {
-            SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+            SCOPED_TRACE(std::string(c.What) + ", threads " + std::to_string(threads));
             ScanOptions options;
-            options.threads = threads;
-            options.minRangeSize = 1;
-            EXPECT_EQ(ReadItemLists(std::filesystem::path("data.txt"), keys, {}, options).wideText,
-                      c.kind);
-            StringSource source(c.data, 1000);
-            EXPECT_EQ(ReadItemLists(source, keys).wideText, c.kind);
+            options.Threads = threads;
+            options.MinRangeSize = 1;
+            EXPECT_EQ(ReadItemLists(std::filesystem::path("data.txt"), keys, {}, options).WideText,
+                      c.Kind);
+            StringSource source(c.Data, 1000);
+            EXPECT_EQ(ReadItemLists(source, keys).WideText, c.Kind);
         }
     }
 }
@@ -181,10 +181,10 @@ TEST(ProgressOfTheScan, IsToldEveryStep) {
     test::ScratchFolder folder;
     const std::string data(1000, 'x');
     ScanOptions options;
-    options.progressStep = 100;
+    options.ProgressStep = 100;
     int calls = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
-    options.progress = [&](std::uint64_t read, std::uint64_t size) {
+    options.Progress = [&](std::uint64_t read, std::uint64_t size) {
         ++calls;
         told.emplace_back(read, size);
     };
@@ -196,7 +196,7 @@ TEST(ProgressOfTheScan, IsToldEveryStep) {
 
     test::WriteFile("data.txt", data);
     told.clear();
-    options.threads = 1;
+    options.Threads = 1;
     ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
                   options);
     ASSERT_FALSE(told.empty());
@@ -206,17 +206,17 @@ TEST(ProgressOfTheScan, IsToldEveryStep) {
 
     // A file read by one thread (as the desktop reads it) is told as often as the same
     // bytes read as a stream in the same blocks; in ranges on several threads, never.
-    options.blockSize = 100;
+    options.BlockSize = 100;
     calls = 0;
     StringSource whole(data);
     CollectFromStream(whole, std::span<const std::string_view>{}, options);
     const int asAStream = calls;
     EXPECT_GT(asAStream, 1);
     test::WriteFile("data.txt", data);
-    options.minRangeSize = 1;
+    options.MinRangeSize = 1;
     for (const auto& [threads, told] : {std::pair{1u, asAStream}, std::pair{4u, 0}}) {
         calls = 0;
-        options.threads = threads;
+        options.Threads = threads;
         ReadItemLists(std::filesystem::path("data.txt"), std::span<const std::string_view>{}, {},
                       options);
         EXPECT_EQ(calls, told) << threads << " threads";

@@ -71,9 +71,9 @@ template <class Writing> int InterruptWhileWriting(int signal, Writing&& writing
         const rlimit noCore{0, 0}; // SIGQUIT would leave a core file in the folder
         ::setrlimit(RLIMIT_CORE, &noCore);
         ListFileSeams seams;
-        seams.unnamed = unnamed;
+        seams.Unnamed = unnamed;
         stoppedWriting = stopped[1];
-        seams.written = [] {
+        seams.OnWritten = [] {
             [[maybe_unused]] const auto told = ::write(stoppedWriting, "s", 1);
             for (;;)
                 ::pause();
@@ -150,13 +150,13 @@ TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
     ASSERT_EQ(expected.size(), folder.Names().size() - 1);
 
     ListFileSeams seams;
-    seams.unnamed = false;
+    seams.Unnamed = false;
     seams.Write("List of items C-Grade.txt", ListOf({"c"}));
     EXPECT_EQ(folder.Names().size(), expected.size() + 1)
         << "a file left a moment ago may be one a run is about to lock";
-    seams.staleSeconds = 0;
+    seams.StaleSeconds = 0;
     for (const bool unnamed : {false, true}) {
-        seams.unnamed = unnamed;
+        seams.Unnamed = unnamed;
         seams.Write("List of items C-Grade.txt", ListOf({"c"}));
     }
     EXPECT_EQ(folder.Names(), expected);
@@ -168,7 +168,7 @@ TEST(Interrupted, TheNextRunRemovesWhatAKilledRunLeft) {
 TEST(Interrupted, ARunLeavesTheTemporaryFileOfAnotherThatIsStillWriting) {
     ScratchFolder folder;
     ListFileSeams seams;
-    seams.staleSeconds = 0;
+    seams.StaleSeconds = 0;
     bool stillThere = false;
     const int status = InterruptWhileWriting(
         SIGKILL,
@@ -191,8 +191,8 @@ TEST(Interrupted, AFileSwappedInForAStaleTemporaryFileIsLeft) {
     WriteFile(".sorvale-00000000000000cc.tmp", "left by a killed run");
     WriteFile("swapped", "someone's");
     ListFileSeams seams;
-    seams.staleSeconds = 0;
-    seams.removingStale = [] {
+    seams.StaleSeconds = 0;
+    seams.OnRemovingStale = [] {
         ASSERT_EQ(::rename("swapped", ".sorvale-00000000000000cc.tmp"), 0);
     };
     seams.Write("List of items D-Grade.txt", ListOf({"d"}));
@@ -207,8 +207,8 @@ TEST(Interrupted, TheSweepOpensNothingButTheUsersOwnPlainFiles) {
     ScratchFolder folder;
     WriteFile("elsewhere", "a file with two names");
     const struct {
-        const char* name;
-        std::function<bool(const char*)> plant; // false: cannot be planted here
+        const char* Name;
+        std::function<bool(const char*)> Plant; // false: cannot be planted here
     } planted[] = {
         {".sorvale-00000000000000d1.tmp", [](const char* n) { return ::mkfifo(n, 0600) == 0; }},
         {".sorvale-00000000000000d2.tmp",
@@ -229,18 +229,18 @@ TEST(Interrupted, TheSweepOpensNothingButTheUsersOwnPlainFiles) {
     ASSERT_GE(watch, 0);
     std::vector<std::string> left;
     for (const auto& p : planted) {
-        if (!p.plant(p.name)) {
-            fs::remove(p.name);
+        if (!p.Plant(p.Name)) {
+            fs::remove(p.Name);
             continue;
         }
-        left.push_back(p.name);
-        if (!fs::is_symlink(fs::symlink_status(p.name))) {
-            ASSERT_GE(::inotify_add_watch(watch, p.name, IN_OPEN | IN_DONT_FOLLOW), 0) << p.name;
+        left.push_back(p.Name);
+        if (!fs::is_symlink(fs::symlink_status(p.Name))) {
+            ASSERT_GE(::inotify_add_watch(watch, p.Name, IN_OPEN | IN_DONT_FOLLOW), 0) << p.Name;
         }
     }
     ::inotify_add_watch(watch, "elsewhere", IN_OPEN);
     ListFileSeams seams;
-    seams.staleSeconds = 0;
+    seams.StaleSeconds = 0;
     seams.Write("List of items D-Grade.txt", ListOf({"d"}));
     char events[4096];
     EXPECT_LE(::read(watch, events, sizeof events), 0) << "one of them was opened";
@@ -265,13 +265,13 @@ TEST(Limits, AFileSizeLimitIsAnErrorThatLosesNothing) {
             big.Add(std::string(4000, 'n'));
         const auto write = [&](std::string&) {
             ListFileSeams seams;
-            seams.unnamed = unnamed;
+            seams.Unnamed = unnamed;
             test::LimitOrEnd(RLIMIT_FSIZE, 64 * 1024);
             const std::string failure =
                 FailureOf([&] { seams.Write("List of items D-Grade.txt", big); });
             return failure.ends_with(SystemReason(EFBIG)) ? 0 : 1;
         };
-        EXPECT_EQ(test::InChild(write).status, 0) << "1: another message; 153: killed by SIGXFSZ";
+        EXPECT_EQ(test::InChild(write).Status, 0) << "1: another message; 153: killed by SIGXFSZ";
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"List of items D-Grade.txt"});
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "old\r\n");
     }
@@ -329,10 +329,10 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         return RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
     };
     struct Row {
-        const char* what;
-        int resource;
-        rlim_t limit;
-        std::function<void()> prepare;
+        const char* What;
+        int Resource;
+        rlim_t Limit;
+        std::function<void()> Prepare;
     };
     std::vector<Row> rows = {
         // A process limit holds for root only when root is not root any more.
@@ -346,15 +346,15 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
         {"a small address space", RLIMIT_AS, VirtualMemorySize() + 6 * 1024 * 1024, [] {}});
 #endif
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(row.What);
         for (const char* name : {"List of items D-Grade.txt", "List of items C-Grade.txt"})
             fs::remove(name);
         const auto end = test::InChild([&](std::string&) {
-            row.prepare();
-            test::LimitOrEnd(row.resource, row.limit);
+            row.Prepare();
+            test::LimitOrEnd(row.Resource, row.Limit);
             return cli();
         });
-        EXPECT_EQ(end.status, 0) << "134: aborted; 98, 99: the limit could not be set";
+        EXPECT_EQ(end.Status, 0) << "134: aborted; 98, 99: the limit could not be set";
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), expectedD);
         EXPECT_EQ(ReadFile("List of items C-Grade.txt"), "");
     }
@@ -364,8 +364,8 @@ TEST(Limits, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
 // 64 KiB of names for each grade, enough for each range's every list to take a large
 // block; the keys of every grade, and their lists.
 struct ListsOfEveryGrade {
-    std::vector<std::string_view> keys;
-    std::vector<std::string> expected;
+    std::vector<std::string_view> Keys;
+    std::vector<std::string> Expected;
 
     ListsOfEveryGrade() {
         std::string data;
@@ -374,15 +374,15 @@ struct ListsOfEveryGrade {
                     GradeTable[i % GradeTable.size()].Key + "\n";
         WriteFile("itemdata.txt", data);
         for (const auto& grade : GradeTable)
-            keys.push_back(grade.Key);
-        for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), keys).lists)
-            expected.push_back(list.Text());
+            Keys.push_back(grade.Key);
+        for (const auto& list : ReadItemLists(fs::path("itemdata.txt"), Keys).Lists)
+            Expected.push_back(list.Text());
     }
     // Whether a scan with `options` gives the same lists; throws what the scan throws.
     bool SameWith(const ScanOptions& options) const {
-        const auto lists = ReadItemLists(fs::path("itemdata.txt"), keys, {}, options).lists;
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            if (lists[k].Text() != expected[k])
+        const auto lists = ReadItemLists(fs::path("itemdata.txt"), Keys, {}, options).Lists;
+        for (std::size_t k = 0; k < Keys.size(); ++k) {
+            if (lists[k].Text() != Expected[k])
                 return false;
         }
         return true;
@@ -399,8 +399,8 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
     const ListsOfEveryGrade data;
 
     ScanOptions eight;
-    eight.threads = 8;
-    eight.minRangeSize = 64 * 1024;
+    eight.Threads = 8;
+    eight.MinRangeSize = 64 * 1024;
     // Room for one range's lists (six large blocks) and what the threads of a failed try
     // leave behind (stacks kept for reuse), not for eight ranges' lists and their threads.
     const auto end = test::InChild([&](std::string& output) {
@@ -413,8 +413,8 @@ TEST(Limits, ThreadsThatFindNoMemoryLeaveTheWorkToFewer) {
             return 1;
         }
     });
-    const int status = end.status;
-    EXPECT_EQ(status, 0) << "1: a failure (" << end.output << "); 2: other lists";
+    const int status = end.Status;
+    EXPECT_EQ(status, 0) << "1: a failure (" << end.Output << "); 2: other lists";
 #endif
 }
 
@@ -435,14 +435,14 @@ TEST(Limits, EightThreadsRunWhereverOneDoes) {
                    OneMemoryPool();
                    test::LimitOrEnd(RLIMIT_AS, VirtualMemorySize() + room);
                    ScanOptions options;
-                   options.threads = threads;
-                   options.minRangeSize = 64 * 1024;
+                   options.Threads = threads;
+                   options.MinRangeSize = 64 * 1024;
                    try {
                        return data.SameWith(options) ? 0 : 2;
                    } catch (...) {
                        return 1;
                    }
-               }).status == 0;
+               }).Status == 0;
     };
     constexpr std::size_t kMiB = 1024 * 1024;
     std::size_t low = 0;
@@ -479,9 +479,9 @@ mode_t TemporaryFileMode() {
 TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
     static mode_t whileWritten;
     const struct {
-        const char* what;
-        mode_t old; // 0: no old list
-        mode_t list;
+        const char* What;
+        mode_t Old; // 0: no old list
+        mode_t List;
     } cases[] = {
         {"a new list", 0, 0644},
         {"a list everyone may read", 0644, 0644},
@@ -490,21 +490,21 @@ TEST(Temporary, IsReadableByTheProcessAloneUntilItIsTheList) {
     const mode_t umask = ::umask(022);
     for (const bool unnamed : {true, false}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (unnamed ? ", unnamed" : ", named"));
+            SCOPED_TRACE(std::string(c.What) + (unnamed ? ", unnamed" : ", named"));
             ScratchFolder folder;
-            if (c.old != 0) {
+            if (c.Old != 0) {
                 WriteFile("List of items D-Grade.txt", "old\r\n");
-                ::chmod("List of items D-Grade.txt", c.old);
+                ::chmod("List of items D-Grade.txt", c.Old);
             }
             ListFileSeams seams;
-            seams.unnamed = unnamed;
+            seams.Unnamed = unnamed;
             whileWritten = 0;
-            seams.written = [] { whileWritten = TemporaryFileMode(); };
+            seams.OnWritten = [] { whileWritten = TemporaryFileMode(); };
             seams.Write("List of items D-Grade.txt", ListOf({"private"}));
             EXPECT_EQ(whileWritten, 0600u);
             struct stat st {};
             ::stat("List of items D-Grade.txt", &st);
-            EXPECT_EQ(st.st_mode & 07777, c.list);
+            EXPECT_EQ(st.st_mode & 07777, c.List);
             EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "private\r\n");
         }
     }
@@ -515,7 +515,7 @@ TEST(Interrupted, BothKindsOfTemporaryFileGiveTheSameList) {
     for (const bool unnamed : {true, false}) {
         ScratchFolder folder;
         ListFileSeams seams;
-        seams.unnamed = unnamed;
+        seams.Unnamed = unnamed;
         WriteFile("List of items D-Grade.txt", "old\r\n");
         seams.Write("List of items D-Grade.txt", ListOf({"a", "b"}));
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "b\r\na\r\n");
@@ -559,15 +559,15 @@ TEST(Replaced, TheListIsAPlainFileThatKeepsTheOldOnesMarks) {
     WriteListFile("List of items C-Grade.txt", ListOf({"c"}));
     WriteListFile("List of items B-Grade.txt", ListOf({"b"}));
     const struct {
-        const wchar_t* name;
-        DWORD attributes;
+        const wchar_t* Name;
+        DWORD Attributes;
     } lists[] = {
         {L"List of items D-Grade.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
         {L"List of items C-Grade.txt", FILE_ATTRIBUTE_ARCHIVE},
         {L"List of items B-Grade.txt", FILE_ATTRIBUTE_ARCHIVE},
     };
     for (const auto& list : lists) {
-        EXPECT_EQ(::GetFileAttributesW(list.name), list.attributes) << Utf8FromWide(list.name);
+        EXPECT_EQ(::GetFileAttributesW(list.Name), list.Attributes) << Utf8FromWide(list.Name);
     }
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "d\r\n");
     EXPECT_EQ(folder.Names().size(), 3u);
@@ -606,7 +606,7 @@ TEST(Replaced, AFileSwappedInAfterTheLookIsLeftAsItIs) {
     ScratchFolder folder;
     WriteFile("List of items D-Grade.txt", "old\r\n");
     ListFileSeams seams;
-    seams.located = [] {
+    seams.OnLocated = [] {
         WriteFile("swapped.txt", "swapped\r\n");
         ::MoveFileExW(L"swapped.txt", L"List of items D-Grade.txt", MOVEFILE_REPLACE_EXISTING);
     };
@@ -643,7 +643,7 @@ TEST(StoppedWhileWritten, TheOldListStaysByteForByte) {
     {
         ScratchFolder folder;
         ListWrite how;
-        how.progress = [&] { ++calls; };
+        how.Progress = [&] { ++calls; };
         WriteListFile("List of items D-Grade.txt", big, how);
     }
     ASSERT_EQ(calls, 2) << "a call every 4 MiB of a list of 9 MiB";
@@ -654,12 +654,12 @@ TEST(StoppedWhileWritten, TheOldListStaysByteForByte) {
             ScratchFolder folder;
             WriteFile("List of items D-Grade.txt", old);
             ListFileSeams seams;
-            seams.unnamed = unnamed;
+            seams.Unnamed = unnamed;
             ListWrite how;
-            how.events = &seams;
+            how.Events = &seams;
             int call = 0;
             bool inTemporary = false;
-            how.progress = [&] {
+            how.Progress = [&] {
 #ifndef _WIN32
                 inTemporary = TemporaryFileMode() != 0;
 #else
@@ -697,9 +697,9 @@ TEST(AfterTheRename, AFolderThatCannotBeFlushedKeepsTheNewListAndSaysSo) {
         fs::create_directory("sub");
         WriteFile("sub/List of items D-Grade.txt", "old\r\n");
         ListFileSeams seams;
-        seams.unnamed = unnamed;
+        seams.Unnamed = unnamed;
         flushed.clear();
-        seams.folderFlushed = [](const fs::path& path, std::error_code) {
+        seams.OnFolderFlushed = [](const fs::path& path, std::error_code) {
             flushed = path;
             return failing;
         };

@@ -60,9 +60,9 @@ inline void WriteFile(const fs::path& path, std::string_view bytes) {
 // list made after each step must be in. The folders each hold a data.txt whose one item
 // is named after its folder.
 struct ChoiceStep {
-    const char* how;      // "dialog", "cancel" or "drop"
-    const char* folder;   // where the chosen file is; none to cancel
-    const char* expected; // where the list goes
+    const char* How;      // "dialog", "cancel" or "drop"
+    const char* Folder;   // where the chosen file is; none to cancel
+    const char* Expected; // where the list goes
 };
 inline constexpr ChoiceStep kChoiceSteps[] = {
     {"dialog", "one", "one"},
@@ -228,27 +228,27 @@ template <class Run> std::string FailureOf(Run&& run) {
 // Another program acting on a list's folder at the moments the file layer tells of, and
 // the choices the file layer leaves to its caller, as a test makes them.
 struct ListFileSeams : ListFileEvents {
-    std::function<void()> located, opening, written, renaming, removingStale;
-    std::function<std::error_code(const fs::path&, std::error_code)> folderFlushed;
-    bool unnamed = true;
-    long staleSeconds = 60;
+    std::function<void()> OnLocated, OnOpening, OnWritten, OnRenaming, OnRemovingStale;
+    std::function<std::error_code(const fs::path&, std::error_code)> OnFolderFlushed;
+    bool Unnamed = true;
+    long StaleSeconds = 60;
 
-    void Located() override { Run(located); }
-    void Opening() override { Run(opening); }
-    void Written() override { Run(written); }
-    void Renaming() override { Run(renaming); }
-    void RemovingStale() override { Run(removingStale); }
+    void Located() override { Run(OnLocated); }
+    void Opening() override { Run(OnOpening); }
+    void Written() override { Run(OnWritten); }
+    void Renaming() override { Run(OnRenaming); }
+    void RemovingStale() override { Run(OnRemovingStale); }
     std::error_code FolderFlushed(const fs::path& folder, std::error_code flushed) override {
-        return folderFlushed ? folderFlushed(folder, flushed) : flushed;
+        return OnFolderFlushed ? OnFolderFlushed(folder, flushed) : flushed;
     }
-    bool UnnamedTemporaries() const override { return unnamed; }
-    long StaleTemporarySeconds() const override { return staleSeconds; }
+    bool UnnamedTemporaries() const override { return Unnamed; }
+    long StaleTemporarySeconds() const override { return StaleSeconds; }
 
     // Writes `list` to `target` with these seams (as named by the user, where told).
     void Write(const fs::path& target, const NameList& list, bool named = false) {
         ListWrite how;
-        how.named = named;
-        how.events = this;
+        how.Named = named;
+        how.Events = this;
         WriteListFile(target, list, how);
     }
 
@@ -334,8 +334,8 @@ private:
 // How a child process ended: its exit status, or 128 + the signal that ended it; and the
 // text it gave back.
 struct ChildEnd {
-    int status;
-    std::string output;
+    int Status;
+    std::string Output;
 };
 
 // Runs `run(output)`, which returns an exit status, in a child process that leaves no core
@@ -364,11 +364,11 @@ template <class Run> ChildEnd InChild(Run&& run) {
     ChildEnd end{-1, {}};
     char block[4096];
     for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
-        end.output.append(block, static_cast<std::size_t>(n));
+        end.Output.append(block, static_cast<std::size_t>(n));
     ::close(pipe[0]);
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child)
-        end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        end.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return end;
 }
 

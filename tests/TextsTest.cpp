@@ -28,8 +28,8 @@ protected:
 };
 
 struct PluralCase {
-    const char* language;
-    std::vector<std::pair<unsigned, const char*>> counts; // n, the words for it
+    const char* Language;
+    std::vector<std::pair<unsigned, const char*>> Counts; // n, the words for it
 };
 
 TEST_F(Texts, EachLanguageCountsInItsOwnPluralForms) {
@@ -48,10 +48,10 @@ TEST_F(Texts, EachLanguageCountsInItsOwnPluralForms) {
         {"zh_CN", {{1, "1 个物品"}, {8, "8 个物品"}}},
     };
     for (const PluralCase& c : cases) {
-        sorvale::texts::UseCatalogue(Shipped(c.language), c.language);
-        ASSERT_EQ(sorvale::texts::Language(), c.language);
-        for (const auto& [n, words] : c.counts)
-            EXPECT_EQ(sorvale::ItemCount(n), words) << c.language << " " << n;
+        sorvale::texts::UseCatalogue(Shipped(c.Language), c.Language);
+        ASSERT_EQ(sorvale::texts::Language(), c.Language);
+        for (const auto& [n, words] : c.Counts)
+            EXPECT_EQ(sorvale::ItemCount(n), words) << c.Language << " " << n;
     }
 }
 
@@ -108,8 +108,8 @@ private:
 };
 
 struct ChoiceCase {
-    std::vector<std::pair<const char*, const char*>> environment;
-    std::vector<std::string> names;
+    std::vector<std::pair<const char*, const char*>> Environment;
+    std::vector<std::string> Names;
 };
 
 TEST(UserLanguage, IsChosenFromTheEnvironmentAsGettextChoosesIt) {
@@ -132,8 +132,9 @@ TEST(UserLanguage, IsChosenFromTheEnvironmentAsGettextChoosesIt) {
         {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr::en_GB:de"}}, {"fr"}},
     };
     for (const ChoiceCase& c : cases) {
-        const Environment set(c.environment);
-        EXPECT_EQ(sorvale::texts::UserLanguages(), c.names) << testing::PrintToString(c.environment);
+        const Environment set(c.Environment);
+        EXPECT_EQ(sorvale::texts::UserLanguages(), c.Names)
+            << testing::PrintToString(c.Environment);
     }
     // A locale of another character set keeps English.
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);

@@ -28,10 +28,10 @@ TEST(ReadingOf, ReadsMarkedTextAndUnmarkedUtf16AndTellsUnreadableUtf32) {
     constexpr auto k8 = TextEncoding::EightBit;
     const char* const kUtf32 = "32-bit (UTF-32)";
     const struct {
-        const char* what;
-        std::string head;
-        TextEncoding encoding;
-        const char* unreadable; // "": it is read
+        const char* What;
+        std::string Head;
+        TextEncoding Encoding;
+        const char* Unreadable; // "": it is read
     } cases[] = {
         {"UTF-16 with a mark", "\xff\xfe"s + utf16, TextEncoding::Utf16Le, ""},
         {"UTF-16 without one", utf16, TextEncoding::Utf16Le, ""},
@@ -62,9 +62,9 @@ TEST(ReadingOf, ReadsMarkedTextAndUnmarkedUtf16AndTellsUnreadableUtf32) {
         {"nothing", ""s, k8, ""},
     };
     for (const auto& c : cases) {
-        const TextOfHead text = ReadingOf(c.head);
-        EXPECT_EQ(text.encoding, c.encoding) << c.what;
-        EXPECT_EQ(text.unreadable, c.unreadable) << c.what;
+        const TextOfHead text = ReadingOf(c.Head);
+        EXPECT_EQ(text.Encoding, c.Encoding) << c.What;
+        EXPECT_EQ(text.Unreadable, c.Unreadable) << c.What;
     }
 }
 
@@ -92,9 +92,9 @@ std::string Encoded(std::u32string_view text, TextEncoding encoding) {
 }
 
 struct WideListCase {
-    const char* what;
-    std::u32string text;
-    bool cutShort = false; // one byte of a unit after the text
+    const char* What;
+    std::u32string Text;
+    bool CutShort = false; // one byte of a unit after the text
 };
 
 std::u32string Units(std::initializer_list<char32_t> units) {
@@ -122,9 +122,9 @@ TEST(WideItemData, Utf16StartingWithUPlus0000IsNotTakenForUtf32) {
     test::MemorySource source(data);
     const std::string_view key = "crystal_type=d";
     const ScanResult read = ReadItemLists(source, std::span(&key, 1));
-    EXPECT_EQ(read.lists.front().Count(), 2u);
-    EXPECT_EQ(read.lists.front().Text(), test::WideModelList(data, key, TextEncoding::Utf16Le));
-    EXPECT_EQ(read.wideText, "");
+    EXPECT_EQ(read.Lists.front().Count(), 2u);
+    EXPECT_EQ(read.Lists.front().Text(), test::WideModelList(data, key, TextEncoding::Utf16Le));
+    EXPECT_EQ(read.WideText, "");
 }
 
 TEST(WideItemData, ListsComeOutInTheDataEncodingAsTheModelSays) {
@@ -158,8 +158,8 @@ TEST(WideItemData, ListsComeOutInTheDataEncodingAsTheModelSays) {
         {"no item of the grade", U"[sword] crystal_type=c\r\n"},
     };
     const struct {
-        TextEncoding encoding;
-        bool mark;
+        TextEncoding Encoding;
+        bool Mark;
     } encodings[] = {
         {TextEncoding::Utf16Le, true},  {TextEncoding::Utf16Le, false},
         {TextEncoding::Utf16Be, true},  {TextEncoding::Utf16Be, false},
@@ -169,34 +169,34 @@ TEST(WideItemData, ListsComeOutInTheDataEncodingAsTheModelSays) {
     const std::string_view key = "crystal_type=d";
     for (const auto& c : cases) {
         for (const auto& e : encodings) {
-            SCOPED_TRACE(std::string(c.what) + ", encoding " +
-                         std::to_string(static_cast<int>(e.encoding)) +
-                         (e.mark ? " with a mark" : " without a mark"));
-            std::string data = std::string(e.mark ? ByteOrderMark(e.encoding) : "") +
-                               Encoded(header + c.text, e.encoding);
-            if (c.cutShort)
+            SCOPED_TRACE(std::string(c.What) + ", encoding " +
+                         std::to_string(static_cast<int>(e.Encoding)) +
+                         (e.Mark ? " with a mark" : " without a mark"));
+            std::string data = std::string(e.Mark ? ByteOrderMark(e.Encoding) : "") +
+                               Encoded(header + c.Text, e.Encoding);
+            if (c.CutShort)
                 data += '\x41';
-            const bool read = e.mark || UnitWidth(e.encoding) == 2;
+            const bool read = e.Mark || UnitWidth(e.Encoding) == 2;
             ASSERT_EQ(TextEncodingOf(std::string_view(data).substr(0, kWideTextHead)),
-                      read ? e.encoding : TextEncoding::EightBit);
-            const std::string expected = read ? test::WideModelList(data, key, e.encoding) : "";
+                      read ? e.Encoding : TextEncoding::EightBit);
+            const std::string expected = read ? test::WideModelList(data, key, e.Encoding) : "";
             test::WriteFile("items.txt", data);
 
             MakeItemList(fs::path("items.txt"), GradeTable[1], "List.txt");
             EXPECT_EQ(test::ReadFile("List.txt"), expected);
 
             ScanOptions inRanges(7);
-            inRanges.threads = 3;
-            inRanges.minRangeSize = 1;
+            inRanges.Threads = 3;
+            inRanges.MinRangeSize = 1;
             const ScanResult ranges =
                 ReadItemLists(fs::path("items.txt"), std::span(&key, 1), {}, inRanges);
-            EXPECT_EQ(ranges.lists.front().Text(), expected);
-            EXPECT_EQ(ranges.wideText, read ? "" : "32-bit (UTF-32)");
+            EXPECT_EQ(ranges.Lists.front().Text(), expected);
+            EXPECT_EQ(ranges.WideText, read ? "" : "32-bit (UTF-32)");
 
             test::StringSource stream(data, 5, false);
             const ScanResult streamed = ReadItemLists(stream, std::span(&key, 1), {}, {3});
-            EXPECT_EQ(streamed.lists.front().Text(), expected);
-            EXPECT_EQ(streamed.lists.front().Count(), ranges.lists.front().Count());
+            EXPECT_EQ(streamed.Lists.front().Text(), expected);
+            EXPECT_EQ(streamed.Lists.front().Count(), ranges.Lists.front().Count());
         }
     }
 }

@@ -18,10 +18,10 @@ namespace sorvale {
 // others. Item data keys share long prefixes ("crystal_type=") and differ at the end, so
 // the last byte tells them apart where a rare byte of the shared part hits on every line.
 struct BytePair {
-    std::size_t first = 0; // offsets into the literal
-    std::size_t second = 0;
-    char a = 0; // the bytes at those offsets
-    char b = 0;
+    std::size_t First = 0; // offsets into the literal
+    std::size_t Second = 0;
+    char A = 0; // the bytes at those offsets
+    char B = 0;
 
     static BytePair For(std::string_view literal) {
         // Rough order of bytes in item data (tab-separated "field=value" text), most
@@ -34,13 +34,13 @@ struct BytePair {
         BytePair pair;
         if (literal.empty())
             return pair;
-        pair.second = literal.size() - 1;
-        for (std::size_t i = 1; i < pair.second; ++i) {
-            if (commonness(literal[i]) < commonness(literal[pair.first]))
-                pair.first = i;
+        pair.Second = literal.size() - 1;
+        for (std::size_t i = 1; i < pair.Second; ++i) {
+            if (commonness(literal[i]) < commonness(literal[pair.First]))
+                pair.First = i;
         }
-        pair.a = literal[pair.first];
-        pair.b = literal[pair.second];
+        pair.A = literal[pair.First];
+        pair.B = literal[pair.Second];
         return pair;
     }
 };
@@ -48,14 +48,14 @@ struct BytePair {
 inline constexpr std::size_t kKernelWidth = 32;
 
 struct KernelMasks {
-    std::uint32_t lineFeeds;
-    std::uint32_t candidates;
+    std::uint32_t LineFeeds;
+    std::uint32_t Candidates;
 };
 
 // A 32-byte block that holds a candidate, and where in it they are.
 struct CandidateBlock {
-    const char* block;
-    std::uint32_t candidates;
+    const char* Block;
+    std::uint32_t Candidates;
 };
 
 // Plain C++: the reference, and the kernel where no vector unit is known.
@@ -63,9 +63,9 @@ struct ScalarKernel {
     static KernelMasks At(const char* p, const BytePair& pair) {
         KernelMasks masks{0, 0};
         for (std::size_t i = 0; i < kKernelWidth; ++i) {
-            masks.lineFeeds |= static_cast<std::uint32_t>(p[i] == '\n') << i;
-            masks.candidates |= static_cast<std::uint32_t>(p[i + pair.first] == pair.a &&
-                                                           p[i + pair.second] == pair.b)
+            masks.LineFeeds |= static_cast<std::uint32_t>(p[i] == '\n') << i;
+            masks.Candidates |= static_cast<std::uint32_t>(p[i + pair.First] == pair.A &&
+                                                           p[i + pair.Second] == pair.B)
                                 << i;
         }
         return masks;
@@ -73,8 +73,8 @@ struct ScalarKernel {
     static std::uint32_t Candidates(const char* p, const BytePair& pair) {
         std::uint32_t candidates = 0;
         for (std::size_t i = 0; i < kKernelWidth; ++i)
-            candidates |= static_cast<std::uint32_t>(p[i + pair.first] == pair.a &&
-                                                     p[i + pair.second] == pair.b)
+            candidates |= static_cast<std::uint32_t>(p[i + pair.First] == pair.A &&
+                                                     p[i + pair.Second] == pair.B)
                           << i;
         return candidates;
     }
@@ -87,13 +87,13 @@ struct Sse2Kernel {
         for (int half = 0; half < 2; ++half) {
             const char* q = p + 16 * half;
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.first));
-            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.second));
+            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.First));
+            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.Second));
             const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
-            const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(atA, _mm_set1_epi8(pair.a)),
-                                                     _mm_cmpeq_epi8(atB, _mm_set1_epi8(pair.b)));
-            masks.lineFeeds |= static_cast<std::uint32_t>(_mm_movemask_epi8(feeds)) << (16 * half);
-            masks.candidates |= static_cast<std::uint32_t>(_mm_movemask_epi8(candidates))
+            const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(atA, _mm_set1_epi8(pair.A)),
+                                                     _mm_cmpeq_epi8(atB, _mm_set1_epi8(pair.B)));
+            masks.LineFeeds |= static_cast<std::uint32_t>(_mm_movemask_epi8(feeds)) << (16 * half);
+            masks.Candidates |= static_cast<std::uint32_t>(_mm_movemask_epi8(candidates))
                                 << (16 * half);
         }
         return masks;
@@ -103,11 +103,11 @@ struct Sse2Kernel {
         std::uint32_t candidates = 0;
         for (int half = 0; half < 2; ++half) {
             const char* q = p + 16 * half;
-            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.first));
-            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.second));
+            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.First));
+            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + pair.Second));
             candidates |= static_cast<std::uint32_t>(_mm_movemask_epi8(
-                              _mm_and_si128(_mm_cmpeq_epi8(atA, _mm_set1_epi8(pair.a)),
-                                            _mm_cmpeq_epi8(atB, _mm_set1_epi8(pair.b)))))
+                              _mm_and_si128(_mm_cmpeq_epi8(atA, _mm_set1_epi8(pair.A)),
+                                            _mm_cmpeq_epi8(atB, _mm_set1_epi8(pair.B)))))
                           << (16 * half);
         }
         return candidates;
@@ -117,22 +117,22 @@ struct Sse2Kernel {
 struct Avx2Kernel {
     __attribute__((target("avx2"))) static KernelMasks At(const char* p, const BytePair& pair) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.first));
-        const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.second));
+        const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.First));
+        const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.Second));
         const __m256i feeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
         const __m256i candidates =
-            _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.a)),
-                             _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.b)));
+            _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.A)),
+                             _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.B)));
         return {static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds)),
                 static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates))};
     }
     __attribute__((target("avx2"))) static std::uint32_t Candidates(const char* p,
                                                                     const BytePair& pair) {
-        const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.first));
-        const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.second));
+        const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.First));
+        const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pair.Second));
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.a)),
-                             _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.b)))));
+            _mm256_and_si256(_mm256_cmpeq_epi8(atA, _mm256_set1_epi8(pair.A)),
+                             _mm256_cmpeq_epi8(atB, _mm256_set1_epi8(pair.B)))));
     }
 };
 #endif

@@ -18,12 +18,12 @@ namespace sorvale {
 
 // A piece of a long line, as it lies in the scan's buffer.
 struct LinePiece {
-    const char* begin; // the piece is [begin, end)
-    const char* end;
-    // Its first `seen` bytes were in the piece before, and are there again only so that a
+    const char* Begin; // the piece is [Begin, End)
+    const char* End;
+    // Its first `Seen` bytes were in the piece before, and are there again only so that a
     // key that crosses from one piece into the next is found.
-    std::size_t seen;
-    std::uint64_t offset; // where `begin` lies in the data
+    std::size_t Seen;
+    std::uint64_t Offset; // where `Begin` lies in the data
 };
 
 class LongLine {

@@ -21,13 +21,13 @@
 
 namespace sorvale {
 
-// What opening a file to be written in place came to: `opened` when it is open, else
-// `error` says why it could not be, though the name was of that kind; neither when the
+// What opening a file to be written in place came to: `IsOpen` when it is open, else
+// `Error` says why it could not be, though the name was of that kind; neither when the
 // name is of another kind, and the file is to be replaced instead.
 struct InPlace {
-    bool opened = false;
-    std::error_code error;
-    bool standardOutput = false; // what is open is the program's standard output
+    bool IsOpen = false;
+    std::error_code Error;
+    bool StandardOutput = false; // what is open is the program's standard output
 
     static InPlace Opened(bool standardOutput = false) { return {true, {}, standardOutput}; }
     static InPlace Failed(std::error_code error) { return {false, error, false}; }
@@ -145,19 +145,19 @@ private:
 
     // What the located entry was, and what a list that replaces it keeps of it.
     struct Located {
-        enum class Kind { kNothing, kFile, kDevice, kFifo, kOwnStream } kind = Kind::kNothing;
-        std::uint64_t device = 0; // with `inode`, which file it is
-        std::uint64_t inode = 0;
+        enum class Kind { kNothing, kFile, kDevice, kFifo, kOwnStream } What = Kind::kNothing;
+        std::uint64_t Device = 0; // with `Inode`, which file it is
+        std::uint64_t Inode = 0;
         // A file whose owner, group, permissions and ACL the new list takes: one with no
         // other name. Else the new list gets what a new file gets.
-        bool keep = false;
-        unsigned owner = 0; // the entry's owner, whatever it is
-        unsigned group = 0;
-        unsigned mode = 0; // a kept file's permissions; a device's type (S_IFCHR, S_IFBLK)
-        std::string acl;   // the access ACL as the system stores it; empty for none
-        std::uint32_t attributes = 0;
-        bool othersMayWrite = false; // to its folder, a user besides the process's
-        int stream = -1;             // the process's own stream it is
+        bool Keep = false;
+        unsigned Owner = 0; // the entry's owner, whatever it is
+        unsigned Group = 0;
+        unsigned Mode = 0; // a kept file's permissions; a device's type (S_IFCHR, S_IFBLK)
+        std::string Acl;   // the access ACL as the system stores it; empty for none
+        std::uint32_t Attributes = 0;
+        bool OthersMayWrite = false; // to its folder, a user besides the process's
+        int Stream = -1;             // the process's own stream it is
     };
 
     ListFileEvents& events_;

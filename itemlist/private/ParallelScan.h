@@ -13,7 +13,7 @@
 
 namespace sorvale {
 
-// The same as CollectFromStream, the data cut into `options.threads` ranges of whole
+// The same as CollectFromStream, the data cut into `options.Threads` ranges of whole
 // lines (fewer when it is small, or when memory runs out for so many), scanned at once. One
 // thread reads the data as one range, on the calling thread, told of progress as
 // CollectFromStream tells it; several tell none.

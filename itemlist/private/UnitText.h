@@ -67,7 +67,7 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> starts_;
 };
 
-// CollectFromStream for wide data in `options.encoding`, at the start of the data or (in
+// CollectFromStream for wide data in `options.Encoding`, at the start of the data or (in
 // ranges) at the start of a line after it.
 ScanResult CollectUnits(ByteSource& raw, std::span<const std::string_view> keys,
                         const ScanOptions& options, bool atStart);

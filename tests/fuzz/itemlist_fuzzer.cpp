@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                                                    sorvale::TextEncoding::Utf16Le,
                                                    sorvale::TextEncoding::Utf16Be};
     sorvale::ScanOptions options(block, kernel);
-    options.encoding = encodings[bytes[0] / 97];
+    options.Encoding = encodings[bytes[0] / 97];
 
     // Either a set of grades from the table, or short keys cut from the data itself.
     std::vector<std::string> keys;
@@ -59,15 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             cuts.push_back((bytes[0] * 131u + i * 977u) % (data.size() + 1));
         std::sort(cuts.begin(), cuts.end());
         sorvale::test::MemorySource ranges(data, 1 + (bytes[0] >> 4) * 7);
-        lists = sorvale::CollectInRanges(ranges, views, options, cuts).lists;
+        lists = sorvale::CollectInRanges(ranges, views, options, cuts).Lists;
     } else {
         sorvale::test::MemorySource source(data, 1 + (bytes[0] >> 4) * 7, (choice & 0x40) != 0);
-        lists = sorvale::CollectFromStream(source, views, options).lists;
+        lists = sorvale::CollectFromStream(source, views, options).Lists;
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const bool wide = options.encoding != sorvale::TextEncoding::EightBit;
+        const bool wide = options.Encoding != sorvale::TextEncoding::EightBit;
         const std::string expected =
-            wide ? sorvale::test::WideModelList(data, keys[i], options.encoding)
+            wide ? sorvale::test::WideModelList(data, keys[i], options.Encoding)
                  : sorvale::test::ModelList(data, keys[i]);
         const std::string got = lists[i].Text();
         // Each entry of 8-bit text ends with the one LF byte in it.
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n'));
         if (got != expected || (!wide && lists[i].Count() != entries)) {
             std::fprintf(stderr, "list of key %zu differs: block %zu, kernel %d, encoding %d\n", i,
-                         block, static_cast<int>(kernel), static_cast<int>(options.encoding));
+                         block, static_cast<int>(kernel), static_cast<int>(options.Encoding));
             std::abort();
         }
     }

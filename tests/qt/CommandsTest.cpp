@@ -159,8 +159,8 @@ private slots:
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(*answered);
         message.replace("FILE", Absolute(chosen)).replace("LIST", Absolute("List of items D-Grade.txt"));
-        QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
-        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QVERIFY2(seen.Text.startsWith(message), qPrintable(seen.Text));
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
         QCOMPARE(mainWindow->cursor().shape(), Qt::ArrowCursor);
         if (arrange == "folder")
             QVERIFY(fs::is_directory("List of items D-Grade.txt"));
@@ -189,20 +189,20 @@ private slots:
             return QString::fromStdString((start / name / "data.txt").string());
         };
         for (const auto& step : sorvale::test::kChoiceSteps) {
-            const std::string how = step.how;
+            const std::string how = step.How;
             if (how == "dialog")
-                ChooseFile(dataIn(step.folder));
+                ChooseFile(dataIn(step.Folder));
             else if (how == "drop")
-                DropFile(dataIn(step.folder));
+                DropFile(dataIn(step.Folder));
             else
                 ChooseFile(QString());
             // The path box shows the file Make List reads.
-            if (step.folder != nullptr)
-                QCOMPARE(mainWindow->ui.pathBox->text(), dataIn(step.folder));
-            fs::remove(start / step.expected / "List of items D-Grade.txt");
+            if (step.Folder != nullptr)
+                QCOMPARE(mainWindow->ui.pathBox->text(), dataIn(step.Folder));
+            fs::remove(start / step.Expected / "List of items D-Grade.txt");
             QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
-            QCOMPARE(ReadFile(start / step.expected / "List of items D-Grade.txt"),
-                     std::string(step.expected) + "\r\n");
+            QCOMPARE(ReadFile(start / step.Expected / "List of items D-Grade.txt"),
+                     std::string(step.Expected) + "\r\n");
         }
         QCOMPARE(folder->Names(),
                  (std::vector<std::string>{"itemdata.txt", "one", "other.txt", "two words"}));
@@ -250,8 +250,8 @@ private slots:
         QEvent event(QEvent::User);
         QApplication::sendEvent(&receiver, &event);
         QVERIFY(*answered);
-        QCOMPARE(seen.text, QString("Thrown by a handler"));
-        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.Text, QString("Thrown by a handler"));
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
     }
 };
 

@@ -160,9 +160,9 @@ private slots:
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(*answered);
         QCOMPARE(ReadFile("List of items D-Grade.txt"), std::string());
-        QCOMPARE(seen.icon, QMessageBox::Warning);
-        QVERIFY2(seen.text.startsWith(Absolute("wide.txt") + " looks like 32-bit (UTF-32) text"),
-                 qPrintable(seen.text));
+        QCOMPARE(seen.Icon, QMessageBox::Warning);
+        QVERIFY2(seen.Text.startsWith(Absolute("wide.txt") + " looks like 32-bit (UTF-32) text"),
+                 qPrintable(seen.Text));
     }
 
     // Never smaller than designed, nor than its texts need; wider, the path box grows and

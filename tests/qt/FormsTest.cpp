@@ -52,11 +52,11 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("after");
         for (const auto& row : sorvale::test::kArrowKeyRows) {
-            const Qt::Key key = row.key == Arrow::Up     ? Qt::Key_Up
-                                : row.key == Arrow::Down ? Qt::Key_Down
-                                : row.key == Arrow::Left ? Qt::Key_Left
+            const Qt::Key key = row.Key == Arrow::Up     ? Qt::Key_Up
+                                : row.Key == Arrow::Down ? Qt::Key_Down
+                                : row.Key == Arrow::Left ? Qt::Key_Left
                                                          : Qt::Key_Right;
-            QTest::addRow("%d, key %x", row.before, key) << row.before << int(key) << row.after;
+            QTest::addRow("%d, key %x", row.Before, key) << row.Before << int(key) << row.After;
         }
     }
 
@@ -300,31 +300,31 @@ private slots:
         const auto answered = AnswerMessageBox(seen);
         emit mainWindow->ui.statusLine->linkActivated("list");
         QVERIFY(*answered);
-        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
         QVERIFY2(
-            seen.text.contains(QString::fromLocal8Bit(sorvale::DisplayName(fs::current_path()))),
-            qPrintable(seen.text));
+            seen.Text.contains(QString::fromLocal8Bit(sorvale::DisplayName(fs::current_path()))),
+            qPrintable(seen.Text));
     }
 
     // Names, texts, places and sizes of the components, and the order Tab visits them.
     void theFormsMatchTheirDefinitions() {
         for (const auto& row : sorvale::test::kDesignedControls) {
-            QWidget* form = std::string_view(row.window) == "MainWindow"
+            QWidget* form = std::string_view(row.Window) == "MainWindow"
                                 ? static_cast<QWidget*>(mainWindow.get())
                                 : static_cast<QWidget*>(aboutWindow.get());
-            QWidget* widget = form->findChild<QWidget*>(row.name);
-            QVERIFY2(widget != nullptr, row.name);
+            QWidget* widget = form->findChild<QWidget*>(row.Name);
+            QVERIFY2(widget != nullptr, row.Name);
             // At 8 point every control has its designed top and height; it is as wide as
             // designed or wider (where its text needs it), at the place its anchor keeps.
-            QCOMPARE(widget->y(), row.top);
-            QCOMPARE(widget->height(), row.height);
-            QVERIFY2(widget->width() >= row.width, row.name);
+            QCOMPARE(widget->y(), row.Top);
+            QCOMPARE(widget->height(), row.Height);
+            QVERIFY2(widget->width() >= row.Width, row.Name);
             const auto left = sorvale::test::LeftEdge(row, form->width(), widget->width());
-            QVERIFY2(widget->x() >= left.least && widget->x() <= left.most, row.name);
-            if (row.anchor == sorvale::test::Anchor::Stretch)
+            QVERIFY2(widget->x() >= left.Least && widget->x() <= left.Most, row.Name);
+            if (row.Anchored == sorvale::test::Anchor::Stretch)
                 QVERIFY2(form->width() - (widget->x() + widget->width()) >=
                              sorvale::test::RightGap(row),
-                         row.name);
+                         row.Name);
             QString text;
             if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
@@ -334,8 +334,8 @@ private slots:
                 text = box->title();
             else if (auto* edit = qobject_cast<QLineEdit*>(widget))
                 text = edit->text();
-            if (row.text != nullptr)
-                QCOMPARE(text, QString(row.text));
+            if (row.Text != nullptr)
+                QCOMPARE(text, QString(row.Text));
         }
         // Wider than designed only by what a text needs.
         if (mainWindow->width() > sorvale::test::kMainWindowWidth) {

@@ -79,7 +79,7 @@ private slots:
         fs::remove(kList);
         ChooseFile("big.txt");
         bool timerFired = false, served = false, called = false, secondRun = false;
-        heldRun.reading = [&](int) {
+        heldRun.OnReading = [&](int) {
             if (called) {
                 served = served || timerFired; // the window was served since the first call
                 return;
@@ -107,7 +107,7 @@ private slots:
         ChooseFile("big.txt");
         int runs = 0;
         QPushButton* button = mainWindow->ui.makeListButton;
-        heldRun.writing = [&](int call) {
+        heldRun.OnWriting = [&](int call) {
             if (call != 1)
                 return; // the write's own progress calls
             ++runs;
@@ -119,7 +119,7 @@ private slots:
         };
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCoreApplication::processEvents();
-        heldRun.writing = nullptr;
+        heldRun.OnWriting = nullptr;
         QCOMPARE(runs, 1);
         QCOMPARE(ReadFile(kList), kOldList);
         QCOMPARE(mainWindow->ui.makeListButton->text(), QString("&Make List"));
@@ -175,10 +175,10 @@ private slots:
         };
         if (point == "read") {
             holdAt = 1;
-            heldRun.reading = act;
+            heldRun.OnReading = act;
         } else if (point == "write") {
             holdAt = 2; // the first call from within the write
-            heldRun.writing = act;
+            heldRun.OnWriting = act;
         }
         if (closes) {
             // The application runs as it does for the user, and must end by itself once
@@ -208,10 +208,10 @@ private slots:
         }
         QCOMPARE(during, QString("Cancel"));
         if (point == "read") {
-            QCOMPARE(heldRun.readingCalls, 1);
-            QCOMPARE(heldRun.writingCalls, 0);
+            QCOMPARE(heldRun.ReadingCalls, 1);
+            QCOMPARE(heldRun.WritingCalls, 0);
         } else {
-            QCOMPARE(heldRun.writingCalls, 2);
+            QCOMPARE(heldRun.WritingCalls, 2);
         }
         if (closes) {
             QVERIFY(!mainWindow->isVisible());
@@ -223,8 +223,8 @@ private slots:
         QCOMPARE(mainWindow->ui.makeListButton->text(), QString("&Make List"));
         QVERIFY(mainWindow->ui.aboutButton->isEnabled());
         // Ready: the next Make List runs to its end.
-        heldRun.reading = nullptr;
-        heldRun.writing = nullptr;
+        heldRun.OnReading = nullptr;
+        heldRun.OnWriting = nullptr;
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QCOMPARE(ReadFile(kList).substr(0, 6), std::string("last\r\n"));
     }
@@ -237,10 +237,10 @@ private slots:
         QString line;
         Qt::CursorShape window = Qt::ArrowCursor, cancel = Qt::WaitCursor;
         std::uint64_t read = 0, of = 0; // at the first call
-        heldRun.reading = [&](int call) {
+        heldRun.OnReading = [&](int call) {
             if (call == 1) {
-                read = heldRun.lastRead;
-                of = heldRun.lastSize;
+                read = heldRun.LastRead;
+                of = heldRun.LastSize;
             }
             if (call != 2)
                 return;
@@ -271,7 +271,7 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow.get()));
         bool called = false, opened = false;
         Dropped dropped{true, true};
-        heldRun.reading = [&](int) {
+        heldRun.OnReading = [&](int) {
             if (called)
                 return;
             called = true;
@@ -294,7 +294,7 @@ private slots:
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(called);
         QVERIFY2(!opened, "a window opened during the run");
-        QVERIFY2(!dropped.enterAccepted && !dropped.dropAccepted, "a drop was taken");
+        QVERIFY2(!dropped.EnterAccepted && !dropped.DropAccepted, "a drop was taken");
         QCOMPARE(mainWindow->chosenFile(), fs::absolute("big.txt"));
         QVERIFY(mainWindow->gradeButtons[1]->isChecked());
         QCOMPARE(ReadFile(kList), std::string("last\r\n"));

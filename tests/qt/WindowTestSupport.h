@@ -100,9 +100,9 @@ inline std::shared_ptr<bool> TypeNameInFileDialog(const QString& name) {
 }
 
 struct Box {
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons;
 };
 
 // Reads the next message box and presses its OK.
@@ -149,7 +149,7 @@ inline QString Absolute(const QString& name) {
 
 inline std::string ListOf(const char* path, std::size_t grade) {
     const std::string_view key = sorvale::GradeTable[grade].Key;
-    return sorvale::ReadItemLists(fs::path(path), std::span(&key, 1)).lists.front().Text();
+    return sorvale::ReadItemLists(fs::path(path), std::span(&key, 1)).Lists.front().Text();
 }
 
 // Both forms, the main one shown, over a scratch folder that holds the sample item data
@@ -192,13 +192,13 @@ protected:
     }
     void DropFile(const fs::path& file) {
         const Dropped dropped = Drop(file);
-        QVERIFY(dropped.enterAccepted);
-        QVERIFY(dropped.dropAccepted);
+        QVERIFY(dropped.EnterAccepted);
+        QVERIFY(dropped.DropAccepted);
     }
 
     // Whether the window took a drag of `file` over it, and then its drop.
     struct Dropped {
-        bool enterAccepted, dropAccepted;
+        bool EnterAccepted, DropAccepted;
     };
     // The name's bytes as a file manager sends them: percent-encoded in a file URL. A drop
     // from another program hands over the list as sent (Qt's own mime data would turn it
@@ -231,8 +231,8 @@ protected:
         const auto answered = AnswerMessageBox(seen);
         QTest::mouseClick(mainWindow->ui.makeListButton, Qt::LeftButton);
         QVERIFY(*answered);
-        QCOMPARE(seen.text, QString("Select the file"));
-        QCOMPARE(seen.icon, QMessageBox::Information);
-        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen.Text, QString("Select the file"));
+        QCOMPARE(seen.Icon, QMessageBox::Information);
+        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 };

@@ -75,18 +75,18 @@ TEST_F(Win32WindowsTest, EachListGoesBesideItsFile) {
         WriteFile(fs::path(name) / "data.txt", std::string("[") + name + "]\tcrystal_type=d\n");
     }
     for (const auto& step : sorvale::test::kChoiceSteps) {
-        SCOPED_TRACE(std::string(step.how) + " " + step.expected);
-        const std::string how = step.how;
+        SCOPED_TRACE(std::string(step.How) + " " + step.Expected);
+        const std::string how = step.How;
         if (how == "dialog")
-            ChooseFile((start / step.folder / "data.txt").wstring());
+            ChooseFile((start / step.Folder / "data.txt").wstring());
         else if (how == "drop")
-            DropFile(mainWindow->handle(), (start / step.folder / "data.txt").wstring());
+            DropFile(mainWindow->handle(), (start / step.Folder / "data.txt").wstring());
         else
             ChooseFile(L"");
-        fs::remove(start / step.expected / "List of items D-Grade.txt");
+        fs::remove(start / step.Expected / "List of items D-Grade.txt");
         Click(mainWindow->makeListButton);
-        EXPECT_EQ(ReadFile(start / step.expected / "List of items D-Grade.txt"),
-                  std::string(step.expected) + "\r\n");
+        EXPECT_EQ(ReadFile(start / step.Expected / "List of items D-Grade.txt"),
+                  std::string(step.Expected) + "\r\n");
     }
     EXPECT_EQ(folder->Names(),
               (std::vector<std::string>{"itemdata.txt", "one", "other.txt", "two words"}));
@@ -96,10 +96,10 @@ TEST_F(Win32WindowsTest, AMissingFileShowsTheErrorBoxAndTheWindowGoesOn) {
     ChooseFile(Absolute("missing.txt"));
     EXPECT_EQ(mainWindow->chosenFile(), fs::path(Absolute("missing.txt"))) << "need not exist";
     const Box seen = MakeListExpectingABox();
-    EXPECT_EQ(seen.text, Absolute("missing.txt") + L": File not found");
-    EXPECT_EQ(seen.caption, L"Sorvale");
-    EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
-    EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_ERROR));
+    EXPECT_EQ(seen.Text, Absolute("missing.txt") + L": File not found");
+    EXPECT_EQ(seen.Caption, L"Sorvale");
+    EXPECT_EQ(seen.Buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(seen.Icon, ::LoadIconW(nullptr, IDI_ERROR));
     EXPECT_FALSE(fs::exists("List of items D-Grade.txt"));
     EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle()));
 
@@ -112,10 +112,10 @@ TEST_F(Win32WindowsTest, AListThatCannotBeWrittenShowsWhy) {
     fs::create_directory("List of items D-Grade.txt");
     ChooseFile(Absolute("other.txt"));
     const Box seen = MakeListExpectingABox();
-    EXPECT_EQ(seen.text.rfind(
+    EXPECT_EQ(seen.Text.rfind(
                   L"Cannot create file \"" + Absolute("List of items D-Grade.txt") + L"\". ", 0),
               0u)
-        << sorvale::Utf8FromWide(seen.text);
+        << sorvale::Utf8FromWide(seen.Text);
 }
 
 // The status line's text as the user reads it, without the link's markup.
@@ -143,11 +143,11 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
     WriteFile("none.txt", "[other]\tcrystal_type=c\r\n");
     const std::string_view key = "crystal_type=d";
     const std::size_t many =
-        sorvale::ReadItemLists("itemdata.txt", std::span(&key, 1)).lists.front().Count();
+        sorvale::ReadItemLists("itemdata.txt", std::span(&key, 1)).Lists.front().Count();
     ASSERT_GT(many, 1u);
     struct Row {
-        const char* file;
-        std::wstring line;
+        const char* File;
+        std::wstring Line;
     };
     const Row rows[] = {
         {"other.txt", L"1 item in \"List of items D-Grade.txt\""},
@@ -155,7 +155,7 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
         {"none.txt", L"0 items in \"List of items D-Grade.txt\""},
     };
     std::vector<fs::path> opened;
-    MainWindow::openFolder = [&](const fs::path& list) { opened.push_back(list); };
+    services.FolderOpened = [&](const fs::path& list) { opened.push_back(list); };
     std::vector<DWORD> events;
     statusEvents = &events;
     statusWindow = mainWindow->statusLine;
@@ -164,8 +164,8 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
         RecordStatusEvent, ::GetCurrentProcessId(), ::GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
     const HWND form = mainWindow->handle();
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.file);
-        mainWindow->choose(Absolute(row.file));
+        SCOPED_TRACE(row.File);
+        mainWindow->choose(Absolute(row.File));
         EXPECT_FALSE(::IsWindowVisible(mainWindow->statusLine));
         events.clear();
         Click(mainWindow->makeListButton);
@@ -173,7 +173,7 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             ::DispatchMessageW(&message);
         EXPECT_TRUE(::IsWindowVisible(mainWindow->statusLine));
-        EXPECT_EQ(StatusText(mainWindow->statusLine), row.line);
+        EXPECT_EQ(StatusText(mainWindow->statusLine), row.Line);
         EXPECT_NE(std::find(events.begin(), events.end(), DWORD{EVENT_OBJECT_NAMECHANGE}),
                   events.end())
             << "screen readers were not told";
@@ -211,7 +211,7 @@ TEST_F(Win32WindowsTest, TheStatusLineSaysHowManyItemsAndItsLinkOpensTheFolder) 
     mainWindow->choose(Absolute("other.txt"));
     EXPECT_FALSE(::IsWindowVisible(mainWindow->statusLine));
     EXPECT_EQ(StatusText(mainWindow->statusLine), L"");
-    MainWindow::openFolder = nullptr;
+    services.FolderOpened = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -233,13 +233,13 @@ TEST_F(Win32WindowsTest, NoGradeCannotBeChosenAndTabFollowsTheCheckedGrade) {
 TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
     ChooseFile(Absolute("itemdata.txt"));
     for (const auto& row : sorvale::test::kArrowKeyRows) {
-        const WPARAM keyCode = row.key == Arrow::Up     ? VK_UP
-                               : row.key == Arrow::Down ? VK_DOWN
-                               : row.key == Arrow::Left ? VK_LEFT
+        const WPARAM keyCode = row.Key == Arrow::Up     ? VK_UP
+                               : row.Key == Arrow::Down ? VK_DOWN
+                               : row.Key == Arrow::Left ? VK_LEFT
                                                         : VK_RIGHT;
-        SCOPED_TRACE("grade " + std::to_string(row.before) + ", key " + std::to_string(keyCode));
-        const HWND before = mainWindow->gradeButtons[row.before];
-        const HWND after = mainWindow->gradeButtons[row.after];
+        SCOPED_TRACE("grade " + std::to_string(row.Before) + ", key " + std::to_string(keyCode));
+        const HWND before = mainWindow->gradeButtons[row.Before];
+        const HWND after = mainWindow->gradeButtons[row.After];
         Click(before);
         ::SetFocus(before);
         MSG key{};
@@ -252,7 +252,7 @@ TEST_F(Win32WindowsTest, TheArrowKeysMoveTheCheck) {
             ::DispatchMessageW(&key);
         }
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == row.after) << "grade " << i;
+            EXPECT_EQ(Checked(mainWindow->gradeButtons[i]), i == row.After) << "grade " << i;
         EXPECT_EQ(::GetFocus(), after);
         // Tab comes back into the group at the checked grade.
         EXPECT_EQ(::GetNextDlgTabItem(mainWindow->handle(), mainWindow->aboutButton, FALSE), after);
@@ -310,8 +310,8 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
         [&] { PressKey(form, VK_RETURN); });
     EndDeadline(late);
     ASSERT_TRUE(answered);
-    ASSERT_FALSE(late.forced) << "the dialog stayed open with "
-                              << sorvale::Utf8FromWide(late.focusedText);
+    ASSERT_FALSE(late.Forced) << "the dialog stayed open with "
+                              << sorvale::Utf8FromWide(late.FocusedText);
     EXPECT_EQ(WindowText(mainWindow->pathBox), name);
     EXPECT_EQ(mainWindow->chosenFile(), fs::path(name));
 
@@ -338,8 +338,8 @@ TEST_F(Win32WindowsTest, TheKeyboardAloneMakesAList) {
 TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
     ChooseFile(Absolute("other.txt"));
     struct Row {
-        const char* button;
-        WPARAM key;
+        const char* Button;
+        WPARAM Key;
     };
     const Row rows[] = {
         {"...", VK_SPACE},        {"...", VK_RETURN},   {"Make List", VK_SPACE},
@@ -348,21 +348,21 @@ TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
     };
     const HWND form = mainWindow->handle();
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.button) + (row.key == VK_SPACE ? " Space" : " Enter"));
-        const std::string button = row.button;
+        SCOPED_TRACE(std::string(row.Button) + (row.Key == VK_SPACE ? " Space" : " Enter"));
+        const std::string button = row.Button;
         fs::remove("List of items D-Grade.txt");
         if (button == "...") {
             ::SetFocus(mainWindow->chooseButton);
-            EXPECT_TRUE(WithAnswer(form, AnswerFileDialog(L""), [&] { PressKey(form, row.key); }));
+            EXPECT_TRUE(WithAnswer(form, AnswerFileDialog(L""), [&] { PressKey(form, row.Key); }));
         } else if (button == "Make List") {
             ::SetFocus(mainWindow->makeListButton);
-            PressKey(form, row.key);
+            PressKey(form, row.Key);
             EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "other\r\n");
         } else if (button == "About") {
             ::SetFocus(mainWindow->aboutButton);
             EXPECT_TRUE(WithAnswer(
                 form, [](HWND about) { ::PostMessageW(about, WM_CLOSE, 0, 0); },
-                [&] { PressKey(form, row.key); }));
+                [&] { PressKey(form, row.Key); }));
         } else {
             Deadline late;
             EXPECT_TRUE(WithAnswer(
@@ -370,11 +370,11 @@ TEST_F(Win32WindowsTest, SpaceAndEnterPressTheFocusedButton) {
                 [&](HWND about) {
                     StartDeadline(late, about);
                     ::SetFocus(aboutWindow->closeButton);
-                    PressKey(about, row.key);
+                    PressKey(about, row.Key);
                 },
                 [&] { Click(mainWindow->aboutButton); }));
             EndDeadline(late);
-            EXPECT_FALSE(late.forced) << "the key did not close it";
+            EXPECT_FALSE(late.Forced) << "the key did not close it";
         }
     }
 }
@@ -404,10 +404,10 @@ TEST_F(Win32WindowsTest, AltMAndEnterMakeTheList) {
     EXPECT_EQ(::GetWindowLongPtrW(mainWindow->makeListButton, GWL_STYLE) & BS_TYPEMASK,
               BS_DEFPUSHBUTTON);
     struct Row {
-        const char* what;
-        HWND focus;
-        UINT message;
-        WPARAM key;
+        const char* What;
+        HWND Focus;
+        UINT Message;
+        WPARAM Key;
     };
     const Row rows[] = {
         {"Alt+M on the path box", mainWindow->pathBox, WM_SYSCHAR, 'm'},
@@ -417,14 +417,14 @@ TEST_F(Win32WindowsTest, AltMAndEnterMakeTheList) {
         {"Enter on Make List", mainWindow->makeListButton, WM_KEYDOWN, VK_RETURN},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(row.What);
         fs::remove("List of items D-Grade.txt");
-        ::SetFocus(row.focus);
+        ::SetFocus(row.Focus);
         MSG key{};
-        key.hwnd = row.focus;
-        key.message = row.message;
-        key.wParam = row.key;
-        key.lParam = row.message == WM_SYSCHAR ? LPARAM(0x20000001) : 1;
+        key.hwnd = row.Focus;
+        key.message = row.Message;
+        key.wParam = row.Key;
+        key.lParam = row.Message == WM_SYSCHAR ? LPARAM(0x20000001) : 1;
         if (!::IsDialogMessageW(form, &key)) {
             ::TranslateMessage(&key);
             ::DispatchMessageW(&key);
@@ -532,7 +532,7 @@ TEST_F(Win32WindowsTest, TheOpenDialogStartsInTheChosenFilesFolderWhateverItsLen
         EXPECT_TRUE(WithAnswer(
             mainWindow->handle(),
             [&](HWND dialog) {
-                if (IFileDialog* shown = OpenFileDialog::shown) {
+                if (IFileDialog* shown = services.Shown) {
                     IShellItem* item = nullptr;
                     PWSTR text = nullptr;
                     if (SUCCEEDED(shown->GetFolder(&item))) {
@@ -598,10 +598,10 @@ TEST_F(Win32WindowsTest, AFileGivenAtStartIsChosenAsInTheDialog) {
 
 TEST_F(Win32WindowsTest, HelpVersionAndUsageErrorsAnswerInAMessageBox) {
     struct Row {
-        const wchar_t* commandLine;
-        const wchar_t* textStart;
-        LPCWSTR icon;
-        int status;
+        const wchar_t* CommandLine;
+        const wchar_t* TextStart;
+        LPCWSTR Icon;
+        int Status;
     };
     const Row rows[] = {
         {L"sorvale.exe --help", L"Usage: sorvale [ITEMDATA]\r\n", IDI_INFORMATION, 0},
@@ -611,27 +611,27 @@ TEST_F(Win32WindowsTest, HelpVersionAndUsageErrorsAnswerInAMessageBox) {
         {L"sorvale.exe --colour", L"sorvale: unrecognized option '--colour'\r\n", IDI_ERROR, 2},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(sorvale::Utf8FromWide(row.commandLine));
-        const auto arguments = StartArguments(row.commandLine);
+        SCOPED_TRACE(sorvale::Utf8FromWide(row.CommandLine));
+        const auto arguments = StartArguments(row.CommandLine);
         Box seen;
         std::optional<int> status;
         EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerBox(seen), [&] {
             status = AnswerWithoutStarting(ParseStartArguments(arguments));
         }));
-        EXPECT_EQ(status, row.status);
-        EXPECT_EQ(seen.text.rfind(row.textStart, 0), 0u) << sorvale::Utf8FromWide(seen.text);
-        EXPECT_EQ(seen.caption, L"Sorvale");
-        EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, row.icon));
+        EXPECT_EQ(status, row.Status);
+        EXPECT_EQ(seen.Text.rfind(row.TextStart, 0), 0u) << sorvale::Utf8FromWide(seen.Text);
+        EXPECT_EQ(seen.Caption, L"Sorvale");
+        EXPECT_EQ(seen.Icon, ::LoadIconW(nullptr, row.Icon));
     }
 }
 
 // sorvale.exe itself, started with `arguments` in the scratch folder: what its first window
 // shows, and its exit status once that window is answered.
 struct StartedProgram {
-    std::wstring windowClass;
-    Box box;              // when the first window is a message box
-    std::wstring pathBox; // when it is the main window
-    DWORD status = STILL_ACTIVE;
+    std::wstring WindowClass;
+    Box Box;              // when the first window is a message box
+    std::wstring PathBox; // when it is the main window
+    DWORD Status = STILL_ACTIVE;
 };
 
 inline BOOL CALLBACK FindProcessWindow(HWND window, LPARAM found) {
@@ -670,23 +670,23 @@ StartedProgram StartSorvale(const std::wstring& arguments) {
     DWORD_PTR answer = 0;
     if (found.second != nullptr &&
         ::SendMessageTimeoutW(found.second, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer) != 0) {
-        started.windowClass = ClassOf(found.second);
-        if (started.windowClass == L"MainWindow") {
+        started.WindowClass = ClassOf(found.second);
+        if (started.WindowClass == L"MainWindow") {
             // Asked, as the text of another program's edit box is not in its window.
             std::wstring text(1024, L'\0');
             text.resize(static_cast<std::size_t>(
                 ::SendMessageW(::GetDlgItem(found.second, MainWindow::IdPathBox), WM_GETTEXT,
                                text.size(), reinterpret_cast<LPARAM>(text.data()))));
-            started.pathBox = text;
+            started.PathBox = text;
             ::PostMessageW(found.second, WM_CLOSE, 0, 0);
         } else {
-            started.box = ReadBox(found.second);
+            started.Box = ReadBox(found.second);
             ::PostMessageW(found.second, WM_COMMAND, IDOK, 0);
         }
     }
     if (::WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0)
         ::TerminateProcess(process.hProcess, 99);
-    ::GetExitCodeProcess(process.hProcess, &started.status);
+    ::GetExitCodeProcess(process.hProcess, &started.Status);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return started;
@@ -698,33 +698,33 @@ TEST_F(Win32WindowsTest, TheProgramTakesItsCommandLine) {
     const fs::path given = fs::absolute("given folder/other.txt");
 
     const StartedProgram file = StartSorvale(L"\"" + given.wstring() + L"\"");
-    EXPECT_EQ(file.windowClass, L"MainWindow");
-    EXPECT_EQ(file.pathBox, given.wstring());
-    EXPECT_EQ(file.status, 0u);
+    EXPECT_EQ(file.WindowClass, L"MainWindow");
+    EXPECT_EQ(file.PathBox, given.wstring());
+    EXPECT_EQ(file.Status, 0u);
 
     const StartedProgram two = StartSorvale(L"one.txt two.txt");
-    EXPECT_EQ(two.box.text.rfind(L"sorvale: only one item data file can be given\r\n", 0), 0u)
-        << sorvale::Utf8FromWide(two.box.text);
-    EXPECT_EQ(two.box.caption, L"Sorvale");
-    EXPECT_EQ(two.status, 2u);
+    EXPECT_EQ(two.Box.Text.rfind(L"sorvale: only one item data file can be given\r\n", 0), 0u)
+        << sorvale::Utf8FromWide(two.Box.Text);
+    EXPECT_EQ(two.Box.Caption, L"Sorvale");
+    EXPECT_EQ(two.Status, 2u);
 
     const StartedProgram version = StartSorvale(L"--version");
-    EXPECT_EQ(version.box.text.rfind(L"sorvale ", 0), 0u)
-        << sorvale::Utf8FromWide(version.box.text);
-    EXPECT_EQ(version.status, 0u);
+    EXPECT_EQ(version.Box.Text.rfind(L"sorvale ", 0), 0u)
+        << sorvale::Utf8FromWide(version.Box.Text);
+    EXPECT_EQ(version.Status, 0u);
 
     // "/?", as Windows' own programs take it: the usage box, not a file named "C:\?".
     const StartedProgram help = StartSorvale(L"/?");
-    EXPECT_EQ(help.box.text.rfind(L"Usage: sorvale [ITEMDATA]\r\n", 0), 0u)
-        << sorvale::Utf8FromWide(help.box.text);
-    EXPECT_EQ(help.status, 0u);
+    EXPECT_EQ(help.Box.Text.rfind(L"Usage: sorvale [ITEMDATA]\r\n", 0), 0u)
+        << sorvale::Utf8FromWide(help.Box.Text);
+    EXPECT_EQ(help.Status, 0u);
 
     // A shortcut to the item data: the file it leads to (see ShortcutTest.cpp).
     fs::create_directory("links");
     MakeShortcut(fs::absolute("links/other.lnk"), given);
     const StartedProgram followed = StartSorvale(L"links\\other.lnk");
-    EXPECT_EQ(followed.windowClass, L"MainWindow");
-    EXPECT_EQ(followed.pathBox, given.wstring());
+    EXPECT_EQ(followed.WindowClass, L"MainWindow");
+    EXPECT_EQ(followed.PathBox, given.wstring());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -752,11 +752,11 @@ TEST_F(Win32WindowsTest, AUtf32FileWithoutAMarkGivesAnEmptyListAndAWarning) {
     ChooseFile(Absolute("wide.txt"));
     const Box seen = MakeListExpectingABox();
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "") << "written, empty";
-    EXPECT_EQ(seen.text.rfind(Absolute("wide.txt") + L" looks like ", 0), 0u)
-        << sorvale::Utf8FromWide(seen.text);
-    EXPECT_NE(seen.text.find(L"32-bit"), std::wstring::npos);
-    EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_WARNING));
-    EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_EQ(seen.Text.rfind(Absolute("wide.txt") + L" looks like ", 0), 0u)
+        << sorvale::Utf8FromWide(seen.Text);
+    EXPECT_NE(seen.Text.find(L"32-bit"), std::wstring::npos);
+    EXPECT_EQ(seen.Icon, ::LoadIconW(nullptr, IDI_WARNING));
+    EXPECT_EQ(seen.Buttons, std::vector<std::wstring>{L"OK"});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -784,7 +784,7 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
     const HWND grade = mainWindow->gradeButtons[5];
     int calls = 0;
     bool repainted = false, busyCursor = false;
-    heldRun.reading = [&](int) {
+    heldRun.OnReading = [&](int) {
         ++calls;
         if (calls == 1) {
             // Clicked and keyed, for the queue.
@@ -813,7 +813,7 @@ TEST_F(Win32WindowsTest, DuringALongRunTheWindowRepaintsAndPressesAreDropped) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    heldRun.reading = nullptr;
+    heldRun.OnReading = nullptr;
 
     EXPECT_EQ(calls, 2) << "every 4 MiB, once";
     EXPECT_TRUE(repainted);
@@ -843,7 +843,7 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
                           100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(elsewhere, nullptr);
     bool switched = false;
-    heldRun.reading = [&](int) {
+    heldRun.OnReading = [&](int) {
         ::SetActiveWindow(elsewhere);
         switched = ::GetActiveWindow() == elsewhere;
     };
@@ -859,10 +859,10 @@ TEST_F(Win32WindowsTest, TheErrorBoxBelongsToTheMainWindowWhateverIsActive) {
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
         [&] { Click(mainWindow->makeListButton); }));
-    heldRun.reading = nullptr;
+    heldRun.OnReading = nullptr;
     ::DestroyWindow(elsewhere);
     EXPECT_TRUE(switched);
-    EXPECT_EQ(seen.text.rfind(L"Cannot create file", 0), 0u) << sorvale::Utf8FromWide(seen.text);
+    EXPECT_EQ(seen.Text.rfind(L"Cannot create file", 0), 0u) << sorvale::Utf8FromWide(seen.Text);
     EXPECT_EQ(owner, mainWindow->handle());
     EXPECT_TRUE(mainWindowWaits);
     EXPECT_TRUE(::IsWindowEnabled(mainWindow->handle())) << "and goes on afterwards";

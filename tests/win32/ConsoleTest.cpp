@@ -57,10 +57,10 @@ TEST(Console, ShowsAListInItsOwnEncoding) {
     std::wstring longShown(8191, L'x');
     longShown += L"\U0001F5E1\r\n";
     const struct {
-        const char* what;
-        TextEncoding encoding;
-        std::string bytes;
-        std::wstring shown;
+        const char* What;
+        TextEncoding Encoding;
+        std::string Bytes;
+        std::wstring Shown;
     } cases[] = {
         {"UTF-16LE", TextEncoding::Utf16Le, Encoded(names, TextEncoding::Utf16Le), shown},
         {"UTF-16BE", TextEncoding::Utf16Be, Encoded(names, TextEncoding::Utf16Be), shown},
@@ -80,8 +80,8 @@ TEST(Console, ShowsAListInItsOwnEncoding) {
     };
     for (const auto& c : cases) {
         for (const std::size_t piece :
-             {std::size_t{1}, std::size_t{3}, std::size_t{7}, c.bytes.size()}) {
-            SCOPED_TRACE(std::string(c.what) + " in pieces of " + std::to_string(piece));
+             {std::size_t{1}, std::size_t{3}, std::size_t{7}, c.Bytes.size()}) {
+            SCOPED_TRACE(std::string(c.What) + " in pieces of " + std::to_string(piece));
             std::vector<std::wstring> parts;
             {
                 ConsoleBuffer console([&](std::wstring_view text) {
@@ -89,10 +89,10 @@ TEST(Console, ShowsAListInItsOwnEncoding) {
                     return true;
                 });
                 std::ostream out(&console);
-                ListTextFollows(out, c.encoding);
-                for (std::size_t at = 0; at < c.bytes.size(); at += piece)
-                    out.write(c.bytes.data() + at,
-                              static_cast<std::streamsize>(std::min(piece, c.bytes.size() - at)));
+                ListTextFollows(out, c.Encoding);
+                for (std::size_t at = 0; at < c.Bytes.size(); at += piece)
+                    out.write(c.Bytes.data() + at,
+                              static_cast<std::streamsize>(std::min(piece, c.Bytes.size() - at)));
                 out.flush();
             }
             std::wstring all;
@@ -102,7 +102,7 @@ TEST(Console, ShowsAListInItsOwnEncoding) {
                     << "half a pair at the end of a part";
                 all += part;
             }
-            EXPECT_EQ(all, c.shown);
+            EXPECT_EQ(all, c.Shown);
         }
     }
 }

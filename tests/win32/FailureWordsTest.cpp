@@ -32,23 +32,23 @@ enum class Out {
 
 // Another program holding the list open while the run replaces it.
 struct Hold {
-    const wchar_t* share = nullptr; // as hold_probe takes it; none: no hold
-    const wchar_t* milliseconds = L"0";
+    const wchar_t* Share = nullptr; // as hold_probe takes it; none: no hold
+    const wchar_t* Milliseconds = L"0";
 };
 
 struct Case {
-    const char* name;
-    std::function<void()> arrange; // in the scratch folder, beside items.txt and the old list
-    std::wstring args;
-    Out out;
-    Hold hold;
-    int status;
-    std::string err;            // what standard error says, whole
-    std::function<void()> then; // more to check afterwards
+    const char* Name;
+    std::function<void()> Arrange; // in the scratch folder, beside items.txt and the old list
+    std::wstring Args;
+    Out Out;
+    Hold Hold;
+    int Status;
+    std::string Err;            // what standard error says, whole
+    std::function<void()> Then; // more to check afterwards
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 HANDLE Inheritable(HANDLE handle) {
@@ -80,8 +80,8 @@ DWORD RunProgram(std::wstring command, HANDLE out, HANDLE err,
 
 // Starts hold_probe on the list; returns its process once it holds the list.
 HANDLE StartHold(const Hold& hold, const std::wstring& list) {
-    std::wstring command = L"\"" SORVALE_HOLD_PROBE "\" \"" + list + L"\" " + hold.share +
-                           L" ready.txt " + hold.milliseconds + L" after-temporary";
+    std::wstring command = L"\"" SORVALE_HOLD_PROBE "\" \"" + list + L"\" " + hold.Share +
+                           L" ready.txt " + hold.Milliseconds + L" after-temporary";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION probe{};
@@ -112,14 +112,14 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         items += "[item" + std::to_string(i) + "]\tcrystal_type=d\r\n";
     WriteFile("items.txt", items);
     WriteFile(kList, kOldList);
-    if (c.arrange)
-        c.arrange();
+    if (c.Arrange)
+        c.Arrange();
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     const HANDLE err = ::CreateFileW(L"err.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                      CREATE_ALWAYS, 0, nullptr);
     HANDLE out = nullptr, pipeEnd = nullptr;
-    switch (c.out) {
+    switch (c.Out) {
     case Out::File:
         out = ::CreateFileW(L"out.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
                             nullptr);
@@ -153,8 +153,8 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         break;
     }
     HANDLE probe = nullptr;
-    if (c.hold.share != nullptr)
-        probe = StartHold(c.hold, WideFromUtf8(kList));
+    if (c.Hold.Share != nullptr)
+        probe = StartHold(c.Hold, WideFromUtf8(kList));
 
     // The scratch folder's full path, where a case names it.
     const auto withFolder = [](std::wstring text) {
@@ -171,32 +171,32 @@ TEST_P(FailureWords, SaysWhatIsWrong) {
         if (::ReadFile(pipeEnd, part, sizeof part, &got, nullptr))
             readBeforeQuitting.assign(part, got);
         // A server disconnects its clients, who then hear ERROR_PIPE_NOT_CONNECTED.
-        if (c.out == Out::Disconnects)
+        if (c.Out == Out::Disconnects)
             ::DisconnectNamedPipe(pipeEnd);
         ::CloseHandle(pipeEnd);
     };
-    const bool readerGoes = c.out == Out::ReaderQuits || c.out == Out::Disconnects;
-    const DWORD status = RunProgram(L"\"" SORVALE_CLI_EXE "\" " + withFolder(c.args), out, err,
+    const bool readerGoes = c.Out == Out::ReaderQuits || c.Out == Out::Disconnects;
+    const DWORD status = RunProgram(L"\"" SORVALE_CLI_EXE "\" " + withFolder(c.Args), out, err,
                                     readerGoes ? std::function<void()>(readAndQuit) : nullptr);
     if (probe != nullptr) {
         ::TerminateProcess(probe, 0);
         ::WaitForSingleObject(probe, 10000);
         ::CloseHandle(probe);
     }
-    if (c.out != Out::NotOpen)
+    if (c.Out != Out::NotOpen)
         ::CloseHandle(out);
     ::CloseHandle(err);
 
-    EXPECT_EQ(status, static_cast<DWORD>(c.status));
-    EXPECT_EQ(ReadFile("err.txt"), Utf8FromWide(withFolder(WideFromUtf8(c.err))));
+    EXPECT_EQ(status, static_cast<DWORD>(c.Status));
+    EXPECT_EQ(ReadFile("err.txt"), Utf8FromWide(withFolder(WideFromUtf8(c.Err))));
     if (readerGoes) {
         EXPECT_TRUE(readBeforeQuitting.starts_with("item39999\r\n")) << readBeforeQuitting;
     }
     // Nothing is left behind, whatever happened.
     for (const std::string& name : folder.Names())
         EXPECT_FALSE(name.starts_with(".sorvale-")) << name;
-    if (c.then)
-        c.then();
+    if (c.Then)
+        c.Then();
 }
 
 std::string Reason(DWORD error) {
@@ -312,7 +312,7 @@ const Case kCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailureWords, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace sorvale

@@ -56,30 +56,30 @@ HWND ControlNamed(const MainWindow& main, const AboutWindow& about, std::string_
 
 TEST_F(Win32WindowsTest, TheControlsAreWhereTheyAreDesigned) {
     for (const auto& c : sorvale::test::kDesignedControls) {
-        SCOPED_TRACE(c.name);
-        const HWND control = ControlNamed(*mainWindow, *aboutWindow, c.name);
+        SCOPED_TRACE(c.Name);
+        const HWND control = ControlNamed(*mainWindow, *aboutWindow, c.Name);
         ASSERT_NE(control, nullptr);
-        const bool main = std::string_view(c.window) == "MainWindow";
+        const bool main = std::string_view(c.Window) == "MainWindow";
         const HWND form = main ? mainWindow->handle() : aboutWindow->handle();
         // Windows places the grades within the window, not within their group box.
-        const bool grade = std::string_view(c.name).rfind("grade", 0) == 0 &&
-                           std::string_view(c.name) != "gradeGroup";
-        const int left = c.left + (grade ? sorvale::test::kGradeGroupLeft : 0);
-        const int top = c.top + (grade ? sorvale::test::kGradeGroupTop : 0);
-        if (c.text != nullptr) {
-            EXPECT_EQ(WindowText(control), sorvale::WideFromUtf8(c.text));
+        const bool grade = std::string_view(c.Name).rfind("grade", 0) == 0 &&
+                           std::string_view(c.Name) != "gradeGroup";
+        const int left = c.Left + (grade ? sorvale::test::kGradeGroupLeft : 0);
+        const int top = c.Top + (grade ? sorvale::test::kGradeGroupTop : 0);
+        if (c.Text != nullptr) {
+            EXPECT_EQ(WindowText(control), sorvale::WideFromUtf8(c.Text));
         }
         const RECT place = PlaceIn(form, control);
         const int formWidth = ClientRect(form).right;
         // At 8 point every control has its designed top and height; it is as wide as
         // designed or wider (where its text needs it), at the place its anchor keeps.
         EXPECT_EQ(place.top, top);
-        EXPECT_EQ(place.bottom, top + c.height);
-        EXPECT_GE(place.right - place.left, c.width);
+        EXPECT_EQ(place.bottom, top + c.Height);
+        EXPECT_GE(place.right - place.left, c.Width);
         const auto edge = sorvale::test::LeftEdge(c, formWidth, place.right - place.left);
-        EXPECT_GE(place.left - (left - c.left), edge.least);
-        EXPECT_LE(place.left - (left - c.left), edge.most);
-        if (c.anchor == sorvale::test::Anchor::Stretch) {
+        EXPECT_GE(place.left - (left - c.Left), edge.Least);
+        EXPECT_LE(place.left - (left - c.Left), edge.Most);
+        if (c.Anchored == sorvale::test::Anchor::Stretch) {
             EXPECT_GE(formWidth - place.right, sorvale::test::RightGap(c));
         }
         // The system's message font, at 8 point here.
@@ -272,10 +272,10 @@ TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
     const LONG toolTipAt96 = FontOf(mainWindow->toolTip).lfHeight;
     ASSERT_NE(toolTipAt96, 0);
     struct Row {
-        const char* what;
-        UINT dpi;
-        int left, top;
-        int widerBy, tallerBy; // than the designed size at the DPI
+        const char* What;
+        UINT Dpi;
+        int Left, Top;
+        int WiderBy, TallerBy; // than the designed size at the DPI
     };
     const Row rows[] = {
         {"150 %", 144, 40, 30, 0, 0},
@@ -285,11 +285,11 @@ TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
         {"back at 100 %", 96, 10, 10, 0, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        RECT suggested = Suggested(form, w, h, row.dpi, row.left, row.top);
-        suggested.right += row.widerBy;
-        suggested.bottom += row.tallerBy;
-        MoveToDpi(form, row.dpi, suggested);
+        SCOPED_TRACE(row.What);
+        RECT suggested = Suggested(form, w, h, row.Dpi, row.Left, row.Top);
+        suggested.right += row.WiderBy;
+        suggested.bottom += row.TallerBy;
+        MoveToDpi(form, row.Dpi, suggested);
         const RECT frame = WindowRect(form);
         EXPECT_EQ(frame.left, suggested.left);
         EXPECT_EQ(frame.top, suggested.top);
@@ -297,15 +297,15 @@ TEST_F(Win32WindowsTest, AMoveToAnotherDpiTakesTheSuggestedRectangle) {
         EXPECT_EQ(frame.bottom, suggested.bottom);
 
         const auto scale = [&](int pixels) {
-            return ::MulDiv(pixels, static_cast<int>(row.dpi), 96);
+            return ::MulDiv(pixels, static_cast<int>(row.Dpi), 96);
         };
         const int wider = ClientRect(form).right - scale(w);
         EXPECT_EQ(PlaceIn(form, mainWindow->makeListButton).left, scale(128) + wider);
         EXPECT_EQ(PlaceIn(form, mainWindow->pathBox).right, scale(8) + scale(121) + wider);
-        EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, MessageFontAt(row.dpi).lfHeight)
+        EXPECT_EQ(FontOf(mainWindow->makeListButton).lfHeight, MessageFontAt(row.Dpi).lfHeight)
             << "the message font at the DPI";
         EXPECT_LE(std::abs(FontOf(mainWindow->toolTip).lfHeight -
-                           ::MulDiv(toolTipAt96, static_cast<int>(row.dpi), 96)),
+                           ::MulDiv(toolTipAt96, static_cast<int>(row.Dpi), 96)),
                   1);
     }
 }
@@ -445,9 +445,9 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
         return info.hwndCaret;
     };
     struct Row {
-        const char* what;
-        bool tabToNotes; // first, before the key
-        WPARAM key;
+        const char* What;
+        bool TabToNotes; // first, before the key
+        WPARAM Key;
     };
     const Row rows[] = {
         {"Enter", false, VK_RETURN},
@@ -456,7 +456,7 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
         {"Enter, opened again after the notes had the focus", false, VK_RETURN},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(row.What);
         HWND focused = nullptr, caretAtOpen = nullptr, caretInNotes = nullptr;
         Deadline late;
         EXPECT_TRUE(WithAnswer(
@@ -465,20 +465,20 @@ TEST_F(Win32WindowsTest, TheAboutWindowOpensWithTheFocusOnClose) {
                 StartDeadline(late, about);
                 focused = ::GetFocus();
                 caretAtOpen = caret();
-                if (row.tabToNotes) {
+                if (row.TabToNotes) {
                     PressKey(about, VK_TAB);
                     caretInNotes = caret();
                 }
-                PressKey(about, row.key);
+                PressKey(about, row.Key);
             },
             [&] { Click(mainWindow->aboutButton); }));
         EndDeadline(late);
         EXPECT_EQ(focused, aboutWindow->closeButton);
         EXPECT_NE(caretAtOpen, aboutWindow->notes);
-        if (row.tabToNotes) {
+        if (row.TabToNotes) {
             EXPECT_EQ(caretInNotes, aboutWindow->notes) << "the notes, read by keyboard";
         }
-        EXPECT_FALSE(late.forced) << "the key did not close it";
+        EXPECT_FALSE(late.Forced) << "the key did not close it";
         EXPECT_FALSE(::IsWindowVisible(aboutWindow->handle()));
     }
 }
@@ -514,8 +514,8 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
         ::SetWindowPos(form, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER);
     };
     struct Row {
-        int width, height;             // asked for
-        int clientWidth, clientHeight; // given
+        int Width, Height;             // asked for
+        int ClientWidth, ClientHeight; // given
     };
     const int w = sorvale::test::kMainWindowWidth, h = sorvale::test::kMainWindowHeight;
     const Row rows[] = {
@@ -524,31 +524,31 @@ TEST_F(Win32WindowsTest, TheMainWindowIsNeverSmallerThanDesignedAndWiderKeepsToT
         {2 * w, 2 * h, 2 * w, 2 * h},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
-        resize(row.width, row.height);
+        SCOPED_TRACE(std::to_string(row.Width) + "x" + std::to_string(row.Height));
+        resize(row.Width, row.Height);
         const RECT client = ClientRect(form);
-        ASSERT_EQ(client.right, row.clientWidth);
-        ASSERT_EQ(client.bottom, row.clientHeight);
-        const int wider = row.clientWidth - w;
+        ASSERT_EQ(client.right, row.ClientWidth);
+        ASSERT_EQ(client.bottom, row.ClientHeight);
+        const int wider = row.ClientWidth - w;
         for (const auto& c : sorvale::test::kDesignedControls) {
-            if (std::string_view(c.window) != "MainWindow")
+            if (std::string_view(c.Window) != "MainWindow")
                 continue;
-            SCOPED_TRACE(c.name);
-            const std::string_view name = c.name;
+            SCOPED_TRACE(c.Name);
+            const std::string_view name = c.Name;
             const bool grows = name == "pathBox" || name == "statusLine";
             const bool follows =
                 name == "chooseButton" || name == "makeListButton" || name == "aboutButton";
             const bool grade = name.rfind("grade", 0) == 0 && name != "gradeGroup";
-            const RECT place = PlaceIn(form, ControlNamed(*mainWindow, *aboutWindow, c.name));
-            const int left = c.left + (grade ? sorvale::test::kGradeGroupLeft : 0);
-            const int top = c.top + (grade ? sorvale::test::kGradeGroupTop : 0);
+            const RECT place = PlaceIn(form, ControlNamed(*mainWindow, *aboutWindow, c.Name));
+            const int left = c.Left + (grade ? sorvale::test::kGradeGroupLeft : 0);
+            const int top = c.Top + (grade ? sorvale::test::kGradeGroupTop : 0);
             EXPECT_EQ(place.left, left + (follows ? wider : 0));
             EXPECT_EQ(place.top, top) << "taller, the controls keep their places";
-            EXPECT_EQ(place.bottom, top + c.height);
+            EXPECT_EQ(place.bottom, top + c.Height);
             if (grows || follows) {
-                EXPECT_EQ(place.right, left + c.width + wider);
+                EXPECT_EQ(place.right, left + c.Width + wider);
             } else {
-                EXPECT_LE(place.right, left + c.width + 40);
+                EXPECT_LE(place.right, left + c.Width + 40);
             }
         }
     }
@@ -705,11 +705,11 @@ private:
 // to clear it is let go all the same.
 TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
     struct Row {
-        const char* what;
-        bool about; // the About window's notes, else "..." of the main window
-        bool closedFirst;
-        HRESULT setResult, clearResult;
-        std::vector<std::string> calls;
+        const char* What;
+        bool About; // the About window's notes, else "..." of the main window
+        bool ClosedFirst;
+        HRESULT SetResult, ClearResult;
+        std::vector<std::string> Calls;
     };
     const Row rows[] = {
         {"closed", false, true, S_OK, S_OK, {"set", "clear"}},
@@ -720,32 +720,33 @@ TEST_F(Win32WindowsTest, TheAccessibleNamesAreTakenBackWhileTheControlsExist) {
         {"the About notes, destroyed with their window", true, false, S_OK, S_OK, {"set", "clear"}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(row.What);
         RecordingService service;
-        service.setResult = row.setResult;
-        service.clearResult = row.clearResult;
-        AccessibleName::service = [&service] {
+        service.setResult = row.SetResult;
+        service.clearResult = row.ClearResult;
+        TestServices given;
+        given.Names = [&service] {
             service.AddRef();
             return &service;
         };
         std::unique_ptr<Window> window;
-        if (row.about)
-            window = std::make_unique<AboutWindow>(mainWindow->handle());
+        if (row.About)
+            window = std::make_unique<AboutWindow>(mainWindow->handle(), given);
         else
-            window = std::make_unique<MainWindow>();
-        AccessibleName::service = nullptr;
+            window = std::make_unique<MainWindow>(given);
+        given.Names = nullptr;
         const HWND form = window->handle();
-        if (row.closedFirst) {
-            if (row.about)
+        if (row.ClosedFirst) {
+            if (row.About)
                 ::DestroyWindow(form); // as its owner's closing does
             else
                 ::SendMessageW(form, WM_CLOSE, 0, 0);
             EXPECT_FALSE(::IsWindow(form));
         }
         window.reset();
-        EXPECT_EQ(service.calls, row.calls);
+        EXPECT_EQ(service.calls, row.Calls);
         EXPECT_EQ(service.names,
-                  std::vector<std::wstring>{row.about ? AboutWindow::kNotesName
+                  std::vector<std::wstring>{row.About ? AboutWindow::kNotesName
                                                       : MainWindow::kChooseButtonName});
         EXPECT_EQ(service.references, 1u) << "the window keeps no reference";
     }
@@ -816,27 +817,27 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
         announce();
     };
     struct Restore {
-        NONCLIENTMETRICSW& metrics;
+        NONCLIENTMETRICSW& Metrics;
         ~Restore() {
-            ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+            ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0);
         }
     } restore{saved};
 
     struct Row {
-        const char* what;
-        UINT dpi;
-        int points;
+        const char* What;
+        UINT Dpi;
+        int Points;
     };
     const Row rows[] = {
         {"96 DPI", 96, 8}, {"200 %", 192, 8}, {"14 point", 96, 14}, {"14 point at 200 %", 192, 14}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        setPoints(row.points);
+        SCOPED_TRACE(row.What);
+        setPoints(row.Points);
         for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
-            MoveToDpi(form, row.dpi, Suggested(form, 100, 100, row.dpi, 0, 0));
-        EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight, MessageFontAt(row.dpi).lfHeight);
+            MoveToDpi(form, row.Dpi, Suggested(form, 100, 100, row.Dpi, 0, 0));
+        EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight, MessageFontAt(row.Dpi).lfHeight);
         EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight,
-                  -::MulDiv(::MulDiv(row.points, 96, 72), static_cast<int>(row.dpi), 96))
+                  -::MulDiv(::MulDiv(row.Points, 96, 72), static_cast<int>(row.Dpi), 96))
             << "the message font the user chose, at the DPI";
 
         const auto fits = [](HWND control, int need, const std::wstring& text) {
@@ -845,7 +846,7 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
             EXPECT_LE(LineHeightIn(control), ClientRect(control).bottom)
                 << "\"" << sorvale::Utf8FromWide(text) << "\" is cut at the bottom";
         };
-        const int scale = static_cast<int>(row.dpi);
+        const int scale = static_cast<int>(row.Dpi);
         const auto px = [scale](int pixels) { return ::MulDiv(pixels, scale, 96); };
         const HWND form = mainWindow->handle();
         fits(mainWindow->pathLabel, ExtentIn(mainWindow->pathLabel, L"Itemdata"), L"Itemdata");

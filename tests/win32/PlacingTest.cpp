@@ -52,20 +52,20 @@ void Plant() {
 }
 
 struct Case {
-    const char* name;
-    bool oldList; // "old\r\n" at the list's name when the run looks
-    std::function<unsigned long(const std::wstring& replaced)> replace;
-    std::function<void()> beforeMove;
-    std::vector<std::string> made; // the calls, in order
-    std::string error;             // what Commit says; empty for nothing
-    std::string atName;            // what the list's name holds afterwards
+    const char* Name;
+    bool OldList; // "old\r\n" at the list's name when the run looks
+    std::function<unsigned long(const std::wstring& replaced)> Replace;
+    std::function<void()> BeforeMove;
+    std::vector<std::string> Made; // the calls, in order
+    std::string Error;             // what Commit says; empty for nothing
+    std::string AtName;            // what the list's name holds afterwards
     // Every file in the folder afterwards but the list's, with its content; the new list
     // kept under its temporary name is "temporary".
-    std::vector<std::pair<std::string, std::string>> others;
+    std::vector<std::pair<std::string, std::string>> Others;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.Name;
 }
 
 const std::string kReplacedMeanwhile = make_error_code(OutputError::kReplacedMeanwhile).message();
@@ -123,11 +123,11 @@ protected:
 
 TEST_P(Placing, TheListTakesItsNameAndNothingIsLost) {
     const Case& c = GetParam();
-    if (c.oldList)
+    if (c.OldList)
         WriteFile(kList, "old\r\n");
     Calls calls;
-    calls.replace = c.replace;
-    calls.beforeMove = c.beforeMove;
+    calls.replace = c.Replace;
+    calls.beforeMove = c.BeforeMove;
     std::error_code error;
     {
         OutputFile file(calls);
@@ -137,29 +137,29 @@ TEST_P(Placing, TheListTakesItsNameAndNothingIsLost) {
         ASSERT_FALSE(file.Sync());
         error = file.Commit();
     }
-    EXPECT_EQ(calls.made, c.made);
+    EXPECT_EQ(calls.made, c.Made);
     EXPECT_EQ(error ? (error.category() == std::system_category() ? SystemReason(error.value())
                                                                   : error.message())
                     : "",
-              c.error);
-    EXPECT_EQ(ReadFile(kList), c.atName);
+              c.Error);
+    EXPECT_EQ(ReadFile(kList), c.AtName);
     std::vector<std::pair<std::string, std::string>> others;
     for (const std::string& name : folder.Names()) {
         if (name != kList)
             others.emplace_back(name.starts_with(".sorvale-") ? "temporary" : name, ReadFile(name));
     }
     std::sort(others.begin(), others.end());
-    EXPECT_EQ(others, c.others);
+    EXPECT_EQ(others, c.Others);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Placing, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The run says so in its words, and the file that took the name is left as it is.
 TEST(Placing, ARunWhoseNewListsNameIsTakenSaysSo) {
     test::ScratchFolder folder;
     test::ListFileSeams seams;
-    seams.located = Plant;
+    seams.OnLocated = Plant;
     std::string failure = "no failure";
     try {
         NameList list;

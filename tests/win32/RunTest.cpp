@@ -63,9 +63,9 @@ void SendFromAnotherThread(HWND form, UINT message, WPARAM wParam) {
 // message loop then ends. Without a run, a close closes at once.
 TEST_F(Win32WindowsTest, ACancelOrACloseInEveryStateKeepsTheOldList) {
     struct Route {
-        const char* what;
-        bool closes;
-        std::function<void(MainWindow&)> act;
+        const char* What;
+        bool Closes;
+        std::function<void(MainWindow&)> Act;
     };
     const Route routes[] = {
         {"Cancel clicked", false,
@@ -101,12 +101,12 @@ TEST_F(Win32WindowsTest, ACancelOrACloseInEveryStateKeepsTheOldList) {
         for (const char* state : {"ready", "running", "stopping"}) {
             for (const char* point : {"read", "write"}) {
                 const bool ready = std::string_view(state) == "ready";
-                if (ready && (!route.closes || std::string_view(point) == "write" ||
-                              std::string_view(route.what) == "the close box Windows draws"))
+                if (ready && (!route.Closes || std::string_view(point) == "write" ||
+                              std::string_view(route.What) == "the close box Windows draws"))
                     continue; // nothing to stop; the press Windows tracks has no mouse here
-                SCOPED_TRACE(std::string(route.what) + ", " + state + ", " + point);
+                SCOPED_TRACE(std::string(route.What) + ", " + state + ", " + point);
                 if (!mainWindow) {
-                    mainWindow = std::make_unique<MainWindow>();
+                    mainWindow = std::make_unique<MainWindow>(services);
                     mainWindow->runController().Watch(&heldRun);
                     ::ShowWindow(mainWindow->handle(), SW_SHOW);
                 }
@@ -134,21 +134,21 @@ TEST_F(Win32WindowsTest, ACancelOrACloseInEveryStateKeepsTheOldList) {
                     cancelFocused = ::GetFocus() == mainWindow->makeListButton;
                     if (std::string_view(state) == "stopping")
                         mainWindow->runController().On(sorvale::desktop::WindowEvent::Escape);
-                    route.act(*mainWindow);
+                    route.Act(*mainWindow);
                 };
-                (holdAt == 1 ? heldRun.reading : heldRun.writing) = hold;
+                (holdAt == 1 ? heldRun.OnReading : heldRun.OnWriting) = hold;
                 int status = -1;
                 if (ready) {
                     // From within the message loop, as when the user is there.
                     static std::function<void()> fromTheLoop;
-                    fromTheLoop = [&] { route.act(*mainWindow); };
+                    fromTheLoop = [&] { route.Act(*mainWindow); };
                     ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
                         ::KillTimer(nullptr, timer);
                         if (fromTheLoop)
                             std::exchange(fromTheLoop, nullptr)();
                     });
                     status = RunLoop(application, *mainWindow);
-                } else if (route.closes) {
+                } else if (route.Closes) {
                     ::PostMessageW(mainWindow->makeListButton, BM_CLICK, 0, 0);
                     status = RunLoop(application, *mainWindow);
                 } else {
@@ -163,13 +163,13 @@ TEST_F(Win32WindowsTest, ACancelOrACloseInEveryStateKeepsTheOldList) {
                     EXPECT_TRUE(dropsRefused);
                     EXPECT_TRUE(cancelFocused);
                     if (std::string_view(point) == "read") {
-                        EXPECT_EQ(heldRun.readingCalls, 1) << "the run went on after the stop";
-                        EXPECT_EQ(heldRun.writingCalls, 0);
+                        EXPECT_EQ(heldRun.ReadingCalls, 1) << "the run went on after the stop";
+                        EXPECT_EQ(heldRun.WritingCalls, 0);
                     } else {
-                        EXPECT_EQ(heldRun.writingCalls, 2) << "the write went on after the stop";
+                        EXPECT_EQ(heldRun.WritingCalls, 2) << "the write went on after the stop";
                     }
                 }
-                if (route.closes) {
+                if (route.Closes) {
                     EXPECT_EQ(status, 0) << "the message loop did not end when the window closed";
                     EXPECT_FALSE(::IsWindow(form));
                     aboutWindow.reset();
@@ -207,7 +207,7 @@ TEST_F(Win32WindowsTest, DuringARunTheWindowIsMinimisedAndRestored) {
     ChooseABigFile(*mainWindow);
     const HWND form = mainWindow->handle();
     bool minimised = false;
-    heldRun.reading = [&](int call) {
+    heldRun.OnReading = [&](int call) {
         if (call == 1) {
             ::PostMessageW(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         } else if (call == 2) {
@@ -218,7 +218,7 @@ TEST_F(Win32WindowsTest, DuringARunTheWindowIsMinimisedAndRestored) {
     Click(mainWindow->makeListButton);
     EXPECT_TRUE(minimised) << "the window could not be minimised during the run";
     EXPECT_FALSE(::IsIconic(form)) << "the window could not be restored during the run";
-    EXPECT_EQ(heldRun.readingCalls, 2);
+    EXPECT_EQ(heldRun.ReadingCalls, 2);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), "last\r\n");
 }
 
@@ -230,10 +230,10 @@ TEST_F(Win32WindowsTest, DuringARunTheStatusLineSaysHowFarItIs) {
     std::wstring line;
     bool shown = false;
     std::uint64_t read = 0, of = 0; // at the first call
-    heldRun.reading = [&](int call) {
+    heldRun.OnReading = [&](int call) {
         if (call == 1) {
-            read = heldRun.lastRead;
-            of = heldRun.lastSize;
+            read = heldRun.LastRead;
+            of = heldRun.LastSize;
         } else if (call == 2) {
             line = WindowText(mainWindow->statusLine);
             shown = ::IsWindowVisible(mainWindow->statusLine) != FALSE;
@@ -252,31 +252,31 @@ TEST_F(Win32WindowsTest, DuringARunTheStatusLineSaysHowFarItIs) {
 // the loop ends, with the status asked for.
 TEST_F(Win32WindowsTest, AQuitOrADestroyDuringARunEndsTheMessageLoop) {
     struct Row {
-        const char* what;
-        std::function<void(HWND)> act;
-        int status;
+        const char* What;
+        std::function<void(HWND)> Act;
+        int Status;
     };
     const Row rows[] = {
         {"quit", [](HWND) { ::PostQuitMessage(7); }, 7},
         {"destroyed", [](HWND form) { ::DestroyWindow(form); }, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(row.What);
         aboutWindow.reset();
-        mainWindow = std::make_unique<MainWindow>();
+        mainWindow = std::make_unique<MainWindow>(services);
         ChooseABigFile(*mainWindow);
         WriteFile("List of items D-Grade.txt", kOldList);
         mainWindow->runController().Watch(&heldRun);
         const HWND form = mainWindow->handle();
         int calls = 0;
-        heldRun.reading = [&](int) {
+        heldRun.OnReading = [&](int) {
             if (++calls == 1)
-                row.act(form);
+                row.Act(form);
         };
         ::PostMessageW(mainWindow->makeListButton, BM_CLICK, 0, 0);
         const int status = RunLoop(application, *mainWindow);
-        heldRun.reading = nullptr;
-        EXPECT_EQ(status, row.status);
+        heldRun.OnReading = nullptr;
+        EXPECT_EQ(status, row.Status);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(ReadFile("List of items D-Grade.txt"), kOldList);
     }
@@ -293,7 +293,7 @@ TEST_F(Win32WindowsTest, ALateCancelStartsNoNewRun) {
     mainWindow->choose(Absolute("big.txt"));
     int runs = 0;
     const HWND button = mainWindow->makeListButton;
-    heldRun.writing = [&](int call) {
+    heldRun.OnWriting = [&](int call) {
         if (call != 1)
             return; // the write's own progress calls
         ++runs;
@@ -309,7 +309,7 @@ TEST_F(Win32WindowsTest, ALateCancelStartsNoNewRun) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    heldRun.writing = nullptr;
+    heldRun.OnWriting = nullptr;
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ReadFile("List of items D-Grade.txt"), kOldList);
     EXPECT_EQ(WindowText(mainWindow->makeListButton), L"&Make List");
@@ -324,7 +324,7 @@ TEST_F(Win32WindowsTest, DuringARunOnlyCancelActs) {
     const HWND form = mainWindow->handle();
     int calls = 0;
     bool opened = false, defaultActionTaken = false;
-    heldRun.reading = [&](int) {
+    heldRun.OnReading = [&](int) {
         if (++calls > 1)
             return;
         for (const HWND button : {mainWindow->aboutButton, mainWindow->chooseButton}) {
@@ -358,7 +358,7 @@ TEST_F(Win32WindowsTest, DuringARunOnlyCancelActs) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    heldRun.reading = nullptr;
+    heldRun.OnReading = nullptr;
     if (!defaultActionTaken)
         std::cout << "the About button had no default action during the run\n";
     EXPECT_FALSE(opened) << "a window opened during the run";
@@ -377,9 +377,9 @@ namespace {
 class PropertyRecorder final : public IAccPropServices {
 public:
     struct Set {
-        HWND window;
-        GUID property;
-        VARIANT value;
+        HWND Window;
+        GUID Property;
+        VARIANT Value;
     };
     std::vector<Set> set;
     std::vector<HWND> cleared;
@@ -467,17 +467,18 @@ constexpr DWORD kLiveRegionChanged = 0x8019; // EVENT_OBJECT_LIVEREGIONCHANGED
 // event once each time a run ends (the same words again included), never for its progress.
 TEST_F(Win32WindowsTest, TheStatusLineIsAPoliteLiveRegionToldAtTheEndOfEachRun) {
     PropertyRecorder service;
-    LiveRegion::service = [&service] {
+    TestServices given;
+    given.Live = [&service] {
         service.AddRef();
         return &service;
     };
-    auto window = std::make_unique<MainWindow>();
-    LiveRegion::service = nullptr;
+    auto window = std::make_unique<MainWindow>(given);
+    given.Live = nullptr;
     ASSERT_EQ(service.set.size(), 1u);
-    EXPECT_EQ(service.set[0].window, window->statusLine);
-    EXPECT_TRUE(service.set[0].property == LiveRegion::kLiveSetting);
-    EXPECT_EQ(service.set[0].value.vt, VT_I4);
-    EXPECT_EQ(service.set[0].value.lVal, 1) << "polite";
+    EXPECT_EQ(service.set[0].Window, window->statusLine);
+    EXPECT_TRUE(service.set[0].Property == LiveRegion::kLiveSetting);
+    EXPECT_EQ(service.set[0].Value.vt, VT_I4);
+    EXPECT_EQ(service.set[0].Value.lVal, 1) << "polite";
 
     window->runController().Watch(&heldRun);
     ::ShowWindow(window->handle(), SW_SHOW);
@@ -489,7 +490,7 @@ TEST_F(Win32WindowsTest, TheStatusLineIsAPoliteLiveRegionToldAtTheEndOfEachRun) 
         ::SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, RecordLiveEvent,
                           ::GetCurrentProcessId(), ::GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
     std::vector<std::size_t> duringTheRuns; // once progress has been shown
-    heldRun.reading = [&](int call) {
+    heldRun.OnReading = [&](int call) {
         if (call % 2 == 0) // each run's second, of two (the count goes on from run to run)
             duringTheRuns.push_back(events.size());
     };
@@ -522,7 +523,7 @@ TEST_F(Win32WindowsTest, TheBusyCursorLeavesCancelReady) {
     const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
     const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
     HCURSOR overWindow = nullptr, overCancel = nullptr, overAbout = nullptr;
-    heldRun.reading = [&](int call) {
+    heldRun.OnReading = [&](int call) {
         if (call != 1)
             return;
         overWindow = cursorOver(form);

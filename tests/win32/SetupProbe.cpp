@@ -11,8 +11,8 @@
 namespace {
 
 struct Search {
-    DWORD process;
-    HWND found;
+    DWORD Process;
+    HWND Found;
 };
 
 // A visible top-level window of the process `search->process`.
@@ -20,8 +20,8 @@ BOOL CALLBACK FindWindowOf(HWND window, LPARAM search) {
     auto* state = reinterpret_cast<Search*>(search);
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
-    if (process == state->process && ::IsWindowVisible(window)) {
-        state->found = window;
+    if (process == state->Process && ::IsWindowVisible(window)) {
+        state->Found = window;
         return FALSE;
     }
     return TRUE;
@@ -50,7 +50,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         Search search{setup.dwProcessId, nullptr};
         ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
-        const HWND next = search.found != nullptr ? ::GetDlgItem(search.found, 1) : nullptr;
+        const HWND next = search.Found != nullptr ? ::GetDlgItem(search.Found, 1) : nullptr;
         if (next != nullptr && ::IsWindowEnabled(next) && ::IsWindowVisible(next)) {
             DWORD_PTR ignored = 0;
             ::SendMessageTimeoutW(next, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);

@@ -50,11 +50,11 @@ TEST_F(Win32WindowsTest, AShortcutToAMissingFileSaysSo) {
     Box seen;
     EXPECT_TRUE(WithAnswer(mainWindow->handle(), AnswerBox(seen),
                            [&] { DropFile(mainWindow->handle(), link.wstring()); }));
-    EXPECT_NE(seen.text.find(L"\"" + link.wstring() + L"\""), std::wstring::npos) << seen.text;
-    EXPECT_NE(seen.text.find(L"\"" + target.wstring() + L"\", which is not there"),
+    EXPECT_NE(seen.Text.find(L"\"" + link.wstring() + L"\""), std::wstring::npos) << seen.Text;
+    EXPECT_NE(seen.Text.find(L"\"" + target.wstring() + L"\", which is not there"),
               std::wstring::npos)
-        << seen.text;
-    EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
+        << seen.Text;
+    EXPECT_EQ(seen.Buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_EQ(mainWindow->chosenFile(), fs::path(before));
     EXPECT_EQ(WindowText(mainWindow->pathBox), before);
 

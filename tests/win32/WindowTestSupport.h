@@ -34,16 +34,16 @@ namespace fs = std::filesystem;
 // Answering modal windows
 
 struct PendingAnswer {
-    std::function<void(HWND)> answer;
-    HWND ignore = nullptr; // the main window, disabled while a modal window is open
-    DWORD started = 0;
-    bool answered = false;
-    UINT_PTR timer = 0;
+    std::function<void(HWND)> Answer;
+    HWND Ignore = nullptr; // the main window, disabled while a modal window is open
+    DWORD Started = 0;
+    bool Answered = false;
+    UINT_PTR Timer = 0;
 };
 inline PendingAnswer* pending = nullptr;
 
 inline BOOL CALLBACK FindModal(HWND window, LPARAM found) {
-    if (window != pending->ignore && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
+    if (window != pending->Ignore && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
         *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
@@ -51,16 +51,16 @@ inline BOOL CALLBACK FindModal(HWND window, LPARAM found) {
 }
 
 inline void CALLBACK PollForModal(HWND, UINT, UINT_PTR, DWORD) {
-    if (pending == nullptr || pending->answered)
+    if (pending == nullptr || pending->Answered)
         return;
     HWND modal = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), FindModal, reinterpret_cast<LPARAM>(&modal));
     if (modal != nullptr) {
-        ::KillTimer(nullptr, pending->timer);
-        pending->answered = true;
-        pending->answer(modal);
-    } else if (::GetTickCount() - pending->started > 10000) {
-        ::KillTimer(nullptr, pending->timer);
+        ::KillTimer(nullptr, pending->Timer);
+        pending->Answered = true;
+        pending->Answer(modal);
+    } else if (::GetTickCount() - pending->Started > 10000) {
+        ::KillTimer(nullptr, pending->Timer);
     }
 }
 
@@ -70,41 +70,41 @@ inline bool WithAnswer(HWND mainWindow, std::function<void(HWND)> answer,
                        const std::function<void()>& action) {
     PendingAnswer state{std::move(answer), mainWindow, ::GetTickCount()};
     pending = &state;
-    state.timer = ::SetTimer(nullptr, 0, 20, PollForModal);
+    state.Timer = ::SetTimer(nullptr, 0, 20, PollForModal);
     action();
-    ::KillTimer(nullptr, state.timer);
+    ::KillTimer(nullptr, state.Timer);
     pending = nullptr;
-    return state.answered;
+    return state.Answered;
 }
 
 // A modal window that keys should close, cancelled after a while if they did not, so that
 // the test fails instead of waiting for ever. `forced` says it had to be cancelled, and
 // what its focused control showed then.
 struct Deadline {
-    HWND window = nullptr;
-    bool forced = false;
-    std::wstring focusedText;
-    UINT_PTR timer = 0;
+    HWND Window = nullptr;
+    bool Forced = false;
+    std::wstring FocusedText;
+    UINT_PTR Timer = 0;
 };
 inline Deadline* deadline = nullptr;
 
 inline void CALLBACK CancelAtDeadline(HWND, UINT, UINT_PTR timer, DWORD) {
     ::KillTimer(nullptr, timer);
-    if (deadline != nullptr && ::IsWindowVisible(deadline->window)) {
-        deadline->forced = true;
-        deadline->focusedText = WindowText(::GetFocus());
-        ::PostMessageW(deadline->window, WM_COMMAND, IDCANCEL, 0);
+    if (deadline != nullptr && ::IsWindowVisible(deadline->Window)) {
+        deadline->Forced = true;
+        deadline->FocusedText = WindowText(::GetFocus());
+        ::PostMessageW(deadline->Window, WM_COMMAND, IDCANCEL, 0);
     }
 }
 
 inline void StartDeadline(Deadline& state, HWND window) {
-    state.window = window;
+    state.Window = window;
     deadline = &state;
-    state.timer = ::SetTimer(nullptr, 0, 3000, CancelAtDeadline);
+    state.Timer = ::SetTimer(nullptr, 0, 3000, CancelAtDeadline);
 }
 
 inline void EndDeadline(Deadline& state) {
-    ::KillTimer(nullptr, state.timer);
+    ::KillTimer(nullptr, state.Timer);
     deadline = nullptr;
 }
 
@@ -128,26 +128,26 @@ inline std::vector<HWND> Children(HWND window) {
 
 // What a message box showed.
 struct Box {
-    std::wstring caption;
-    std::wstring text;
-    std::vector<std::wstring> buttons;
-    HICON icon = nullptr;
+    std::wstring Caption;
+    std::wstring Text;
+    std::vector<std::wstring> Buttons;
+    HICON Icon = nullptr;
 };
 
 inline Box ReadBox(HWND box) {
     Box seen;
-    seen.caption = WindowText(box);
+    seen.Caption = WindowText(box);
     for (HWND child : Children(box)) {
         if (!::IsWindowVisible(child))
             continue;
         const std::wstring kind = ClassOf(child);
         const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
         if (_wcsicmp(kind.c_str(), L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
-            seen.icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+            seen.Icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
         else if (_wcsicmp(kind.c_str(), L"Static") == 0 && !WindowText(child).empty())
-            seen.text = WindowText(child);
+            seen.Text = WindowText(child);
         else if (_wcsicmp(kind.c_str(), L"Button") == 0)
-            seen.buttons.push_back(WindowText(child));
+            seen.Buttons.push_back(WindowText(child));
     }
     return seen;
 }
@@ -258,7 +258,7 @@ inline LOGFONTW FontOf(HWND control) {
 
 inline std::string ListOf(const fs::path& path, std::size_t grade) {
     const std::string_view key = sorvale::GradeTable[grade].Key;
-    return sorvale::ReadItemLists(path, std::span(&key, 1)).lists.front().Text();
+    return sorvale::ReadItemLists(path, std::span(&key, 1)).Lists.front().Text();
 }
 
 // Makes the shortcut `link` to `target`, as Explorer's "Create shortcut" does.
@@ -277,16 +277,53 @@ inline std::wstring Absolute(const char* name) {
     return fs::absolute(name).wstring();
 }
 
+// The system's services to the windows, but where a test takes one's place.
+class TestServices : public Services {
+public:
+    // Each gives its service with a reference for the window; null: the system's.
+    std::function<IAccPropServices*()> Names, Live;
+    // Told which list's folder would open in Explorer; null: Explorer opens it.
+    std::function<void(const fs::path& list)> FolderOpened;
+    // The open-file dialog while it is shown; null otherwise.
+    IFileDialog* Shown = nullptr;
+
+    ComPtr<IAccPropServices> accessibleNames() override {
+        return Names ? Given(Names()) : Services::accessibleNames();
+    }
+    ComPtr<IAccPropServices> liveRegions() override {
+        return Live ? Given(Live()) : Services::liveRegions();
+    }
+    HRESULT showDialog(IFileDialog& dialog, HWND owner) override {
+        Shown = &dialog;
+        const HRESULT answer = Services::showDialog(dialog, owner);
+        Shown = nullptr;
+        return answer;
+    }
+    bool openFolder(const fs::path& list) override {
+        if (!FolderOpened)
+            return Services::openFolder(list);
+        FolderOpened(list);
+        return true;
+    }
+
+private:
+    static ComPtr<IAccPropServices> Given(IAccPropServices* service) {
+        ComPtr<IAccPropServices> held;
+        *held.put() = service;
+        return held;
+    }
+};
+
 class Win32WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::make_unique<ScratchFolder>();
         fs::copy_file(SORVALE_EXAMPLE_ITEMDATA, "itemdata.txt");
         WriteFile("other.txt", "[other]\tcrystal_type=d\r\n");
-        mainWindow = std::make_unique<MainWindow>();
+        mainWindow = std::make_unique<MainWindow>(services);
         heldRun = {};
         mainWindow->runController().Watch(&heldRun);
-        aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle());
+        aboutWindow = std::make_unique<AboutWindow>(mainWindow->handle(), services);
         mainWindow->setAboutWindow(aboutWindow.get());
         ::ShowWindow(mainWindow->handle(), SW_SHOW);
     }
@@ -311,14 +348,16 @@ protected:
 
     void ExpectSelectTheFile() {
         const Box seen = MakeListExpectingABox();
-        EXPECT_EQ(seen.text, L"Select the file");
-        EXPECT_EQ(seen.caption, L"Sorvale");
-        EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
-        EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_INFORMATION)) << "as on Linux";
+        EXPECT_EQ(seen.Text, L"Select the file");
+        EXPECT_EQ(seen.Caption, L"Sorvale");
+        EXPECT_EQ(seen.Buttons, std::vector<std::wstring>{L"OK"});
+        EXPECT_EQ(seen.Icon, ::LoadIconW(nullptr, IDI_INFORMATION)) << "as on Linux";
     }
 
     std::unique_ptr<ScratchFolder> folder;
     Application application;
+    // What the fixture's windows ask of the system.
+    TestServices services;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AboutWindow> aboutWindow;
     // Where a test holds the main window's runs.

@@ -29,8 +29,8 @@ constexpr int kNotesMargins = 4; // above and below the lines, within the memo
 
 // Designed pixels at the font's scale, rounded as Windows' MulDiv rounds.
 struct Scaler {
-    double scale;
-    int operator()(int pixels) const { return static_cast<int>(std::floor(pixels * scale + 0.5)); }
+    double Scale;
+    int operator()(int pixels) const { return static_cast<int>(std::floor(pixels * Scale + 0.5)); }
     Place operator()(const Place& place) const {
         return {(*this)(place.Left), (*this)(place.Top), (*this)(place.Width),
                 (*this)(place.Height)};

@@ -57,7 +57,7 @@ MakeListResult MakeListCommand(const fs::path& chosenFile, std::span<const Grade
             throw StopRequested{};
     };
     ScanOptions options;
-    options.progress = [&](std::uint64_t read, std::uint64_t size) {
+    options.Progress = [&](std::uint64_t read, std::uint64_t size) {
         if (progress != nullptr)
             progress->Reading(read, size);
         stopIfAsked();
@@ -77,21 +77,21 @@ MakeListResult MakeListCommand(const fs::path& chosenFile, std::span<const Grade
             ReadItemLists(made.ItemData, std::span(&key, 1), std::span(&made.ListFile, 1), options);
         onWrite();
         writingList = true;
-        WriteListFile(made.ListFile, read.lists.front(), onWrite);
+        WriteListFile(made.ListFile, read.Lists.front(), onWrite);
         writingList = false;
-        made.Items = read.lists.front().Count();
+        made.Items = read.Lists.front().Count();
         made.Result = MakeListResult::Outcome::Written;
         made.Status = StatusOf(made);
         // UTF-16 and UTF-32 with a byte order mark are read; wide text that is not (UTF-32
         // without a mark) is what the user is told of.
-        if (!read.wideText.empty())
+        if (!read.WideText.empty())
             made.Shown = {Notice::Kind::Warning,
                           // TRANSLATORS: the file's name, then "32-bit (UTF-32)".
                           TrFormat("%s looks like %s text without a byte order mark, in which "
                                    "no item can be found. Save it with a byte order mark, as "
                                    "Unicode (UTF-16) or as 8-bit (ANSI) text, and make the "
                                    "list again.",
-                                   DisplayName(made.ItemData), Tr(read.wideText.c_str()))};
+                                   DisplayName(made.ItemData), Tr(read.WideText.c_str()))};
     } catch (const StopRequested&) {
         made.Result = MakeListResult::Outcome::Cancelled;
     } catch (...) {

@@ -44,9 +44,9 @@ public:
         if (run_.state_ == RunState::Running &&
             (!shown_ || now - *shown_ >= RunController::kProgressInterval)) {
             shown_ = now;
-            run_.view_.read = read;
-            run_.view_.size = size;
-            run_.view_.status = Plain(words::Reading(read, size));
+            run_.view_.Read = read;
+            run_.view_.Size = size;
+            run_.view_.Status = Plain(words::Reading(read, size));
             run_.Show();
         }
         Serve();
@@ -61,9 +61,9 @@ public:
             return;
         if (run_.state_ == RunState::Running && !writingShown_) {
             writingShown_ = true;
-            if (run_.view_.size > 0)
-                run_.view_.read = run_.view_.size;
-            run_.view_.status = Plain(Tr(words::kWriting));
+            if (run_.view_.Size > 0)
+                run_.view_.Read = run_.view_.Size;
+            run_.view_.Status = Plain(Tr(words::kWriting));
             run_.Show();
         }
         Serve();
@@ -94,15 +94,15 @@ void RunController::Show() {
 void RunController::Enter(RunState state) {
     state_ = state;
     const bool ready = state == RunState::Ready;
-    view_.othersEnabled = ready;
-    view_.acceptsDrops = ready;
-    view_.saysCancel = !ready;
-    view_.busy = !ready;
-    view_.tell = false;
+    view_.OthersEnabled = ready;
+    view_.AcceptsDrops = ready;
+    view_.SaysCancel = !ready;
+    view_.Busy = !ready;
+    view_.Tell = false;
     if (ready)
-        view_.read.reset();
+        view_.Read.reset();
     else if (state != RunState::Running)
-        view_.status = Plain(Tr(words::kStopping));
+        view_.Status = Plain(Tr(words::kStopping));
     Show();
 }
 
@@ -113,9 +113,9 @@ Response RunController::On(WindowEvent event, int quitStatus) {
             return Response::Ignore;
         case WindowEvent::Change:
             // The line spoke of another file's or grade's list.
-            if (!view_.status.Empty()) {
-                view_.status = {};
-                view_.tell = false;
+            if (!view_.Status.Empty()) {
+                view_.Status = {};
+                view_.Tell = false;
                 Show();
             }
             return Response::Go;
@@ -157,9 +157,9 @@ std::optional<MakeListResult> RunController::Run(const std::filesystem::path& ch
     stop_ = std::stop_source();
     closeAfterRun_ = false;
     quitAfterRun_.reset();
-    view_.status = {};
-    view_.size = 0;
-    view_.read = 0;
+    view_.Status = {};
+    view_.Size = 0;
+    view_.Read = 0;
     Enter(RunState::Running);
     Progress progress(*this);
     MakeListResult made;
@@ -177,26 +177,26 @@ std::optional<MakeListResult> RunController::Run(const std::filesystem::path& ch
     using Outcome = MakeListResult::Outcome;
     switch (made.Result) {
     case Outcome::NoGrade:
-        view_.status = {};
+        view_.Status = {};
         break;
     case Outcome::NoFileChosen:
-        view_.status = Plain(Tr(words::kNoFileChosen));
+        view_.Status = Plain(Tr(words::kNoFileChosen));
         break;
     case Outcome::Written:
-        view_.status = made.Status;
+        view_.Status = made.Status;
         break;
     case Outcome::Cancelled:
-        view_.status = Plain(Tr(words::kStopped));
+        view_.Status = Plain(Tr(words::kStopped));
         break;
     case Outcome::Failed:
-        view_.status = Plain(Tr(words::kNotWritten));
+        view_.Status = Plain(Tr(words::kNotWritten));
         break;
     }
     state_ = RunState::Ready;
-    view_.othersEnabled = view_.acceptsDrops = true;
-    view_.saysCancel = view_.busy = false;
-    view_.read.reset();
-    view_.tell = !view_.status.Empty();
+    view_.OthersEnabled = view_.AcceptsDrops = true;
+    view_.SaysCancel = view_.Busy = false;
+    view_.Read.reset();
+    view_.Tell = !view_.Status.Empty();
     Show();
     return made;
 }

@@ -47,18 +47,18 @@ enum class Response {
 // What the window shows. Make List and Cancel are one button; "the others" are every other
 // control: the path box, "...", About, the grades and the status line's link.
 struct RunView {
-    bool othersEnabled = true;
-    bool acceptsDrops = true;
-    bool saysCancel = false; // the button says kCancel
-    bool busy = false;       // the busy cursor, over the window but not over Cancel
-    // How far the run is, for a progress bar (the taskbar button's): `read` bytes of `size`,
+    bool OthersEnabled = true;
+    bool AcceptsDrops = true;
+    bool SaysCancel = false; // the button says kCancel
+    bool Busy = false;       // the busy cursor, over the window but not over Cancel
+    // How far the run is, for a progress bar (the taskbar button's): `Read` bytes of `Size`,
     // or of an unknown size when it is 0. Nothing outside a run.
-    std::optional<std::uint64_t> read;
-    std::uint64_t size = 0;
-    StatusLine status;
+    std::optional<std::uint64_t> Read;
+    std::uint64_t Size = 0;
+    StatusLine Status;
     // The line is what came of the run: screen readers are told it, without the focus
     // moving. Progress on it is shown only.
-    bool tell = false;
+    bool Tell = false;
 };
 
 // The controller's words on the status line, marked for the catalogue and shown through Tr.

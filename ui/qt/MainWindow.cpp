@@ -220,28 +220,28 @@ void MainWindow::Serve() {
 void MainWindow::Show(const sorvale::desktop::RunView& view) {
     QWidget* const others[] = {ui.pathBox, ui.chooseButton, ui.aboutButton, ui.gradeGroup};
     // The focus goes to Cancel for the run and comes back where it was.
-    if (view.saysCancel && !busyShown_) {
+    if (view.SaysCancel && !busyShown_) {
         focusBeforeRun_ = focusWidget();
         ui.makeListButton->setFocus(Qt::OtherFocusReason);
     }
     for (QWidget* control : others)
-        control->setEnabled(view.othersEnabled);
-    setAcceptDrops(view.acceptsDrops);
-    ui.makeListButton->setText(view.saysCancel ? QString::fromUtf8(sorvale::Tr(sorvale::desktop::kCancel))
+        control->setEnabled(view.OthersEnabled);
+    setAcceptDrops(view.AcceptsDrops);
+    ui.makeListButton->setText(view.SaysCancel ? QString::fromUtf8(sorvale::Tr(sorvale::desktop::kCancel))
                                                : makeListText_);
     // Busy over the window, but Cancel looks ready to be pressed.
-    if (view.busy) {
+    if (view.Busy) {
         setCursor(Qt::WaitCursor);
         ui.makeListButton->setCursor(Qt::ArrowCursor);
     } else {
         unsetCursor();
         ui.makeListButton->unsetCursor();
     }
-    if (!view.saysCancel && busyShown_ && focusBeforeRun_ != nullptr &&
+    if (!view.SaysCancel && busyShown_ && focusBeforeRun_ != nullptr &&
         focusBeforeRun_->isEnabled())
         focusBeforeRun_->setFocus(Qt::OtherFocusReason);
-    busyShown_ = view.saysCancel;
-    showStatus(view.status, view.tell);
+    busyShown_ = view.SaysCancel;
+    showStatus(view.Status, view.Tell);
 }
 
 void MainWindow::showStatus(const sorvale::desktop::StatusLine& line, bool tell) {
@@ -308,14 +308,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // One local file may be dropped, but not while a list is being made.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (run_.View().acceptsDrops && DroppedFiles(event->mimeData()).size() == 1)
+    if (run_.View().AcceptsDrops && DroppedFiles(event->mimeData()).size() == 1)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (!run_.View().acceptsDrops)
+    if (!run_.View().AcceptsDrops)
         event->ignore();
     else
         QWidget::dragMoveEvent(event);
@@ -425,15 +425,15 @@ int RunSorvale(int argc, char** argv, const StartPlatform& platform) {
         sorvale::desktop::ParseStartArguments(Arguments(argc, argv), "sorvale", SORVALE_VERSION);
     if (const int status = Answer(start); status >= 0)
         return status;
-    if (platform.withoutDisplay != nullptr) {
-        std::fputs(platform.withoutDisplay, stderr);
+    if (platform.WithoutDisplay != nullptr) {
+        std::fputs(platform.WithoutDisplay, stderr);
         return 1;
     }
-    if (platform.leaveStandIn != nullptr) {
+    if (platform.LeaveStandIn != nullptr) {
         // What looked like --help was the value of one of Qt's options: the windows are
         // shown after all, on the platform they were to be shown on.
         app.reset();
-        platform.leaveStandIn();
+        platform.LeaveStandIn();
         argc = givenCount;
         app.emplace(argc, given.data());
     }

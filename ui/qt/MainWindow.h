@@ -91,10 +91,10 @@ private:
 struct StartPlatform {
     // Set when it is made on a stand-in for the platform the windows would be shown on:
     // puts that one back, to make the application again there.
-    void (*leaveStandIn)() = nullptr;
+    void (*LeaveStandIn)() = nullptr;
     // Set when there is no display to show the windows on: once the command line is
     // answered, it is said on standard error and the program ends with status 1.
-    const char* withoutDisplay = nullptr;
+    const char* WithoutDisplay = nullptr;
 };
 
 // Start-up: the application, the command line (what Qt leaves of it), the main window,

@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
         platformGiven = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
         qputenv("QT_QPA_PLATFORM", "offscreen");
         offscreenStandIn = true;
-        platform.leaveStandIn = LeaveStandIn;
+        platform.LeaveStandIn = LeaveStandIn;
     }
     if (!display)
-        platform.withoutDisplay = sorvale::Tr(kNoDisplay);
+        platform.WithoutDisplay = sorvale::Tr(kNoDisplay);
     qtHandler = qInstallMessageHandler(OnQtMessage);
     return RunSorvale(argc, argv, platform);
 }

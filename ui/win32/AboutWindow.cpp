@@ -56,7 +56,7 @@ LRESULT CALLBACK NotesProc(HWND notes, UINT message, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
-AboutWindow::AboutWindow(HWND owner) {
+AboutWindow::AboutWindow(HWND owner, Services& services) : notesName_(services) {
     create(kForm, owner);
     notes = item(IdNotes);
     versionLine = item(IdVersionLine);

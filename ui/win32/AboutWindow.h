@@ -9,8 +9,9 @@ class AboutWindow : public Window {
 public:
     enum : int { IdNotes = 101, IdCloseButton, IdVersionLine };
 
-    // `owner` is the window it belongs to (and that waits while it is shown).
-    explicit AboutWindow(HWND owner);
+    // `owner` is the window it belongs to (and that waits while it is shown); what it asks
+    // of the system goes to `services`.
+    explicit AboutWindow(HWND owner, Services& services = SystemServices());
     ~AboutWindow() override;
 
     // What screen readers call the notes, which have no label of their own.

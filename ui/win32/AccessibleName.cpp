@@ -1,8 +1,3 @@
-// The accessibility service's GUIDs are defined here, before any other header declares them.
-#include <initguid.h>
-#include <oleacc.h>
-#include <windows.h>
-
 #include "AccessibleName.h"
 
 AccessibleName::~AccessibleName() {
@@ -11,12 +6,7 @@ AccessibleName::~AccessibleName() {
 
 void AccessibleName::give(HWND control, const wchar_t* name) {
     takeBack();
-    if (service) {
-        *service_.put() = service();
-    } else if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                         IID_IAccPropServices, service_.put()))) {
-        service_.reset();
-    }
+    service_ = services_.accessibleNames();
     if (service_ && FAILED(service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
                                                     CHILDID_SELF, PROPID_ACC_NAME, name)))
         service_.reset();
@@ -34,27 +24,13 @@ void AccessibleName::takeBack() noexcept {
     control_ = nullptr;
 }
 
-namespace {
-
-ComPtr<IAccPropServices> TheService(const std::function<IAccPropServices*()>& instead) {
-    ComPtr<IAccPropServices> service;
-    if (instead)
-        *service.put() = instead();
-    else if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IAccPropServices, service.put())))
-        service.reset();
-    return service;
-}
-
-} // namespace
-
 LiveRegion::~LiveRegion() {
     takeBack();
 }
 
 void LiveRegion::give(HWND control) {
     takeBack();
-    service_ = TheService(service);
+    service_ = services_.liveRegions();
     VARIANT polite{};
     polite.vt = VT_I4;
     polite.lVal = kPolite;

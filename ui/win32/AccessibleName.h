@@ -3,14 +3,14 @@
 #pragma once
 
 #include "Owners.h"
+#include "Services.h"
 
 #include <oleacc.h>
 
-#include <functional>
-
 class AccessibleName {
 public:
-    AccessibleName() = default;
+    // The names are kept by `services`' accessibility service.
+    explicit AccessibleName(Services& services) : services_(services) {}
     ~AccessibleName();
     AccessibleName(const AccessibleName&) = delete;
     AccessibleName& operator=(const AccessibleName&) = delete;
@@ -21,10 +21,8 @@ public:
     // another window once this one is gone: it is taken back while the control exists.
     void takeBack() noexcept;
 
-    // For tests: makes the accessibility service in place of the system's (null: none).
-    static inline std::function<IAccPropServices*()> service;
-
 private:
+    Services& services_;
     ComPtr<IAccPropServices> service_; // while it keeps the name
     HWND control_ = nullptr;
 };
@@ -34,7 +32,8 @@ private:
 // by the control's window handle.
 class LiveRegion {
 public:
-    LiveRegion() = default;
+    // The live regions are kept by `services`' accessibility service.
+    explicit LiveRegion(Services& services) : services_(services) {}
     ~LiveRegion();
     LiveRegion(const LiveRegion&) = delete;
     LiveRegion& operator=(const LiveRegion&) = delete;
@@ -47,10 +46,8 @@ public:
     void give(HWND control);
     void takeBack() noexcept;
 
-    // For tests: makes the accessibility service in place of the system's (null: none).
-    static inline std::function<IAccPropServices*()> service;
-
 private:
+    Services& services_;
     ComPtr<IAccPropServices> service_;
     HWND control_ = nullptr;
 };

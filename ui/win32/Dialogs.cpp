@@ -97,9 +97,7 @@ bool OpenFileDialog::show(HWND owner) {
             dialog->SetFolder(folder.get());
         dialog->SetFileName(folder ? chosen.filename().c_str() : fileName.c_str());
     }
-    shown = dialog.get();
-    const HRESULT answer = dialog->Show(owner);
-    shown = nullptr;
+    const HRESULT answer = services_.showDialog(*dialog.get(), owner);
     if (answer == HRESULT_FROM_WIN32(ERROR_CANCELLED))
         return false;
     Check(answer);

@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "MakeListCommand.h"
 #include "Owners.h"
+#include "Services.h"
 
 #include <filesystem>
 #include <string>
@@ -16,14 +17,17 @@ struct IShellItem;
 // is left as it was. It keeps the name the user last confirmed.
 class OpenFileDialog {
 public:
+    // Shown through `services`.
+    explicit OpenFileDialog(Services& services) : services_(services) {}
+
     // Shows the dialog, opened in the folder of the last confirmed file with its name filled
     // in. Returns whether the user confirmed a file; fileName is then its full path.
     bool show(HWND owner);
 
     std::wstring fileName;
 
-    // The dialog while it is shown, for tests; null otherwise.
-    static inline IFileDialog* shown = nullptr;
+private:
+    Services& services_;
 };
 
 // The shell's item for `path`, a file or folder that exists, at any length: the shell parses

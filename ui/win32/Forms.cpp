@@ -81,14 +81,14 @@ SIZE PlaceMainWindow(const Window& form, const MainControls& c,
                      std::wstring_view busyText, int width) {
     using sorvale::desktop::MainControl;
     sorvale::desktop::MainTexts texts;
-    texts.PathLabel = ControlNeed(form, c.pathLabel, WindowText(c.pathLabel));
-    texts.ChooseButton = ControlNeed(form, c.chooseButton, WindowText(c.chooseButton));
-    texts.MakeListButton = std::max(ControlNeed(form, c.makeListButton, idleText),
-                                    ControlNeed(form, c.makeListButton, busyText));
-    texts.AboutButton = ControlNeed(form, c.aboutButton, WindowText(c.aboutButton));
-    texts.GradeGroupTitle = ControlNeed(form, c.gradeGroup, WindowText(c.gradeGroup));
-    for (std::size_t i = 0; i < c.grades.size() && i < texts.Grades.size(); ++i)
-        texts.Grades[i] = ControlNeed(form, c.grades[i], WindowText(c.grades[i]));
+    texts.PathLabel = ControlNeed(form, c.PathLabel, WindowText(c.PathLabel));
+    texts.ChooseButton = ControlNeed(form, c.ChooseButton, WindowText(c.ChooseButton));
+    texts.MakeListButton = std::max(ControlNeed(form, c.MakeListButton, idleText),
+                                    ControlNeed(form, c.MakeListButton, busyText));
+    texts.AboutButton = ControlNeed(form, c.AboutButton, WindowText(c.AboutButton));
+    texts.GradeGroupTitle = ControlNeed(form, c.GradeGroup, WindowText(c.GradeGroup));
+    for (std::size_t i = 0; i < c.Grades.size() && i < texts.Grades.size(); ++i)
+        texts.Grades[i] = ControlNeed(form, c.Grades[i], WindowText(c.Grades[i]));
     const sorvale::desktop::StatusLines lines = sorvale::desktop::WrapStatus(status);
     const std::wstring first = sorvale::WideFromUtf8(lines.First);
     const std::wstring rest = sorvale::WideFromUtf8(lines.Before + status.Link + status.After);
@@ -97,23 +97,23 @@ SIZE PlaceMainWindow(const Window& form, const MainControls& c,
         const int edges = form.scale(2);
         // Nothing before the list's name (languages that name it first): no first line to
         // break off, and the line is one line as wide as it needs.
-        texts.StatusBefore = first.empty() ? 0 : TextWidth(c.statusLine, first + L" ") + edges;
-        texts.StatusRest = TextWidth(c.statusLine, rest) + edges;
+        texts.StatusBefore = first.empty() ? 0 : TextWidth(c.StatusLine, first + L" ") + edges;
+        texts.StatusRest = TextWidth(c.StatusLine, rest) + edges;
     }
     const sorvale::desktop::MainLayout layout =
         sorvale::desktop::LayOutMainWindow(form.layoutFont(), texts, width);
-    Put(c.pathLabel, layout[MainControl::PathLabel]);
-    Put(c.pathBox, layout[MainControl::PathBox]);
-    Put(c.chooseButton, layout[MainControl::ChooseButton]);
-    Put(c.makeListButton, layout[MainControl::MakeListButton]);
-    Put(c.aboutButton, layout[MainControl::AboutButton]);
+    Put(c.PathLabel, layout[MainControl::PathLabel]);
+    Put(c.PathBox, layout[MainControl::PathBox]);
+    Put(c.ChooseButton, layout[MainControl::ChooseButton]);
+    Put(c.MakeListButton, layout[MainControl::MakeListButton]);
+    Put(c.AboutButton, layout[MainControl::AboutButton]);
     const sorvale::desktop::Place& group = layout[MainControl::GradeGroup];
-    Put(c.gradeGroup, group);
+    Put(c.GradeGroup, group);
     // Windows places the grades within the window, not within their group box.
-    for (std::size_t i = 0; i < c.grades.size() && i < texts.Grades.size(); ++i)
-        Put(c.grades[i],
+    for (std::size_t i = 0; i < c.Grades.size() && i < texts.Grades.size(); ++i)
+        Put(c.Grades[i],
             Within(layout.Controls[static_cast<std::size_t>(MainControl::FirstGrade) + i], group));
-    Put(c.statusLine, layout.StatusLine);
+    Put(c.StatusLine, layout.StatusLine);
     std::wstring markup;
     if (!status.Empty() && status.Link.empty())
         markup = sorvale::WideFromUtf8(status.Before + status.After); // no list to open
@@ -122,8 +122,8 @@ SIZE PlaceMainWindow(const Window& form, const MainControls& c,
                                      : sorvale::WideFromUtf8(status.Before)) +
                  L"<a>" + sorvale::WideFromUtf8(status.Link) + L"</a>" +
                  sorvale::WideFromUtf8(status.After);
-    if (WindowText(c.statusLine) != markup)
-        ::SetWindowTextW(c.statusLine, markup.c_str());
+    if (WindowText(c.StatusLine) != markup)
+        ::SetWindowTextW(c.StatusLine, markup.c_str());
     return {layout.MinimumWidth, layout.MinimumHeight};
 }
 

@@ -53,9 +53,9 @@ int ControlNeed(const class Window& form, HWND control, std::wstring_view text);
 
 // The main window's controls, for its layout.
 struct MainControls {
-    HWND pathLabel, pathBox, chooseButton, makeListButton, aboutButton, gradeGroup;
-    std::span<const HWND> grades;
-    HWND statusLine;
+    HWND PathLabel, PathBox, ChooseButton, MakeListButton, AboutButton, GradeGroup;
+    std::span<const HWND> Grades;
+    HWND StatusLine;
 };
 // Places the main window's controls for its font, its texts and `status` (on two lines
 // where one is too narrow for it; the status line's text is set here), in a client area

@@ -74,7 +74,8 @@ const FormDefinition& Form() {
 
 } // namespace
 
-MainWindow::MainWindow(AboutWindow* about) : about_(about) {
+MainWindow::MainWindow(Services& services, AboutWindow* about)
+    : openDialog(services), services_(services), about_(about) {
     create(Form(), nullptr);
     pathLabel = item(IdPathLabel);
     pathBox = item(IdPathBox);
@@ -198,7 +199,7 @@ void MainWindow::runMakeList() {
 void MainWindow::Show(const sorvale::desktop::RunView& view) {
     if (handle() == nullptr)
         return; // destroyed during the run
-    const bool running = view.saysCancel;
+    const bool running = view.SaysCancel;
     if (running != busyShown_) {
         if (running) {
             focusBeforeRun_ = ::GetFocus();
@@ -209,15 +210,15 @@ void MainWindow::Show(const sorvale::desktop::RunView& view) {
                              ? sorvale::WideFromUtf8(sorvale::Tr(sorvale::desktop::kCancel)).c_str()
                              : TrWide(kMakeList).c_str());
         for (const HWND control : {pathBox, chooseButton, aboutButton, gradeGroup})
-            ::EnableWindow(control, view.othersEnabled);
+            ::EnableWindow(control, view.OthersEnabled);
         // "No-Grade" stays disabled.
         for (std::size_t i = 0; i < gradeButtons.size(); ++i) {
             if (running)
                 gradeEnabled_[i] = ::IsWindowEnabled(gradeButtons[i]) != FALSE;
-            ::EnableWindow(gradeButtons[i], view.othersEnabled && gradeEnabled_[i]);
+            ::EnableWindow(gradeButtons[i], view.OthersEnabled && gradeEnabled_[i]);
         }
         // The shell shows whether something can be dropped here.
-        ::DragAcceptFiles(handle(), view.acceptsDrops);
+        ::DragAcceptFiles(handle(), view.AcceptsDrops);
         if (!running && focusBeforeRun_ != nullptr && ::IsChild(handle(), focusBeforeRun_) &&
             ::IsWindowEnabled(focusBeforeRun_) && ::IsWindowVisible(focusBeforeRun_))
             ::SetFocus(focusBeforeRun_);
@@ -228,27 +229,27 @@ void MainWindow::Show(const sorvale::desktop::RunView& view) {
             setCursorFor(::WindowFromPoint(at));
     }
     // The taskbar button shows how far the run is, and nothing once it is over.
-    if (view.read && !taskbar_) {
+    if (view.Read && !taskbar_) {
         if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_ITaskbarList3, taskbar_.put())) ||
             FAILED(taskbar_->HrInit()))
             taskbar_.reset();
     }
     if (taskbar_) {
-        if (!view.read) {
+        if (!view.Read) {
             taskbar_->SetProgressState(handle(), TBPF_NOPROGRESS);
-        } else if (view.size == 0) {
+        } else if (view.Size == 0) {
             taskbar_->SetProgressState(handle(), TBPF_INDETERMINATE);
         } else {
             taskbar_->SetProgressState(handle(), TBPF_NORMAL);
-            taskbar_->SetProgressValue(handle(), *view.read, view.size);
+            taskbar_->SetProgressValue(handle(), *view.Read, view.Size);
         }
     }
-    showStatus(view.status, view.tell);
+    showStatus(view.Status, view.Tell);
 }
 
 void MainWindow::setCursorFor(HWND under) const {
-    const bool busy = run_.View().busy && under != makeListButton;
+    const bool busy = run_.View().Busy && under != makeListButton;
     ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
@@ -281,16 +282,7 @@ void MainWindow::showStatus(const sorvale::desktop::StatusLine& status, bool tel
 
 // Explorer, on the list's folder with the list selected.
 void MainWindow::openListFolder() const {
-    if (openFolder) {
-        openFolder(statusList_);
-        return;
-    }
-    const ComPtr<IShellItem> list = ShellItemFor(statusList_);
-    UniqueCoTaskMem<PIDLIST_ABSOLUTE> names;
-    HRESULT opened = E_FAIL;
-    if (list && SUCCEEDED(::SHGetIDListFromObject(list.get(), names.put())))
-        opened = ::SHOpenFolderAndSelectItems(names.get(), 0, nullptr, 0);
-    if (FAILED(opened))
+    if (!services_.openFolder(statusList_))
         ShowNotice(handle(), {sorvale::desktop::Notice::Kind::Error,
                               sorvale::desktop::FolderNotOpened(
                                   sorvale::DisplayName(statusList_.parent_path()))});
@@ -428,7 +420,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         statusName_.takeBack();
         break;
     case WM_SETCURSOR:
-        if (run_.View().busy) {
+        if (run_.View().Busy) {
             setCursorFor(reinterpret_cast<HWND>(wParam));
             return TRUE;
         }

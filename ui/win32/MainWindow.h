@@ -37,8 +37,9 @@ public:
     // What screen readers and the tooltip call "...".
     static constexpr const wchar_t* kChooseButtonName = sorvale::TrMark(L"Choose the item data file");
 
-    // `about` is the About window that the About command shows.
-    explicit MainWindow(AboutWindow* about = nullptr);
+    // What it asks of the system goes to `services`; `about` is the About window that the
+    // About command shows.
+    explicit MainWindow(Services& services = SystemServices(), AboutWindow* about = nullptr);
     ~MainWindow() override;
     void setAboutWindow(AboutWindow* about) { about_ = about; }
 
@@ -56,9 +57,6 @@ public:
     std::array<HWND, sorvale::GradeTable.size()> gradeButtons; // in the grade table's order
     HWND toolTip = nullptr; // the tooltips of "..." and of the status line
     OpenFileDialog openDialog;
-
-    // For tests: opens the folder of `list` with it selected, in place of Explorer.
-    static inline std::function<void(const std::filesystem::path& list)> openFolder;
 
     void chooseFile();
     // Makes the list; nothing while one is being made.
@@ -99,6 +97,7 @@ private:
     void setCursorFor(HWND under) const;
     void openListFolder() const;
 
+    Services& services_;
     AboutWindow* about_;
     std::filesystem::path chosen_;
     sorvale::desktop::RunController run_{*this};
@@ -106,14 +105,14 @@ private:
     std::filesystem::path statusList_; // the list the status line names
     HWND focusBeforeRun_ = nullptr;
     std::array<bool, sorvale::GradeTable.size()> gradeEnabled_{}; // before the run
-    AccessibleName chooseButtonName_;
-    LiveRegion statusLineLive_;
+    AccessibleName chooseButtonName_{services_};
+    LiveRegion statusLineLive_{services_};
     ComPtr<ITaskbarList3> taskbar_; // once a run shows its progress there
     UniqueFont toolTipFont_; // at this window's DPI
 
     // The status line's words, and its name for screen readers: the whole line.
     sorvale::desktop::StatusLine status_;
-    AccessibleName statusName_;
+    AccessibleName statusName_{services_};
 };
 
 // The arguments after the program's name in `commandLine`, as Windows splits them.

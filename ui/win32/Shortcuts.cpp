@@ -44,8 +44,8 @@ private:
 };
 
 struct Followed {
-    fs::path target; // empty: the shortcut leads to no file (a Control Panel item, say)
-    bool there = false;
+    fs::path Target; // empty: the shortcut leads to no file (a Control Panel item, say)
+    bool There = false;
 };
 
 // Where the shortcut `link` leads; none when the shell cannot read it as a shortcut.
@@ -70,7 +70,7 @@ std::optional<Followed> Follow(const fs::path& link) {
     target.resize(target.find(L'\0') == std::wstring::npos ? target.size() : target.find(L'\0'));
     Followed followed{target, false};
     std::error_code error;
-    followed.there = resolved == S_OK && !target.empty() && fs::exists(followed.target, error);
+    followed.There = resolved == S_OK && !target.empty() && fs::exists(followed.Target, error);
     return followed;
 }
 
@@ -82,19 +82,19 @@ void ChooseFollowingShortcut(MainWindow& window, const fs::path& file) {
         window.choose(file);
         return;
     }
-    if (followed->there) {
-        window.choose(followed->target);
+    if (followed->There) {
+        window.choose(followed->Target);
         return;
     }
     // Before the window is shown (a shortcut given at start), the box stands alone.
     const HWND owner = ::IsWindowVisible(window.handle()) ? window.handle() : nullptr;
     const std::string shortcut = sorvale::DisplayName(file);
     const std::string text =
-        followed->target.empty()
+        followed->Target.empty()
             ? sorvale::TrFormat("The shortcut \"%s\" does not lead to a file.", shortcut)
             // TRANSLATORS: the shortcut's name, then that of the file it leads to.
             : sorvale::TrFormat("The shortcut \"%s\" leads to \"%s\", which is not there. It "
                                 "may have been moved or deleted.",
-                                shortcut, sorvale::DisplayName(followed->target));
+                                shortcut, sorvale::DisplayName(followed->Target));
     ShowNotice(owner, {sorvale::desktop::Notice::Kind::Warning, text});
 }
