@@ -119,10 +119,10 @@ private slots:
         };
         std::uint64_t read = 0, of = 0; // at the first call, which the line shows
         QString reading, cancel;
-        held.reading = [&](int call) {
+        held.OnReading = [&](int call) {
             if (call == 1) {
-                read = held.lastRead;
-                of = held.lastSize;
+                read = held.LastRead;
+                of = held.LastSize;
             }
             if (call != 2)
                 return;
