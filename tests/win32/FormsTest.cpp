@@ -1,5 +1,7 @@
 // The Win32 forms as defined: places, texts, fonts and scaling, and the About window.
+#include "Languages.h"
 #include "ResourceIds.h"
+#include "Texts.h"
 #include "Version.h"
 #include "WindowTestSupport.h"
 
@@ -7,7 +9,21 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
+
+namespace {
+
+// Run in the user's language (the locale's, under Wine LANG's) where the run asks so, from
+// before any window is made.
+[[maybe_unused]] const bool inUsersLanguage = [] {
+    const bool asked = std::getenv("SORVALE_TESTS_IN_USERS_LANGUAGE") != nullptr;
+    if (asked)
+        UseUserLanguage();
+    return asked;
+}();
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // The forms as defined
@@ -794,6 +810,10 @@ std::wstring Shown(std::wstring text) {
 // own font against its client area; the status line of a 1,234,567-item list names the
 // list, its grade included; the About window's notes, version and Close show whole too.
 TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
+    // Run in another language too (the catalogue's, under its locale): the texts are then
+    // the windows' own, and only English ones are compared word for word.
+    const bool english = sorvale::texts::Language().empty();
+    EXPECT_EQ(english, !inUsersLanguage) << "asked for the user's language, and got English";
     std::string many;
     for (int i = 0; i < 1'234'567; ++i)
         many += "[i]\tcrystal_type=d\r\n";
@@ -849,14 +869,16 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
         const int scale = static_cast<int>(row.Dpi);
         const auto px = [scale](int pixels) { return ::MulDiv(pixels, scale, 96); };
         const HWND form = mainWindow->handle();
-        fits(mainWindow->pathLabel, ExtentIn(mainWindow->pathLabel, L"Itemdata"), L"Itemdata");
+        const std::wstring label = WindowText(mainWindow->pathLabel);
+        fits(mainWindow->pathLabel, ExtentIn(mainWindow->pathLabel, label), label);
         for (const HWND button :
              {mainWindow->chooseButton, mainWindow->makeListButton, mainWindow->aboutButton}) {
             const std::wstring text = Shown(WindowText(button));
             fits(button, ExtentIn(button, text) + px(4), text); // inside its edges
         }
-        fits(mainWindow->makeListButton, ExtentIn(mainWindow->makeListButton, L"Cancel") + px(4),
-             L"Cancel");
+        const std::wstring cancel = sorvale::WideFromUtf8(sorvale::Tr(sorvale::desktop::kCancel));
+        fits(mainWindow->makeListButton, ExtentIn(mainWindow->makeListButton, cancel) + px(4),
+             cancel);
         // The radio button's circle (13 pixels at 96 DPI) before its text.
         const RECT group = PlaceIn(form, mainWindow->gradeGroup);
         for (const HWND grade : mainWindow->gradeButtons) {
@@ -882,8 +904,10 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
             joined += (joined.empty() ? L"" : L" ") + line;
             fits(mainWindow->statusLine, ExtentIn(mainWindow->statusLine, line), line);
         }
-        EXPECT_EQ(joined, L"1234567 items in \"List of items D-Grade.txt\"");
-        EXPECT_NE(lines.back().find(L"\"List of items D-Grade.txt\""), std::wstring::npos)
+        if (english) {
+            EXPECT_EQ(joined, L"1234567 items in \"List of items D-Grade.txt\"");
+        }
+        EXPECT_NE(lines.back().find(L"List of items D-Grade.txt"), std::wstring::npos)
             << "the list's name on one line";
         EXPECT_LE(static_cast<int>(lines.size()) * LineHeightIn(mainWindow->statusLine),
                   ClientRect(mainWindow->statusLine).bottom);
@@ -903,10 +927,12 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
         EXPECT_LE(noteLines * LineHeightIn(aboutWindow->notes),
                   ClientRect(aboutWindow->notes).bottom);
         const std::wstring version = WindowText(aboutWindow->versionLine);
-        EXPECT_EQ(version, sorvale::WideFromUtf8("Version " SORVALE_VERSION));
+        if (english) {
+            EXPECT_EQ(version, sorvale::WideFromUtf8("Version " SORVALE_VERSION));
+        }
         fits(aboutWindow->versionLine, ExtentIn(aboutWindow->versionLine, version), version);
-        fits(aboutWindow->closeButton, px(16) + ExtentIn(aboutWindow->closeButton, L"Close"),
-             L"Close");
+        const std::wstring close = Shown(WindowText(aboutWindow->closeButton));
+        fits(aboutWindow->closeButton, px(16) + ExtentIn(aboutWindow->closeButton, close), close);
     }
 
     // Back to the user's first size at 96 DPI: the About window, a dialog, is as designed
@@ -916,7 +942,9 @@ TEST_F(Win32WindowsTest, EveryTextShowsWholeAtAnySize) {
     announce();
     for (const HWND form : {mainWindow->handle(), aboutWindow->handle()})
         MoveToDpi(form, 96, Suggested(form, 100, 100, 96, 0, 0));
-    EXPECT_EQ(ClientRect(aboutWindow->handle()).bottom, sorvale::test::kAboutWindowHeight);
+    if (english) {
+        EXPECT_EQ(ClientRect(aboutWindow->handle()).bottom, sorvale::test::kAboutWindowHeight);
+    }
     EXPECT_EQ(FontOf(mainWindow->pathLabel).lfHeight, MessageFontAt(96).lfHeight);
     EXPECT_LE(ClientRect(mainWindow->handle()).right, large.right);
 }
